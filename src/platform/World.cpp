@@ -1,0 +1,712 @@
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/euler_angles.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/WorldInternal.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------------
+// Object registry
+
+namespace detail {
+std::vector<Slot> g_slots(1);  // slot 0 is never used, so a zero handle is always null
+namespace {
+std::vector<uint32_t> g_freeSlots;
+size_t g_live = 0;
+}  // namespace
+}  // namespace detail
+
+Object::Object() {
+    using namespace detail;
+    if (!g_freeSlots.empty()) {
+        slot_ = g_freeSlots.back();
+        g_freeSlots.pop_back();
+    } else {
+        slot_ = static_cast<uint32_t>(g_slots.size());
+        g_slots.push_back({});
+    }
+    g_slots[slot_].object = this;
+    ++g_live;
+}
+
+Object::~Object() {
+    using namespace detail;
+    Slot& s = g_slots[slot_];
+    s.object = nullptr;
+    if (++s.generation == 0) s.generation = 1;
+    g_freeSlots.push_back(slot_);
+    --g_live;
+}
+
+uint32_t Object::Generation() const { return detail::g_slots[slot_].generation; }
+size_t LiveObjectCount() { return detail::g_live; }
+
+// ---------------------------------------------------------------------------------------------------
+// Euler angles: degrees, rotation = Y * X * Z.
+
+glm::quat EulerToQuat(glm::vec3 d) {
+    glm::vec3 r = glm::radians(d);
+    return glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z));
+}
+
+glm::vec3 QuatToEuler(glm::quat q) {
+    float y, x, z;
+    glm::extractEulerAngleYXZ(glm::mat4_cast(glm::normalize(q)), y, x, z);
+    auto wrap = [](float deg) {
+        float w = std::fmod(deg, 360.0f);
+        if (w < 0) w += 360.0f;
+        if (w >= 359.9995f) w = 0.0f;
+        return w;
+    };
+    return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transform
+
+namespace {
+uint64_t g_transformVersion = 1;
+}
+
+void Transform::MarkDirty() {
+    if (dirty_) return;  // descendants of a dirty transform are dirty already
+    dirty_ = true;
+    version_ = ++g_transformVersion;
+    for (auto& ch : owner_->children_) ch->transform_.MarkDirty();
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (dirty_) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(glm::mat4(1.0f), localScale_);
+        world_ = owner_->parent_ ? owner_->parent_->transform_.localToWorldMatrix() * local : local;
+        dirty_ = false;
+    }
+    return world_;
+}
+
+uint64_t Transform::worldVersion() const {
+    localToWorldMatrix();
+    return version_;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+void Transform::SetLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    dirty_ = false;  // force the walk: children must be marked as well
+    MarkDirty();
+}
+void Transform::SetLocalRotation(glm::quat r) {
+    localRotation_ = glm::normalize(r);
+    dirty_ = false;
+    MarkDirty();
+}
+void Transform::SetLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    dirty_ = false;
+    MarkDirty();
+}
+glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation_); }
+void Transform::SetLocalEulerAngles(glm::vec3 d) { SetLocalRotation(EulerToQuat(d)); }
+
+glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+glm::quat Transform::rotation() const {
+    glm::quat r = localRotation_;
+    for (const GameObject* p = owner_->parent_; p; p = p->parent_) r = p->transform_.localRotation_ * r;
+    return r;
+}
+glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
+glm::vec3 Transform::lossyScale() const {
+    glm::vec3 s = localScale_;
+    for (const GameObject* p = owner_->parent_; p; p = p->parent_) s *= p->transform_.localScale_;
+    return s;
+}
+
+void Transform::SetPosition(glm::vec3 p) {
+    if (auto* par = parent())
+        SetLocalPosition(glm::vec3(par->worldToLocalMatrix() * glm::vec4(p, 1.0f)));
+    else
+        SetLocalPosition(p);
+}
+void Transform::SetRotation(glm::quat r) {
+    if (auto* par = parent())
+        SetLocalRotation(glm::inverse(par->rotation()) * r);
+    else
+        SetLocalRotation(r);
+}
+void Transform::SetEulerAngles(glm::vec3 d) { SetRotation(EulerToQuat(d)); }
+void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat r) {
+    SetPosition(p);
+    SetRotation(r);
+}
+
+glm::vec3 Transform::TransformPoint(glm::vec3 p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
+}
+glm::vec3 Transform::TransformDirection(glm::vec3 d) const { return rotation() * d; }
+glm::vec3 Transform::InverseTransformDirection(glm::vec3 d) const { return glm::inverse(rotation()) * d; }
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+void Transform::Rotate(glm::vec3 eulerDegrees, bool selfSpace) {
+    glm::quat delta = EulerToQuat(eulerDegrees);
+    if (selfSpace)
+        SetLocalRotation(localRotation_ * delta);
+    else
+        SetRotation(delta * rotation());
+}
+
+void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
+    glm::vec3 f = target - position();
+    if (glm::dot(f, f) < 1e-12f) return;
+    f = glm::normalize(f);
+    glm::vec3 r = glm::cross(worldUp, f);
+    if (glm::dot(r, r) < 1e-12f) r = glm::cross(glm::vec3(0, 0, 1), f);
+    r = glm::normalize(r);
+    glm::vec3 u = glm::cross(f, r);
+    SetRotation(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = owner_->parent_ ? owner_->parent_->children_ : World::FindScene(owner_->scene_)->roots;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == owner_) return static_cast<int>(i);
+    return -1;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& list = owner_->parent_ ? owner_->parent_->children_ : World::FindScene(owner_->scene_)->roots;
+    int from = GetSiblingIndex();
+    if (from < 0) return;
+    index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    auto item = std::move(list[static_cast<size_t>(from)]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + index, std::move(item));
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t == ancestor) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (auto& ch : cur->owner_->children_)
+            if (ch->name() == part) {
+                next = &ch->transform_;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+std::string Transform::Path() const {
+    std::string p = owner_->name();
+    for (const GameObject* g = owner_->parent_; g; g = g->parent_) p = g->name() + "/" + p;
+    return p;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    GameObject* go = owner_;
+    GameObject* np = newParent ? newParent->owner_ : nullptr;
+    if (np == go->parent_) return;
+    if (newParent && newParent->IsChildOf(this)) {
+        Log::Error("SetParent: '{}' cannot become a child of its own descendant '{}'", Path(), newParent->Path());
+        return;
+    }
+    glm::mat4 world = localToWorldMatrix();
+    glm::quat worldRot = rotation();
+    auto& from = go->parent_ ? go->parent_->children_ : World::FindScene(go->scene_)->roots;
+    auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == go; });
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    from.erase(it);
+    go->parent_ = np;
+    if (np) {
+        np->children_.push_back(std::move(owned));
+        int sc = np->scene_;
+        go->VisitHierarchy(true, [sc](const GameObject* g) {
+            const_cast<GameObject*>(g)->scene_ = sc;
+            return true;
+        });
+    } else {
+        World::FindScene(go->scene_)->roots.push_back(std::move(owned));
+    }
+    if (worldPositionStays) {
+        glm::mat4 local = np ? np->transform_.worldToLocalMatrix() * world : world;
+        glm::vec3 scale, translation, skew;
+        glm::vec4 persp;
+        glm::quat rot;
+        glm::decompose(local, scale, rot, translation, skew, persp);
+        localPosition_ = translation;
+        localScale_ = scale;
+        localRotation_ = np ? glm::normalize(glm::inverse(np->transform_.rotation()) * worldRot) : worldRot;
+    }
+    dirty_ = false;
+    MarkDirty();
+    go->UpdateActiveInHierarchy(np ? np->activeInHierarchy_ : true);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Scenes (table only; loading lives in Scenes.cpp)
+
+namespace {
+int g_nextSceneHandle = 1;
+int g_activeScene = 0;
+
+struct Lists {
+    std::vector<Component*> updaters;
+    std::vector<Component*> lateUpdaters;
+    std::vector<Component*> starters;
+    std::vector<Ref<Object>> pendingDestroy;
+    bool updatersHaveHoles = false;
+    bool lateHaveHoles = false;
+};
+Lists& L() {
+    static Lists l;
+    return l;
+}
+}  // namespace
+
+std::vector<std::unique_ptr<SceneData>>& World::Scenes() {
+    static std::vector<std::unique_ptr<SceneData>> scenes = [] {
+        std::vector<std::unique_ptr<SceneData>> v;
+        auto s = std::make_unique<SceneData>();
+        s->handle = 0;
+        s->name = "Untitled";
+        v.push_back(std::move(s));
+        return v;
+    }();
+    return scenes;
+}
+
+SceneData* World::FindScene(int handle) {
+    for (auto& s : Scenes())
+        if (s->handle == handle) return s.get();
+    return nullptr;
+}
+
+int World::CreateScene(std::string name, int buildIndex) {
+    auto s = std::make_unique<SceneData>();
+    s->handle = g_nextSceneHandle++;
+    s->name = std::move(name);
+    s->buildIndex = buildIndex;
+    int h = s->handle;
+    Scenes().push_back(std::move(s));
+    return h;
+}
+
+void World::RemoveScene(int handle) {
+    SceneData* s = FindScene(handle);
+    if (!s) return;
+    // Destroy roots one by one; hooks may create objects, which land in the active scene.
+    while (!s->roots.empty()) {
+        DestroyNow(s->roots.back().get());
+        s = FindScene(handle);
+    }
+    if (handle == 0) return;  // the default scene stays
+    auto& v = Scenes();
+    v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p->handle == handle; }), v.end());
+    if (g_activeScene == handle) g_activeScene = v.size() > 1 ? v.back()->handle : 0;
+}
+
+int World::ActiveScene() { return g_activeScene; }
+void World::SetActiveScene(int handle) {
+    if (FindScene(handle)) g_activeScene = handle;
+}
+
+std::vector<GameObject*> AllRootObjects() {
+    std::vector<GameObject*> out;
+    for (auto& s : World::Scenes())
+        for (auto& r : s->roots) out.push_back(r.get());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// GameObject
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) {}
+GameObject::~GameObject() {
+    // Children first (owned), then components: nothing runs hooks here; DestroyNow did that.
+    children_.clear();
+    components_.clear();
+}
+
+GameObject* World::NewObject(std::string name, Transform* parent, int scene, bool activeAtStart) {
+    std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
+    GameObject* go = owned.get();
+    go->activeSelf_ = activeAtStart;
+    if (parent) {
+        GameObject* p = parent->gameObject();
+        go->parent_ = p;
+        go->scene_ = p->scene_;
+        go->activeInHierarchy_ = activeAtStart && p->activeInHierarchy_;
+        p->children_.push_back(std::move(owned));
+    } else {
+        SceneData* s = FindScene(scene < 0 ? g_activeScene : scene);
+        if (!s) s = FindScene(0);
+        go->scene_ = s->handle;
+        go->activeInHierarchy_ = activeAtStart;
+        s->roots.push_back(std::move(owned));
+    }
+    return go;
+}
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    return World::NewObject(std::move(name), parent, -1, true);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(c));
+    if (activeInHierarchy_) {
+        raw->awoken_ = true;
+        raw->Awake();
+        // Awake may have destroyed or disabled it, or deactivated the object.
+        if (!raw->destroyPending_ && raw->enabled_ && raw->owner_->activeInHierarchy_ && !raw->live_)
+            World::ComponentWentLive(raw);
+    }
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    // Flags of the whole subtree change first, then the hooks run over a snapshot of the components.
+    std::vector<GameObject*> changed;
+    VisitHierarchy(true, [&](const GameObject* g) {
+        auto* m = const_cast<GameObject*>(g);
+        bool pa = m == this ? parentActive : m->parent_->activeInHierarchy_;
+        bool v = pa && m->activeSelf_;
+        if (v == m->activeInHierarchy_ && m != this) return true;
+        m->activeInHierarchy_ = v;
+        changed.push_back(m);
+        return true;
+    });
+    std::vector<Ref<Component>> comps;
+    for (GameObject* g : changed)
+        for (auto& c : g->components_) comps.push_back(c.get());
+    if (now) {
+        for (auto& r : comps) {
+            Component* c = r.Get();
+            if (!c || c->destroyPending_ || !c->owner_->activeInHierarchy_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
+            if (c->enabled_ && !c->live_ && c->owner_->activeInHierarchy_ && !c->destroyPending_)
+                World::ComponentWentLive(c);
+        }
+    } else {
+        for (auto& r : comps) {
+            Component* c = r.Get();
+            if (!c || c->owner_->activeInHierarchy_) continue;
+            if (c->live_) World::ComponentWentDormant(c, true);
+            else detail::StopRoutinesOf(c);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Component
+
+Component::~Component() = default;
+
+void Component::Update() { noUpdate_ = true; }
+void Component::LateUpdate() { noLateUpdate_ = true; }
+
+void Component::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    if (!owner_->activeInHierarchy_ || destroyPending_) return;
+    if (e && !live_) World::ComponentWentLive(this);
+    else if (!e && live_) World::ComponentWentDormant(this, false);
+}
+
+void World::ComponentWentLive(Component* c) {
+    c->live_ = true;
+    auto& l = L();
+    if (!c->started_) {
+        if (c->startSlot_ < 0) {
+            c->startSlot_ = static_cast<int32_t>(l.starters.size());
+            l.starters.push_back(c);
+        }
+    } else {
+        if (!c->noUpdate_ && c->updateSlot_ < 0) {
+            c->updateSlot_ = static_cast<int32_t>(l.updaters.size());
+            l.updaters.push_back(c);
+        }
+        if (!c->noLateUpdate_ && c->lateSlot_ < 0) {
+            c->lateSlot_ = static_cast<int32_t>(l.lateUpdaters.size());
+            l.lateUpdaters.push_back(c);
+        }
+    }
+    c->OnEnable();
+}
+
+void World::Unlist(Component* c) {
+    auto& l = L();
+    if (c->startSlot_ >= 0) {
+        l.starters[static_cast<size_t>(c->startSlot_)] = nullptr;
+        c->startSlot_ = -1;
+    }
+}
+
+void World::ComponentWentDormant(Component* c, bool becauseDeactivated) {
+    auto& l = L();
+    c->live_ = false;
+    Unlist(c);
+    if (c->updateSlot_ >= 0) {
+        l.updaters[static_cast<size_t>(c->updateSlot_)] = nullptr;
+        c->updateSlot_ = -1;
+        l.updatersHaveHoles = true;
+    }
+    if (c->lateSlot_ >= 0) {
+        l.lateUpdaters[static_cast<size_t>(c->lateSlot_)] = nullptr;
+        c->lateSlot_ = -1;
+        l.lateHaveHoles = true;
+    }
+    if (becauseDeactivated) detail::StopRoutinesOf(c);
+    c->OnDisable();
+}
+
+void World::RunStarts() {
+    auto& l = L();
+    // Starts may enable further components; they start in this same pass.
+    for (size_t i = 0; i < l.starters.size(); ++i) {
+        Component* c = l.starters[i];
+        if (!c) continue;
+        l.starters[i] = nullptr;
+        c->startSlot_ = -1;
+        if (c->started_ || !c->live_) continue;
+        c->started_ = true;
+        Ref<Component> alive(c);
+        c->Start();
+        if (!alive || !c->live_) continue;
+        if (!c->noUpdate_ && c->updateSlot_ < 0) {
+            c->updateSlot_ = static_cast<int32_t>(l.updaters.size());
+            l.updaters.push_back(c);
+        }
+        if (!c->noLateUpdate_ && c->lateSlot_ < 0) {
+            c->lateSlot_ = static_cast<int32_t>(l.lateUpdaters.size());
+            l.lateUpdaters.push_back(c);
+        }
+    }
+    l.starters.clear();
+}
+
+namespace {
+void Compact(std::vector<Component*>& v, int32_t Component::*slot) {
+    size_t w = 0;
+    for (size_t r = 0; r < v.size(); ++r) {
+        if (!v[r]) continue;
+        v[w] = v[r];
+        v[w]->*slot = static_cast<int32_t>(w);
+        ++w;
+    }
+    v.resize(w);
+}
+}  // namespace
+
+void World::RunUpdates() {
+    auto& l = L();
+    const size_t n = l.updaters.size();  // components listed during Update wait for the next frame
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = l.updaters[i];
+        if (!c) continue;
+        c->Update();
+        // Update may have destroyed the component at once (DestroyImmediate): re-read the slot.
+        if (l.updaters[i] == c && c->noUpdate_) {
+            l.updaters[i] = nullptr;
+            c->updateSlot_ = -1;
+            l.updatersHaveHoles = true;
+        }
+    }
+    if (l.updatersHaveHoles) {
+        Compact(l.updaters, &Component::updateSlot_);
+        l.updatersHaveHoles = false;
+    }
+}
+
+void World::RunLateUpdates() {
+    auto& l = L();
+    const size_t n = l.lateUpdaters.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = l.lateUpdaters[i];
+        if (!c) continue;
+        c->LateUpdate();
+        if (l.lateUpdaters[i] == c && c->noLateUpdate_) {
+            l.lateUpdaters[i] = nullptr;
+            c->lateSlot_ = -1;
+            l.lateHaveHoles = true;
+        }
+    }
+    if (l.lateHaveHoles) {
+        Compact(l.lateUpdaters, &Component::lateSlot_);
+        l.lateHaveHoles = false;
+    }
+}
+
+void Destroy(Object* object) { World::MarkForDestroy(object); }
+
+void World::MarkForDestroy(Object* object) {
+    if (!object) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        if (go->destroyPending_) return;
+        go->destroyPending_ = true;
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (c->destroyPending_) return;
+        c->destroyPending_ = true;
+    }
+    L().pendingDestroy.push_back(Ref<Object>(object));
+}
+
+void DestroyImmediate(Object* object) { World::DestroyNow(object); }
+
+void World::RunDeferredDestroys() {
+    auto& l = L();
+    // Hooks may destroy more objects; those go in the same pass.
+    for (size_t i = 0; i < l.pendingDestroy.size(); ++i) {
+        Ref<Object> r = l.pendingDestroy[i];
+        if (Object* o = r.Get()) DestroyNow(o);
+    }
+    l.pendingDestroy.clear();
+}
+
+void World::RunDestroyHooks(Component* c) {
+    c->destroyPending_ = true;
+    if (c->live_) World::ComponentWentDormant(c, true);
+    else detail::StopRoutinesOf(c);
+    Unlist(c);
+}
+
+void World::DestroyNow(Object* object) {
+    if (!object) return;
+    if (auto* c = dynamic_cast<Component*>(object)) {
+        Ref<Component> alive(c);
+        RunDestroyHooks(c);
+        if (alive && c->awoken_) c->OnDestroy();
+        if (!alive) return;
+        detail::StopRoutinesOf(c);  // OnDestroy may have started one
+        GameObject* owner = c->owner_;
+        auto& v = owner->components_;
+        auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
+        if (it != v.end()) v.erase(it);
+        return;
+    }
+    auto* go = dynamic_cast<GameObject*>(object);
+    if (!go) {
+        delete object;
+        return;
+    }
+    Ref<GameObject> aliveGo(go);
+    go->destroyPending_ = true;
+    // Hooks over a snapshot: OnDisable for everything live, then OnDestroy for everything awoken.
+    std::vector<Ref<Component>> comps;
+    go->VisitHierarchy(true, [&](const GameObject* g) {
+        const_cast<GameObject*>(g)->destroyPending_ = true;
+        for (auto& c : g->components_) comps.push_back(c.get());
+        return true;
+    });
+    for (auto& r : comps)
+        if (Component* c = r.Get()) RunDestroyHooks(c);
+    for (auto& r : comps)
+        if (Component* c = r.Get(); c && c->awoken_) c->OnDestroy();
+    for (auto& r : comps)
+        if (Component* c = r.Get()) {
+            detail::StopRoutinesOf(c);
+            Unlist(c);
+        }
+    if (!aliveGo) return;
+    auto& list = go->parent_ ? go->parent_->children_ : FindScene(go->scene_)->roots;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == go; });
+    if (it != list.end()) {
+        std::unique_ptr<GameObject> dead = std::move(*it);
+        list.erase(it);
+    }
+}
+
+void World::DestroyEverything() {
+    auto& scenes = Scenes();
+    while (scenes.size() > 1) RemoveScene(scenes.back()->handle);
+    RemoveScene(0);
+    g_activeScene = 0;
+    auto& l = L();
+    l.updaters.clear();
+    l.lateUpdaters.clear();
+    l.starters.clear();
+    l.pendingDestroy.clear();
+    l.updatersHaveHoles = l.lateHaveHoles = false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Lookups
+
+GameObject* FindWithTag(std::string_view tag) {
+    GameObject* found = nullptr;
+    for (GameObject* r : AllRootObjects()) {
+        r->VisitHierarchy(false, [&](const GameObject* g) {
+            if (g->CompareTag(tag)) found = const_cast<GameObject*>(g);
+            return found == nullptr;
+        });
+        if (found) break;
+    }
+    return found;
+}
+
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    for (GameObject* r : AllRootObjects())
+        r->VisitHierarchy(false, [&](const GameObject* g) {
+            if (g->CompareTag(tag)) out.push_back(const_cast<GameObject*>(g));
+            return true;
+        });
+    return out;
+}
+
+GameObject* FindGameObject(std::string_view nameOrPath) {
+    size_t slash = nameOrPath.find('/');
+    if (slash != std::string_view::npos) {
+        std::string_view rootName = nameOrPath.substr(0, slash);
+        for (GameObject* r : AllRootObjects()) {
+            if (r->name() != rootName || !r->activeInHierarchy()) continue;
+            if (Transform* t = r->transform().Find(nameOrPath.substr(slash + 1)))
+                if (t->gameObject()->activeInHierarchy()) return t->gameObject();
+        }
+        return nullptr;
+    }
+    GameObject* found = nullptr;
+    for (GameObject* r : AllRootObjects()) {
+        r->VisitHierarchy(false, [&](const GameObject* g) {
+            if (g->name() == nameOrPath) found = const_cast<GameObject*>(g);
+            return found == nullptr;
+        });
+        if (found) break;
+    }
+    return found;
+}
+
+}  // namespace engine
