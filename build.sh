@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Voltisle set-up and build driver.
+#   ./build.sh play [game args]   install what is missing, build (release) and start the game
+#   ./build.sh test               install what is missing, build (debug) and run every test
+#   ./build.sh sanitize           the tests again, built with AddressSanitizer + UBSan
+#   ./build.sh bench [filter]     release build, run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev googletest libgtest-dev
+  libgmock-dev libbenchmark-dev libsdl2-dev libepoxy-dev libimgui-dev libglm-dev libbullet-dev libopenal-dev
+  libstb-dev nlohmann-json3-dev libfmt-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth libgl1-mesa-dri
+  libegl-mesa0 python3)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_build() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset"
+}
+
+cmd=${1:-play}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  play)
+    install_missing
+    configure_build release
+    exec ./build/release/voltisle "$@"
+    ;;
+  test)
+    install_missing
+    configure_build debug
+    ctest --preset debug -j "$(nproc)"
+    ;;
+  sanitize)
+    install_missing
+    configure_build sanitize
+    ASAN_OPTIONS=detect_leaks=0 ctest --preset sanitize -j "$(nproc)"
+    ;;
+  bench)
+    install_missing
+    configure_build release
+    ./build/release/bench/voltisle_bench ${1:+--benchmark_filter="$1"}
+    ;;
+  *)
+    echo "usage: $0 play|test|sanitize|bench" >&2
+    exit 1
+    ;;
+esac
