@@ -1,0 +1,109 @@
+#include "platform/CommandLine.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace engine {
+namespace {
+
+enum class Kind { Flag, Text, Seconds };
+
+struct Option {
+    std::string_view name;
+    Kind kind;
+    bool CommandLine::*flag = nullptr;
+    std::optional<std::string> CommandLine::*text = nullptr;
+};
+
+const Option kOptions[] = {
+    {"--headless", Kind::Flag, &CommandLine::headless},
+    {"--strict", Kind::Flag, &CommandLine::strict},
+    {"--help", Kind::Flag, &CommandLine::help},
+    {"--script", Kind::Text, nullptr, &CommandLine::script},
+    {"--screenshot", Kind::Text, nullptr, &CommandLine::screenshot},
+    {"--config-dir", Kind::Text, nullptr, &CommandLine::configDir},
+    {"--data-dir", Kind::Text, nullptr, &CommandLine::dataDir},
+    {"--after", Kind::Seconds},
+};
+
+const char* ValueName(const Option& o) {
+    if (o.kind == Kind::Seconds) return "SECONDS";
+    return o.text == &CommandLine::configDir || o.text == &CommandLine::dataDir ? "DIR" : "FILE";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+    CommandLine cl;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] ? argv[i] : "";
+        const size_t eq = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+        const std::string_view name = arg.substr(0, eq);
+
+        const Option* option = nullptr;
+        for (const Option& o : kOptions)
+            if (o.name == name) option = &o;
+        if (!option) {
+            if (arg.starts_with("-") && arg.size() > 1)
+                cl.errors.push_back(fmt::format("unknown option '{}' (see --help)", name));
+            else
+                cl.errors.push_back(fmt::format("unexpected argument '{}' (see --help)", arg));
+            continue;
+        }
+
+        if (option->kind == Kind::Flag) {
+            if (eq != std::string_view::npos)
+                cl.errors.push_back(fmt::format("option {} takes no value", option->name));
+            else
+                cl.*option->flag = true;
+            continue;
+        }
+
+        std::string_view value;
+        if (eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < argc && argv[i + 1] && !std::string_view(argv[i + 1]).starts_with("--")) {
+            value = argv[++i];
+        } else {
+            cl.errors.push_back(fmt::format("option {} needs a value ({} {})", option->name, option->name,
+                                            ValueName(*option)));
+            continue;
+        }
+        if (value.empty()) {
+            cl.errors.push_back(fmt::format("option {} needs a non-empty value", option->name));
+            continue;
+        }
+
+        if (option->kind == Kind::Text) {
+            cl.*option->text = std::string(value);
+            continue;
+        }
+        double seconds = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds < 0)
+            cl.errors.push_back(fmt::format("option {} needs a number of seconds >= 0, got '{}'", option->name, value));
+        else
+            cl.screenshotAfter = seconds;
+    }
+    if (cl.screenshotAfter && !cl.screenshot) cl.errors.push_back("option --after needs --screenshot FILE");
+    return cl;
+}
+
+std::string CommandLineUsage(const std::string& program) {
+    return fmt::format(
+        "usage: {} [options]\n"
+        "  --headless           run without a window or sound device, with a fixed time step\n"
+        "  --strict             stop with a failure status on the first error\n"
+        "  --script FILE        run the console commands in FILE\n"
+        "  --screenshot FILE    write a PNG of a frame to FILE\n"
+        "  --after SECONDS      take the screenshot after SECONDS of game time\n"
+        "  --config-dir DIR     keep the settings in DIR\n"
+        "  --data-dir DIR       keep the save file in DIR\n"
+        "  --help               print this text\n",
+        program);
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// The application's command line. Options take their value as the next argument or after '='
+// (`--script run.txt`, `--script=run.txt`); a repeated option keeps its last value.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct CommandLine {
+    bool headless = false;  // --headless: no window, no sound device, fixed time step
+    bool strict = false;    // --strict
+    bool help = false;      // --help
+    std::optional<std::string> script;      // --script FILE: console commands to run
+    std::optional<std::string> screenshot;  // --screenshot FILE: write a PNG of a frame
+    std::optional<double> screenshotAfter;  // --after SECONDS: when to take it (needs --screenshot)
+    std::optional<std::string> configDir;   // --config-dir DIR: the settings folder
+    std::optional<std::string> dataDir;     // --data-dir DIR: the persistent data folder
+    std::vector<std::string> errors;        // one message per bad argument; empty when all is well
+    bool operator==(const CommandLine&) const = default;
+};
+
+CommandLine ParseCommandLine(int argc, char** argv);
+// The text printed for --help; `program` is argv[0].
+std::string CommandLineUsage(const std::string& program);
+
+}  // namespace engine

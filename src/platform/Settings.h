@@ -1,0 +1,40 @@
+// Key-value settings that outlive the process: ints, floats and strings by key, kept in
+// `settings.json` in the user's config folder ($XDG_CONFIG_HOME/voltisle, else ~/.config/voltisle).
+//
+// - The file is read on first use. A damaged file never stops the game: one warning names it, a copy
+//   is kept next to it as `settings.json.bad`, and the store starts empty (every getter gives its default).
+// - Changes stay in memory until Flush, which replaces the file atomically (temporary file + rename).
+//   The application flushes on quit and after the player changes a setting.
+// - Types are kept: a getter for another type than the stored one returns its default. In particular
+//   GetFloat on a key set with SetInt returns the default (no conversion), and so does GetInt on a float.
+// - Calls may come from any thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine::Settings {
+
+int GetInt(std::string_view key, int def = 0);
+float GetFloat(std::string_view key, float def = 0.0f);
+std::string GetString(std::string_view key, std::string def = "");
+
+void SetInt(std::string_view key, int value);
+void SetFloat(std::string_view key, float value);
+void SetString(std::string_view key, std::string_view value);
+
+bool HasKey(std::string_view key);
+void DeleteKey(std::string_view key);
+void DeleteAll();
+
+// Writes pending changes to the file (nothing happens when there are none). A failure is logged and the
+// changes stay pending.
+void Flush();
+
+// Uses `dir` as the folder from now on (an empty path restores the default). Unflushed changes are
+// dropped, and the next use reads the file found in `dir`. The folder is created by the first Flush.
+void SetFolder(std::filesystem::path dir);
+std::filesystem::path Folder();
+
+}  // namespace engine::Settings

@@ -1,0 +1,83 @@
+#include "platform/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using engine::CommandLine;
+
+namespace {
+
+CommandLine Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "voltisle");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return engine::ParseCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(CommandLine, ParsesTheOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        CommandLine expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"--headless", "--strict"}, {.headless = true, .strict = true}},
+        {{"--help"}, {.help = true}},
+        {{"--script", "run.txt", "--headless"}, {.headless = true, .script = "run.txt"}},
+        {{"--script=a b.txt"}, {.script = "a b.txt"}},
+        {{"--script", "-"}, {.script = "-"}},
+        {{"--script", "first", "--script", "second"}, {.script = "second"}},
+        {{"--screenshot", "out.png", "--after", "2.5"}, {.screenshot = "out.png", .screenshotAfter = 2.5}},
+        {{"--after=0", "--screenshot=x.png"}, {.screenshot = "x.png", .screenshotAfter = 0.0}},
+        {{"--config-dir", "/tmp/c", "--data-dir", "/tmp/d"}, {.configDir = "/tmp/c", .dataDir = "/tmp/d"}},
+    };
+    for (const Case& c : cases) {
+        const CommandLine got = Parse(c.args);
+        EXPECT_EQ(got, c.expected) << testing::PrintToString(c.args) << " errors: "
+                                   << testing::PrintToString(got.errors);
+    }
+}
+
+TEST(CommandLine, ReportsBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // part of the only message
+    };
+    const Case cases[] = {
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"--fullscreen=1"}, "unknown option '--fullscreen'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"level.txt"}, "unexpected argument 'level.txt'"},
+        {{"--script"}, "--script needs a value (--script FILE)"},
+        {{"--config-dir", "--headless"}, "--config-dir needs a value (--config-dir DIR)"},
+        {{"--data-dir="}, "--data-dir needs a non-empty value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--screenshot", "a.png", "--after", "soon"}, "seconds >= 0, got 'soon'"},
+        {{"--screenshot", "a.png", "--after", "-1"}, "seconds >= 0, got '-1'"},
+        {{"--screenshot", "a.png", "--after", "3s"}, "seconds >= 0, got '3s'"},
+        {{"--screenshot", "a.png", "--after", "inf"}, "seconds >= 0, got 'inf'"},
+        {{"--after", "1"}, "--after needs --screenshot"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine got = Parse(c.args);
+        ASSERT_EQ(got.errors.size(), 1u) << testing::PrintToString(c.args) << testing::PrintToString(got.errors);
+        EXPECT_NE(got.errors[0].find(c.error), std::string::npos) << got.errors[0];
+    }
+    // Good options around a bad one still count.
+    const CommandLine mixed = Parse({"--headless", "--bogus", "--script", "s.txt"});
+    EXPECT_TRUE(mixed.headless);
+    EXPECT_EQ(mixed.script, "s.txt");
+    EXPECT_EQ(mixed.errors.size(), 1u);
+}
+
+TEST(CommandLine, UsageListsEveryOption) {
+    const std::string usage = engine::CommandLineUsage("voltisle");
+    for (const char* option : {"--headless", "--strict", "--script", "--screenshot", "--after", "--config-dir",
+                               "--data-dir", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace
