@@ -44,12 +44,8 @@ void BM_IdleObjectsFrame(benchmark::State& state) {
     for (int i = 0; i < kCount; ++i) GameObject::Create("o")->AddComponent<Idle>();
     Engine::Frame(1.0 / 60);
     for (auto _ : state) Engine::Frame(1.0 / 60);
-    state.counters["ns_per_object"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate |
-                                                                              benchmark::Counter::kInvert);
-    state.counters["ns_per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kCount,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     Engine::Reset();
 }
 BENCHMARK(BM_IdleObjectsFrame)->Unit(benchmark::kMicrosecond);

@@ -8,7 +8,6 @@
 // the awaited one ends, so the native stack never grows with nesting depth.
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <queue>
 
 #include "platform/Log.h"
@@ -32,7 +31,12 @@ struct Task {
     int32_t prevOnHost = -1;
     int32_t nextOnHost = -1;
     std::vector<Routine::Handle> stack;
-    std::function<bool()> until;
+};
+
+struct UntilEntry {
+    uint32_t index;
+    uint32_t generation;
+    std::function<bool()> predicate;
 };
 
 struct Entry {
@@ -54,7 +58,8 @@ constexpr double kTolerance = 1e-6;
 }  // namespace
 
 struct RoutineScheduler {
-    std::deque<Task> tasks;  // deque: references stay valid while tasks are added
+    // Starting a routine inside a resume can grow this table: never hold a Task& across a resume.
+    std::vector<Task> tasks;
     std::vector<uint32_t> freeTasks;
     int64_t current = -1;
     uint64_t nextSeq = 1;
@@ -65,8 +70,12 @@ struct RoutineScheduler {
     std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> overflow;
     std::vector<Entry> nextFrame, nextFrameSwap;
     std::vector<Entry> endOfFrame, endOfFrameSwap;
-    std::vector<Entry> until;
-    std::vector<std::pair<uint64_t, Entry>> ready;
+    std::vector<UntilEntry> until;
+    struct Ready {
+        uint64_t seq;
+        Entry entry;
+    };
+    std::vector<Ready> ready;
 
     static RoutineScheduler& Get() {
         static RoutineScheduler s;
@@ -131,7 +140,6 @@ struct RoutineScheduler {
         UnlinkFromHost(idx);
         std::vector<Routine::Handle> frames;
         frames.swap(t.stack);
-        t.until = nullptr;
         t.used = false;
         if (++t.generation == 0) t.generation = 1;
         freeTasks.push_back(idx);
@@ -160,8 +168,12 @@ struct RoutineScheduler {
         current = idx;
         tasks[idx].running = true;
         for (;;) {
-            Routine::Handle top = tasks[idx].stack.back();
-            tasks[idx].wait = WaitKind::None;
+            Routine::Handle top;
+            {
+                Task& t = tasks[idx];
+                top = t.stack.back();
+                t.wait = WaitKind::None;
+            }
             top.resume();
             Task& t = tasks[idx];
             if (t.stopRequested) {
@@ -243,10 +255,12 @@ struct RoutineScheduler {
     }
 
     void ResumeReady() {
-        if (!std::is_sorted(ready.begin(), ready.end(), [](auto& a, auto& b) { return a.first < b.first; }))
-            std::sort(ready.begin(), ready.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (auto& [seq, e] : ready)
-            if (Task* t = Resolve(e); t && t->seq == seq) Resume(e.index);
+        auto bySeq = [](const Ready& a, const Ready& b) { return a.seq < b.seq; };
+        if (!std::is_sorted(ready.begin(), ready.end(), bySeq)) std::sort(ready.begin(), ready.end(), bySeq);
+        for (size_t i = 0; i < ready.size(); ++i) {
+            const Ready r = ready[i];
+            if (Task* t = Resolve(r.entry); t && t->seq == r.seq) Resume(r.entry.index);
+        }
         ready.clear();
     }
 
@@ -260,12 +274,13 @@ struct RoutineScheduler {
         if (!until.empty()) {
             size_t keep = 0;
             for (size_t i = 0; i < until.size(); ++i) {
-                Entry e = until[i];
+                Entry e{until[i].index, until[i].generation};
                 Task* t = Resolve(e);
                 if (!t || t->wait != WaitKind::Until) continue;
                 // Predicates are evaluated before anything resumes.
-                if (t->until()) ready.push_back({t->seq, e});
-                else until[keep++] = e;
+                if (until[i].predicate()) ready.push_back({t->seq, e});
+                else if (keep != i) until[keep++] = std::move(until[i]);
+                else ++keep;
             }
             until.resize(keep);
         }
@@ -322,10 +337,9 @@ void SuspendEndOfFrame() {
 
 void SuspendUntil(std::function<bool()> predicate) {
     auto& s = RoutineScheduler::Get();
-    Task& t = s.Current();
-    t.wait = WaitKind::Until;
-    t.until = std::move(predicate);
-    s.until.push_back(s.CurrentEntry());
+    s.Current().wait = WaitKind::Until;
+    Entry e = s.CurrentEntry();
+    s.until.push_back({e.index, e.generation, std::move(predicate)});
 }
 
 void SuspendOnChild(std::coroutine_handle<> child) {
