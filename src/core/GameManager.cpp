@@ -1,0 +1,202 @@
+#include "core/GameManager.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "catalog/SO_UI_Root.h"
+#include "core/GameManagerClasses.h"
+#include "energy/ElectricCentral.h"
+#include "energy/GenericEnergyProducer.h"
+#include "energy/GenericEnergyTechnology.h"
+#include "energy/GenericResearch.h"
+#include "harbor/Porto.h"
+#include "maps/Heliporto.h"
+#include "maps/LoadGame.h"
+#include "maps/RockTreeData.h"
+#include "persistence/SaveGameManager.h"
+#include "platform/Engine.h"
+#include "platform/ui/Button.h"
+
+#if __has_include("platform/Content.h")
+#include "platform/Content.h"
+#endif
+#ifndef VI_REGISTER_COMPONENT
+// Until the content loader's registry exists, registering a component does nothing.
+#define VI_REGISTER_COMPONENT(Class) static_assert(true)
+#endif
+
+VI_REGISTER_COMPONENT(GameManager);
+
+// ---------------------------------------------------------------------------------------------------
+// Class-wide state
+
+float GameManager::Money = 20000.0f;
+float GameManager::Research = 0.0f;
+float GameManager::totalResearch = 0.0f;
+int32_t GameManager::Level = 0;
+int32_t GameManager::CurrentMapIndex = -1;
+bool GameManager::hasHeliport = false;
+int GameManager::language = 10;
+std::array<GameManager::Technology, GameManager::kTechnologyCount> GameManager::technologies =
+    GameManager::InitialTechnologies();
+std::vector<engine::Ref<PObject_Base>> GameManager::GameBuildings;
+engine::Ref<LoadGame> GameManager::loadGame;
+
+std::array<GameManager::Technology, GameManager::kTechnologyCount> GameManager::InitialTechnologies() {
+    return {{
+        {200.0f, 1.0f, 0},    // Solar
+        {600.0f, 1.0f, 0},    // Eolic
+        {400.0f, 1.0f, 0},    // Transformator
+        {550.0f, 1.0f, 0},    // ElectricCentral
+        {45.0f, 1.0f, 0},     // ResearchCenter
+        {0.0f, 0.0f, 0},      // None
+        {5000.0f, 1.0f, 0},   // WaterWheel
+        {19500.0f, 1.0f, 0},  // Steam
+        {50000.0f, 1.0f, 0},  // Nuclear
+    }};
+}
+
+void GameManager::ResetStatics() {
+    Money = 20000.0f;
+    Research = 0.0f;
+    totalResearch = 0.0f;
+    Level = 0;
+    CurrentMapIndex = -1;
+    hasHeliport = false;
+    language = 10;
+    technologies = InitialTechnologies();
+    GameBuildings.clear();
+    loadGame.Reset();
+}
+VI_STATIC_RESET(GameManager::ResetStatics);
+
+float GameManager::Technology::GetProductionPerSecond() const {
+    float production = BaseProduction;
+    for (int32_t i = 0; i < UpgradeLevel; ++i) production *= CurrentPercentage;
+    return production;
+}
+
+float GameManager::GetProductionPerSecond(EnergyType type, BuildLevel level) {
+    const auto index = static_cast<size_t>(type);
+    if (index >= technologies.size()) return 0.0f;  // not an energy type: produces nothing
+    const float production = technologies[index].GetProductionPerSecond();
+    switch (level) {
+        case BuildLevel::Small: return production * 0.25f;
+        case BuildLevel::Medium: return production * 0.5f;
+        default: return production;
+    }
+}
+
+float GameManager::GetDamagePerSecond(BuildLevel level) {
+    switch (level) {
+        case BuildLevel::Medium: return 0.5f;
+        case BuildLevel::Big: return 0.25f;
+        default: return 1.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The component
+
+void GameManager::Reflect(engine::FieldVisitor& v) {
+    Component::Reflect(v);
+    v("souiRoot", souiRoot);
+    v("text_Money", text_Money);
+    v("text_Research", text_Research);
+    v("buttonSound", buttonSound);
+    v("buttonSound1", buttonSound1);
+    v("moneySound", moneySound);
+    v("levelUpSound", levelUpSound);
+}
+
+void GameManager::Start() {
+    GameManagerClasses::ActiveRedMesh(false);
+    UpdateText();
+
+    // Every button there is, shown or not, clicks with the button sound.
+    const engine::Ref<engine::AudioSource> click = buttonSound;
+    for (engine::Button* button : engine::FindObjectsOfType<engine::Button>(true)) {
+        button->onClick.push_back([click] {
+            if (engine::AudioSource* sound = click.Get()) sound->Play();
+        });
+    }
+
+    // The buildings standing in the scene (the centrals, mostly) join the tick. Loaded and bought buildings
+    // are listed by the loader and the build menu; one already listed is not listed twice.
+    for (PObject_Base* building : engine::FindObjectsOfType<PObject_Base>()) {
+        const bool ticks = GameManagerClasses::IsEqualOrSubClass<GenericEnergyTechnology>(building) ||
+                           GameManagerClasses::IsEqualOrSubClass<GenericResearch>(building) ||
+                           GameManagerClasses::IsEqualOrSubClass<Heliporto>(building);
+        const engine::Ref<PObject_Base> ref(building);
+        if (ticks && std::find(GameBuildings.begin(), GameBuildings.end(), ref) == GameBuildings.end())
+            GameBuildings.push_back(ref);
+    }
+
+    StartRoutine(TickUpdate());
+}
+
+void GameManager::Update() {
+    UpdateText();
+    Porto::HarborStaticUpdate();
+}
+
+void GameManager::UpdateText() {
+    if (engine::Text* t = text_Money.Get()) t->SetText(GameManagerClasses::FormatCurrency(Money));
+    if (engine::Text* t = text_Research.Get()) t->SetText(GameManagerClasses::FormatCurrency(Research));
+}
+
+namespace {
+
+void ProductionStep(PObject_Base* building) {
+    if (auto* producer = dynamic_cast<GenericEnergyProducer*>(building))
+        producer->ProduceEnergy();
+    else if (building && typeid(*building) == typeid(GenericResearch))
+        static_cast<GenericResearch*>(building)->Research();
+}
+
+void TransportStep(PObject_Base* building) {
+    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building)) node->SendEnergy();
+}
+
+void SaleStep(PObject_Base* building) {
+    if (auto* central = dynamic_cast<ElectricCentral*>(building)) central->SellEnergy();
+}
+
+}  // namespace
+
+// Each phase walks the live list and reads its length again before every step: a building bought during
+// a phase is visited when its turn comes, and one destroyed below the current index shifts the rest down
+// (the next one waits for the following tick).
+engine::Routine GameManager::TickUpdate() {
+    while (LoadGame::LoadingGame) co_await engine::NextFrame();
+    co_await engine::WaitSeconds(1.0);
+    while (true) {
+        for (size_t i = 0; i < GameBuildings.size(); ++i) {
+            ProductionStep(GameBuildings[i].Get());
+            co_await engine::NextFrame();
+        }
+        co_await engine::WaitSeconds(0.33f);
+        for (size_t i = 0; i < GameBuildings.size(); ++i) {
+            TransportStep(GameBuildings[i].Get());
+            co_await engine::NextFrame();
+        }
+        co_await engine::WaitSeconds(0.33f);
+        for (size_t i = 0; i < GameBuildings.size(); ++i) {
+            SaleStep(GameBuildings[i].Get());
+            co_await engine::NextFrame();
+        }
+        co_await engine::WaitSeconds(0.33f);
+    }
+}
+
+void GameManager::SaveGame() {
+    if (!SaveGameManager::SafeToSaveGame) return;
+    if (auto* clearing = engine::FindObjectOfType<RockTreeData>()) clearing->SaveCurrentMapProgress();
+    static const std::vector<SO_Base*> noItems;
+    const SO_UI_Root* root = souiRoot.Get();
+    SaveGameManager::SaveGame(root ? root->items : noItems);
+}
+
+void GameManager::OnApplicationPause(bool /*paused*/) { SaveGame(); }
+void GameManager::OnApplicationFocus(bool /*focused*/) { SaveGame(); }
+void GameManager::OnApplicationQuit() { SaveGame(); }

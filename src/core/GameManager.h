@@ -1,0 +1,109 @@
+// The game's economic state and the tick that drives the economy.
+//
+// The state is class-wide: it outlives scene loads and map travel. One GameManager component in the game
+// scene keeps the counters on screen, runs the tick and saves the game when the application goes away.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Routine.h"
+#include "platform/ui/Text.h"
+
+class PObject_Base;
+class LoadGame;
+class SO_UI_Root;
+
+class GameManager : public engine::Component {
+    VI_COMPONENT(GameManager)
+public:
+    // Indexes `technologies`.
+    enum class EnergyType : int32_t {
+        Solar = 0,
+        Eolic = 1,
+        Transformator = 2,
+        ElectricCentral = 3,
+        ResearchCenter = 4,
+        None = 5,
+        WaterWheel = 6,
+        Steam = 7,
+        Nuclear = 8,
+    };
+    enum class BuildLevel : int32_t { Small = 0, Medium = 1, Big = 2 };
+    enum class Currency : int32_t { Money = 0, Research = 1, Electricity = 2 };
+
+    // Production of one energy type: the base output of a Big building and its upgrades.
+    class Technology {
+    public:
+        Technology() = default;
+        Technology(float baseProduction, float currentPercentage, int32_t upgradeLevel)
+            : BaseProduction(baseProduction), CurrentPercentage(currentPercentage), UpgradeLevel(upgradeLevel) {}
+
+        float GetPercentage() const { return CurrentPercentage; }
+        void IncreasePercentage(float value) { CurrentPercentage += value; }
+        void SetPercentage(float value) { CurrentPercentage = value; }
+        void SetUpgradeLevel(int32_t level) { UpgradeLevel = level; }
+        void Upgrade() { ++UpgradeLevel; }
+        int32_t GetUpgradeLevel() const { return UpgradeLevel; }
+        // One factor, whatever the level (the clearing costs read this).
+        float GetTreeProduction() const { return BaseProduction * CurrentPercentage; }
+        // BaseProduction times CurrentPercentage once per upgrade level.
+        float GetProductionPerSecond() const;
+
+        float BaseProduction = 0.0f;
+        float CurrentPercentage = 0.0f;
+        int32_t UpgradeLevel = 0;
+    };
+
+    static constexpr size_t kTechnologyCount = 9;
+    static std::array<Technology, kTechnologyCount> InitialTechnologies();
+
+    // Class-wide game state.
+    static float Money;
+    static float Research;
+    static float totalResearch;  // every research point ever earned
+    static int32_t Level;        // unlock level
+    static int32_t CurrentMapIndex;  // -1 before a map is loaded, 1 the island, 2 the valley
+    static bool hasHeliport;
+    static int language;  // language code (10 English, 28 Portuguese, 34 Spanish)
+    static std::array<Technology, kTechnologyCount> technologies;
+    // Every building the tick and the save file know, in insertion order. A destroyed building leaves the
+    // list; an entry that no longer resolves is skipped.
+    static std::vector<engine::Ref<PObject_Base>> GameBuildings;
+    static engine::Ref<LoadGame> loadGame;
+
+    // Capacity of one building per tick: the type's production, x0.25 Small, x0.5 Medium, x1 otherwise.
+    static float GetProductionPerSecond(EnergyType type, BuildLevel level);
+    // Wear factor: Medium 0.5, Big 0.25, otherwise 1.
+    static float GetDamagePerSecond(BuildLevel level);
+
+    // Every class-wide field back to its first value (tests). The game's own new-game reset is
+    // GameManagerClasses::ResetStaticVar.
+    static void ResetStatics();
+
+    // Scene fields.
+    engine::Ref<SO_UI_Root> souiRoot;
+    engine::Ref<engine::Text> text_Money;
+    engine::Ref<engine::Text> text_Research;
+    engine::Ref<engine::AudioSource> buttonSound;   // every button's click
+    engine::Ref<engine::AudioSource> buttonSound1;  // building tap
+    engine::Ref<engine::AudioSource> moneySound;
+    engine::Ref<engine::AudioSource> levelUpSound;
+
+    void Reflect(engine::FieldVisitor& v) override;
+
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationQuit() override;
+
+    void UpdateText();
+    // The tick: production, transport, sale, one building per frame, forever.
+    engine::Routine TickUpdate();
+    // Saves the game when saving is allowed.
+    void SaveGame();
+};
