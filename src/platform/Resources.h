@@ -1,0 +1,48 @@
+// Resources: files under the asset root, named by a resource path without extension
+// ("Paths/Route1" finds assets/Paths/Route1.bytes), and templates (object trees made to be copied).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+namespace Resources {
+
+// The asset root. Default: the VOLTISLE_ASSETS environment variable, else <exe dir>/../assets or
+// <exe dir>/assets when one exists, else the source tree's assets folder. SetRoot("") returns to the
+// default. Engine::Reset also returns to the default.
+void SetRoot(std::string path);
+const std::string& Root();
+
+// The file for a resource path: the path as given if that file exists, else the path with each
+// extension in turn (".json", ".bytes", ...). Absolute paths are taken as they are. Missing: empty and,
+// with logMissing, one error line naming the path and the extensions tried.
+std::optional<std::string> ResolvePath(std::string_view resourcePath, std::initializer_list<std::string_view> extensions,
+                                       bool logMissing = true);
+// A file path for messages: under the root it reads "assets/Scenes/game.json".
+std::string DisplayPath(const std::string& filePath);
+
+// The bytes of a resource (".bytes", ".json" or ".txt").
+std::optional<std::vector<uint8_t>> LoadBytes(std::string_view resourcePath);
+// A file's bytes by file path (no root, no extension search).
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& filePath);
+// A parsed ".json" resource (comments allowed); malformed files log file, line and column.
+std::optional<nlohmann::json> LoadJson(std::string_view resourcePath);
+
+// A template tree (".json" in the object-tree format), loaded once and kept dormant outside every scene:
+// copy it with Instantiate. Its own hooks never run. Null when missing or bad (logged).
+GameObject* LoadTemplate(std::string_view resourcePath);
+// Number of templates in the store (diagnostics).
+size_t LoadedTemplateCount();
+
+}  // namespace Resources
+}  // namespace engine
