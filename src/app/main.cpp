@@ -1,1 +1,27 @@
-int main() { return 0; }
+#include <iostream>
+#include <string>
+
+#include "app/Desktop.h"
+#include "app/Headless.h"
+#include "platform/CommandLine.h"
+#include "platform/DataFolder.h"
+#include "platform/Settings.h"
+
+int main(int argc, char** argv) {
+    const std::string program = argc > 0 && argv[0] ? argv[0] : "voltisle";
+    const engine::CommandLine commandLine = engine::ParseCommandLine(argc, argv);
+    if (!commandLine.errors.empty()) {
+        for (const std::string& error : commandLine.errors) std::cerr << program << ": " << error << '\n';
+        std::cerr << engine::CommandLineUsage(program);
+        return 1;
+    }
+    if (commandLine.help) {
+        std::cout << engine::CommandLineUsage(program);
+        return 0;
+    }
+
+    if (commandLine.configDir) engine::Settings::SetFolder(*commandLine.configDir);
+    if (commandLine.dataDir) engine::DataFolder::SetPath(*commandLine.dataDir);
+
+    return commandLine.headless ? RunHeadless(commandLine) : RunDesktop(commandLine);
+}

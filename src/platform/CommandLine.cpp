@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 
-enum class Kind { Flag, Text, Seconds };
+enum class Kind { Flag, Text, Seconds, Step };
 
 struct Option {
     std::string_view name;
@@ -22,15 +22,17 @@ const Option kOptions[] = {
     {"--headless", Kind::Flag, &CommandLine::headless},
     {"--strict", Kind::Flag, &CommandLine::strict},
     {"--help", Kind::Flag, &CommandLine::help},
+    {"--showcase", Kind::Flag, &CommandLine::showcase},
     {"--script", Kind::Text, nullptr, &CommandLine::script},
     {"--screenshot", Kind::Text, nullptr, &CommandLine::screenshot},
     {"--config-dir", Kind::Text, nullptr, &CommandLine::configDir},
     {"--data-dir", Kind::Text, nullptr, &CommandLine::dataDir},
     {"--after", Kind::Seconds},
+    {"--step", Kind::Step},
 };
 
 const char* ValueName(const Option& o) {
-    if (o.kind == Kind::Seconds) return "SECONDS";
+    if (o.kind == Kind::Seconds || o.kind == Kind::Step) return "SECONDS";
     return o.text == &CommandLine::configDir || o.text == &CommandLine::dataDir ? "DIR" : "FILE";
 }
 
@@ -83,6 +85,13 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         }
         double seconds = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (option->kind == Kind::Step) {
+            if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds <= 0)
+                cl.errors.push_back(fmt::format("option {} needs a number of seconds > 0, got '{}'", option->name, value));
+            else
+                cl.step = seconds;
+            continue;
+        }
         if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds < 0)
             cl.errors.push_back(fmt::format("option {} needs a number of seconds >= 0, got '{}'", option->name, value));
         else
@@ -100,8 +109,10 @@ std::string CommandLineUsage(const std::string& program) {
         "  --script FILE        run the console commands in FILE\n"
         "  --screenshot FILE    write a PNG of a frame to FILE\n"
         "  --after SECONDS      take the screenshot after SECONDS of game time\n"
+        "  --step SECONDS       fixed time step of a headless run (default 1/60)\n"
         "  --config-dir DIR     keep the settings in DIR\n"
         "  --data-dir DIR       keep the save file in DIR\n"
+        "  --showcase           show the renderer's showcase scene instead of the game (window only)\n"
         "  --help               print this text\n",
         program);
 }

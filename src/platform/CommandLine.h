@@ -12,11 +12,13 @@ struct CommandLine {
     bool headless = false;  // --headless: no window, no sound device, fixed time step
     bool strict = false;    // --strict
     bool help = false;      // --help
+    bool showcase = false;  // --showcase: the desktop backend's showcase scene instead of the game
     std::optional<std::string> script;      // --script FILE: console commands to run
     std::optional<std::string> screenshot;  // --screenshot FILE: write a PNG of a frame
     std::optional<double> screenshotAfter;  // --after SECONDS: when to take it (needs --screenshot)
     std::optional<std::string> configDir;   // --config-dir DIR: the settings folder
     std::optional<std::string> dataDir;     // --data-dir DIR: the persistent data folder
+    std::optional<double> step;             // --step SECONDS: the fixed time step of a headless run (> 0)
     std::vector<std::string> errors;        // one message per bad argument; empty when all is well
     bool operator==(const CommandLine&) const = default;
 };

@@ -1,0 +1,9 @@
+// The desktop game: a window, GL drawing and sound. The desktop backend defines RunDesktop; a build
+// without it gets the fallback of DesktopFallback.cpp.
+#pragma once
+
+#include "platform/CommandLine.h"
+
+// Runs the game in a window until the player quits; returns the process exit code. It starts the game
+// with BootGame() (app/GameBoot.h), like the headless run.
+int RunDesktop(const engine::CommandLine& commandLine);

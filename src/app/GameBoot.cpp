@@ -1,0 +1,34 @@
+#include "app/GameBoot.h"
+
+#include "core/GameManager.h"
+#include "maps/LoadGame.h"
+#include "platform/Log.h"
+#include "platform/Scenes.h"
+
+namespace {
+
+constexpr int kIslandScene = 1;
+constexpr int kGameScene = 3;
+
+// Until the loading screen exists, start-up loads the island, then the game scene on top of it. The game
+// scene becomes the active one: what the game creates later (bought buildings) belongs to it, and it stays
+// loaded when map travel swaps the map scene.
+bool LoadStartScenes() {
+    const engine::Scene island = engine::SceneManager::LoadScene(kIslandScene, engine::LoadSceneMode::Additive);
+    if (!island.IsValid()) return false;  // the scene manager has logged why
+    const engine::Scene game = engine::SceneManager::LoadScene(kGameScene, engine::LoadSceneMode::Additive);
+    if (!game.IsValid()) return false;
+    engine::SceneManager::SetActiveScene(game);
+    return true;
+}
+
+}  // namespace
+
+bool BootGame() {
+    if (!LoadStartScenes()) return false;
+    GameManager::CurrentMapIndex = kIslandScene;
+    // The loading screen will clear this once it has applied the save file; until it exists, start-up does
+    // (the tick waits while it is set). Saving stays off: no save file was read, so none may be written.
+    LoadGame::LoadingGame = false;
+    return true;
+}

@@ -1,0 +1,66 @@
+#include "app/GameCommands.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/StateJson.h"
+#include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
+#include "platform/Console.h"
+
+namespace {
+
+using engine::ConsoleError;
+namespace Console = engine::Console;
+
+constexpr const char* kSetUsage = "set money X | set research X | set level N";
+
+float ParseAmount(const std::string& text, std::string_view what) {
+    const double value = Console::ParseNumber(text, what);
+    if (value < 0) throw ConsoleError{fmt::format("{} must be 0 or more, got '{}'", what, text)};
+    if (value > std::numeric_limits<float>::max())
+        throw ConsoleError{fmt::format("{} is too large, got '{}'", what, text)};
+    return static_cast<float>(value);
+}
+
+void State(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 0, 0, "state");
+    // Invalid UTF-8 in a text becomes U+FFFD rather than failing the dump.
+    ctx.Print(BuildStateJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// Testing aids: they write the class-wide state directly, as a save file would.
+void Set(const std::vector<std::string>& args, engine::ConsoleContext&) {
+    Console::ExpectArgs(args, 2, 2, kSetUsage);
+    const std::string& what = args[0];
+    const std::string& value = args[1];
+    if (what == "money") {
+        GameManager::Money = ParseAmount(value, "money");
+    } else if (what == "research") {
+        GameManager::Research = ParseAmount(value, "research");
+    } else if (what == "level") {
+        const long long level = Console::ParseInteger(value, "level");
+        if (level < 0 || level > std::numeric_limits<int32_t>::max())
+            throw ConsoleError{fmt::format("level must be from 0 to {}, got '{}'",
+                                           std::numeric_limits<int32_t>::max(), value)};
+        GameManager::Level = static_cast<int32_t>(level);
+        GameManagerClasses::UpdateUI_Data();  // the build menu's locks follow the level
+    } else {
+        throw ConsoleError{fmt::format("unknown value '{}' (usage: {})", what, kSetUsage)};
+    }
+}
+
+}  // namespace
+
+void RegisterGameCommands() {
+    static const bool registered = [] {
+        Console::Register("state", "state", State);
+        Console::Register("set", kSetUsage, Set);
+        return true;
+    }();
+    (void)registered;
+}
