@@ -1,10 +1,165 @@
 #include "energy/PObject_Base.h"
 
-#include <algorithm>
+#include <fmt/format.h>
 
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+
+#include "catalog/AdjustRedMesh.h"
+#include "catalog/Catalog.h"
+#include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
+#include "energy/ElectricCentral.h"
+#include "energy/EnergyServices.h"
+#include "platform/Content.h"
+#include "platform/Physics.h"
+
+VI_REGISTER_COMPONENT(PObject_Base);
+
+namespace {
+
+constexpr int64_t kTicksPerMinute = 600'000'000;
+constexpr uint64_t kTicksMask = (uint64_t{1} << 62) - 1;
+constexpr uint64_t kKindUniversal = uint64_t{1} << 62;
+
+void PutBytes(std::vector<uint8_t>& out, const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);  // the targets are little-endian
+}
+template <class T>
+void Put(std::vector<uint8_t>& out, T v) {
+    PutBytes(out, &v, sizeof v);
+}
+template <class T>
+T Take(const std::vector<uint8_t>& data, int& index) {
+    T v{};
+    if (index < 0 || static_cast<size_t>(index) + sizeof v > data.size())
+        throw std::out_of_range(fmt::format("building record: {} bytes needed at {}, {} in the file", sizeof v, index,
+                                            data.size()));
+    std::memcpy(&v, data.data() + index, sizeof v);
+    index += static_cast<int>(sizeof v);
+    return v;
+}
+
+}  // namespace
+
+bool PObject_Base::CurrentActiveObject() const { return builtMapIndex == GameManager::CurrentMapIndex; }
+
+void PObject_Base::Reflect(engine::FieldVisitor& v) {
+    Component::Reflect(v);
+    // The record travels by its asset name.
+    std::string record = build ? build->name() : std::string();
+    v("build", record);
+    if (record.empty()) {
+        build = nullptr;
+    } else if (!build || build->name() != record) {
+        build = Catalog::Find(record);
+        if (!build)
+            throw engine::ContentError(fmt::format("{}: component {}: field \"build\": no catalog record named \"{}\"",
+                                                   gameObject() ? gameObject()->transform().Path() : "?", TypeName(),
+                                                   record));
+    }
+    v("builtMapIndex", builtMapIndex);
+}
+
+void PObject_Base::Start() {
+    if (!loadSaveGame) {
+        buildDate = engine::Device::Now();
+        if (GameManager::CurrentMapIndex != -1 && typeid(*this) != typeid(ElectricCentral))
+            builtMapIndex = GameManager::CurrentMapIndex;
+    }
+    redMeshes.clear();
+    for (AdjustRedMesh* mesh : GetComponentsInChildren<AdjustRedMesh>(true)) redMeshes.emplace_back(mesh);
+    FindPanel();
+    FindNotification();
+}
+
+bool PObject_Base::FindPanel() {
+    if (!tapOnObject) tapOnObject = EnergyServices::FindTapController();
+    if (!UIPanelItem) UIPanelItem = EnergyServices::FindPanel(tapOnObject.Get());
+    return static_cast<bool>(UIPanelItem);
+}
+
+void PObject_Base::FindNotification() {
+    if (!notification) notification = EnergyServices::FindNotification();
+}
+
+void PObject_Base::Update() {
+    // The panel and the notification service are looked up until they exist. A building without them
+    // (no interface in the scene) still follows the map on screen.
+    if (!UIPanelItem) FindPanel();
+    if (!notification) FindNotification();
+    const bool shown = CurrentActiveObject();
+    if (shown != childState) {
+        childState = shown;
+        EnableObject(shown);
+    }
+}
+
+void PObject_Base::EnableObject(bool enable) {
+    for (engine::Collider* collider : gameObject()->GetComponents<engine::Collider>()) collider->SetEnabled(enable);
+    engine::GameObject* go = gameObject();
+    for (int i = 0; i < go->childObjectCount(); ++i) go->childObject(i)->SetActive(enable);
+    for (const engine::Ref<AdjustRedMesh>& mesh : redMeshes)
+        if (AdjustRedMesh* m = mesh.Get()) m->SetEnabled(enable);
+}
 
 void PObject_Base::OnDestroy() {
     const engine::Ref<PObject_Base> self(this);
     std::erase(GameManager::GameBuildings, self);
+}
+
+std::string PObject_Base::GetBuildDate() const {
+    return fmt::format("{:02}/{:02}/{:04}", buildDate.day, buildDate.month, buildDate.year);
+}
+
+std::string PObject_Base::FormatTimeInGame(int64_t minutes) {
+    minutes = std::max<int64_t>(minutes, 0);
+    const int64_t days = minutes / 1440;
+    const int64_t hours = minutes / 60 % 24;
+    const std::string hoursPart = hours > 0 ? fmt::format("{} h ", hours) : std::string();
+    if (days > 0) return fmt::format("{} d ", days) + hoursPart;
+    return hoursPart + fmt::format("{} min", minutes % 60);
+}
+
+std::string PObject_Base::GetTimeInGame() const {
+    const int64_t elapsed = engine::Device::Ticks(engine::Device::Now()) - engine::Device::Ticks(buildDate);
+    return FormatTimeInGame(elapsed / kTicksPerMinute);
+}
+
+std::vector<uint8_t> PObject_Base::GetDataToSave() {
+    std::vector<uint8_t> out;
+    out.reserve(28);
+    Put<int32_t>(out, builtMapIndex);
+    const int64_t utc = engine::Device::Ticks(buildDate) - int64_t{buildDate.utcOffsetMinutes} * kTicksPerMinute;
+    Put<uint64_t>(out, (static_cast<uint64_t>(utc) & kTicksMask) | kKindUniversal);
+    const glm::vec3 p = transform().position();
+    Put<float>(out, p.x);
+    Put<float>(out, p.y);
+    Put<float>(out, p.z);
+    Put<float>(out, transform().eulerAngles().y);
+    return out;
+}
+
+int PObject_Base::LoadSavedData(const std::vector<uint8_t>& data, int index) {
+    builtMapIndex = Take<int32_t>(data, index);
+    const uint64_t date = Take<uint64_t>(data, index);
+    const glm::vec3 position{Take<float>(data, index), Take<float>(data, index), Take<float>(data, index)};
+    const float heading = Take<float>(data, index);
+
+    const int offset = engine::Device::Now().utcOffsetMinutes;
+    int64_t ticks = static_cast<int64_t>(date & kTicksMask);
+    if ((date & ~kTicksMask) == kKindUniversal) ticks += int64_t{offset} * kTicksPerMinute;
+    buildDate = engine::Device::FromTicks(ticks, offset);
+    loadSaveGame = true;
+
+    if (auto* placement = GetComponent<PlaceableObject>()) {
+        placement->Placed = true;
+        placement->SetEnabled(false);
+    }
+    transform().SetPosition(position);
+    const glm::vec3 e = transform().eulerAngles();
+    transform().SetEulerAngles({e.x, heading, e.z});
+    return index;
 }

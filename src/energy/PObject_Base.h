@@ -1,22 +1,69 @@
-// Base of every object the player places or owns on a map.
+// Base of every object the player places or owns on a map: energy buildings, the research center, the
+// harbor, the heliport, removable trees and rocks. It ties the object to its catalog record, remembers
+// when and on which map it was built, hides it while the other map is on screen (hidden buildings keep
+// working: only their colliders, children and red areas are switched off), and leaves the game's
+// building list when destroyed.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/Device.h"
 #include "platform/GameObject.h"
 
 class SO_Base;
+class AdjustRedMesh;
 
 class PObject_Base : public engine::Component {
     VI_COMPONENT(PObject_Base)
 public:
-    SO_Base* build = nullptr;  // the catalog record of this building
+    // The catalog record of this building (records live for the process). Content files name it by its
+    // asset name: "build": "Solar_Small".
+    SO_Base* build = nullptr;
+    // The building panel (UIPanelItem), the tap controller (TapOnObject) and the notification service
+    // (Notification), looked up at start; empty while the scene has none.
+    engine::Ref<engine::Component> UIPanelItem;
+    engine::Ref<engine::Component> tapOnObject;
+    engine::Ref<engine::Component> notification;
+    engine::Device::LocalDateTime buildDate;  // when the building was placed (local clock)
+    bool childState = true;                   // the building is currently shown
+    std::vector<engine::Ref<AdjustRedMesh>> redMeshes;  // the building's own placement-limit areas
+    bool loadSaveGame = false;                // created from the save file: keeps the saved date and map
+    int32_t builtMapIndex = 1;                // 1 the island, 2 the valley
 
-    // Start and Update are the component's own hooks.
-    virtual void EnableObject(bool /*enable*/) {}
-    // Leaves the game's building list.
+    // The building belongs to the map on screen.
+    bool CurrentActiveObject() const;
+    // Shows or hides the building: its own colliders, its direct children and its red areas. The
+    // component stays enabled, so a hidden building goes on working.
+    virtual void EnableObject(bool enable);
+    // buildDate as "dd/MM/yyyy".
+    std::string GetBuildDate() const;
+    // Time since buildDate: "2 d 4 h ", "3 h 5 min", "7 min".
+    std::string GetTimeInGame() const;
+    // The time text of a duration in minutes (negative durations count as 0).
+    static std::string FormatTimeInGame(int64_t minutes);
+
+    // The common head of every building's save record (28 bytes: map index, build date, position x, y,
+    // z, heading); subclasses append their own fields.
+    virtual std::vector<uint8_t> GetDataToSave();
+    // Reads the head at index and returns the index after it. Marks the building as loaded (start-up then
+    // keeps the saved date and map), ends its placement and puts it at the saved position and heading.
+    virtual int LoadSavedData(const std::vector<uint8_t>& data, int index);
+
+    void Reflect(engine::FieldVisitor& v) override;
+    void Start() override;
+    void Update() override;
     void OnDestroy() override;
-    virtual std::vector<uint8_t> GetDataToSave() { return {}; }
-    virtual int LoadSavedData(const std::vector<uint8_t>& /*data*/, int index) { return index; }
+
+    // The building is an energy node (GenericEnergyTechnology or a subclass): lets the network search
+    // step through slots without a cast per slot.
+    bool IsEnergyNode() const { return isEnergyNode_; }
+
+protected:
+    bool isEnergyNode_ = false;  // set by GenericEnergyTechnology
+
+    // The lookups of start-up and of every frame; false when no panel was found.
+    bool FindPanel();
+    void FindNotification();
 };

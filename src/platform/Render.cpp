@@ -340,17 +340,25 @@ std::shared_ptr<Mesh> BuildTerrainMesh(const Heightmap& hm, const TerrainPalette
     m->colors.reserve(cells * 6);
     m->uvs.reserve(cells * 6);
     m->indices.reserve(cells * 6);
-    auto P = [&](int x, int z) {
-        return hm.origin + glm::vec3(x * hm.cellSize, hm.At(x, z), z * hm.cellSize);
-    };
-    auto jitter = [&](uint32_t k) {
+    auto hash = [](uint32_t k) {
         k ^= k >> 16;
         k *= 0x7feb352dU;
         k ^= k >> 15;
         k *= 0x846ca68bU;
         k ^= k >> 16;
-        return (static_cast<float>(k & 0xffff) / 65535.0f * 2.0f - 1.0f) * palette.jitter;
+        return static_cast<float>(k & 0xffff) / 65535.0f * 2.0f - 1.0f;
     };
+    auto P = [&](int x, int z) {
+        if (palette.positionJitter > 0.0f && x > 0 && z > 0 && x < hm.width - 1 && z < hm.depth - 1) {
+            const uint32_t k = static_cast<uint32_t>(z * hm.width + x);
+            glm::vec2 off(hash(k * 2u + 0x9e3779b9u), hash(k * 2u + 0x7f4a7c15u));
+            off *= palette.positionJitter * hm.cellSize;
+            float wx = hm.origin.x + x * hm.cellSize + off.x, wz = hm.origin.z + z * hm.cellSize + off.y;
+            return glm::vec3(wx, hm.HeightAt(wx, wz), wz);
+        }
+        return hm.origin + glm::vec3(x * hm.cellSize, hm.At(x, z), z * hm.cellSize);
+    };
+    auto jitter = [&](uint32_t k) { return hash(k) * palette.jitter; };
     auto tri = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, uint32_t key) {
         glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
         float h = (a.y + b.y + c.y) / 3.0f - hm.origin.y;

@@ -138,6 +138,9 @@ struct TerrainPalette {
     float snowHeight = 22.0f;    // snow from here
     float steepSlope = 0.55f;    // 1 − normal.y above which a face is rock
     float jitter = 0.04f;        // per-face brightness variation (deterministic)
+    // Inner vertices move up to this fraction of a cell in X and Z (deterministic; the height follows
+    // the heightmap there), so that the facets do not line up in a visible grid. 0 keeps the grid.
+    float positionJitter = 0.0f;
 };
 
 // A faceted terrain mesh of the heightmap, two triangles a cell, coloured by the palette.

@@ -1,0 +1,57 @@
+// The energy buildings' part of the console's `state` JSON: ports, links and free-port markers.
+//   "childState": true,                      // shown (its map is on screen)
+//   "inputs":  [{"slot": 0, "building": 3, "cable": "12", "plug": true}, {"slot": 1, "building": null, ...}],
+//   "outputs": [...],
+//   "freeInputs": 1, "freeOutputs": 0, "inputIcon": true, "outputIcon": false
+// "building" is the linked building's index in GameManager::GameBuildings (null: empty slot, or a
+// building that is not listed).
+#include <algorithm>
+
+#include "app/StateJson.h"
+#include "core/GameManager.h"
+#include "energy/GenericEnergyTechnology.h"
+
+namespace {
+
+nlohmann::json IndexOf(const PObject_Base* building) {
+    const auto& list = GameManager::GameBuildings;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == building) return i;
+    return nullptr;
+}
+
+nlohmann::json Ports(const std::vector<engine::Ref<engine::GameObject>>& connectors,
+                     const std::vector<engine::Ref<PObject_Base>>& slots,
+                     const std::vector<engine::Ref<engine::GameObject>>& cables) {
+    nlohmann::json out = nlohmann::json::array();
+    for (size_t i = 0; i < connectors.size(); ++i) {
+        const bool linked = i < slots.size() && GenericEnergyTechnology::Linked(slots[i]);
+        const engine::GameObject* cable = i < cables.size() ? cables[i].Get() : nullptr;
+        out.push_back({
+            {"slot", i},
+            {"building", linked ? IndexOf(slots[i].Get()) : nlohmann::json()},
+            {"cable", linked && cable ? nlohmann::json(cable->name()) : nlohmann::json()},
+            {"plug", GenericEnergyTechnology::PlugOf(connectors[i].Get()) != nullptr},
+        });
+    }
+    return out;
+}
+
+void WriteEnergyNode(const PObject_Base& building, nlohmann::json& out) {
+    out["childState"] = building.childState;
+    const auto* node = dynamic_cast<const GenericEnergyTechnology*>(&building);
+    if (!node) return;
+    out["inputs"] = Ports(node->InputCableConnector, node->InputConnection, node->InputCables);
+    out["outputs"] = Ports(node->OutputCableConnector, node->OutputConnection, node->OutputCables);
+    out["freeInputs"] = node->GetAvaliableInputCount();
+    out["freeOutputs"] = node->GetAvaliableOutputCount();
+    out["inputIcon"] = node->inputIconShown;
+    out["outputIcon"] = node->outputIconShown;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    RegisterBuildingStateWriter(WriteEnergyNode);
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,8 @@
+// The water wheel: a producer that floats on the valley's river. The river work gives it its behaviour.
+#pragma once
+
+#include "energy/GenericEnergyProducer.h"
+
+class WaterWheelTechnology : public GenericEnergyProducer {
+    VI_COMPONENT(WaterWheelTechnology)
+};

@@ -1,0 +1,174 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Content.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiInternal.h"
+
+namespace engine {
+
+namespace {
+std::vector<Canvas*>& LiveCanvases() {
+    static std::vector<Canvas*> v;
+    return v;
+}
+std::vector<SafeArea*>& LiveSafeAreas() {
+    static std::vector<SafeArea*> v;
+    return v;
+}
+unsigned long long g_canvasVersion = 1;
+
+template <class T>
+void Remove(std::vector<T*>& v, T* x) {
+    v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+// Position of an object in hierarchy order: index among all roots, then child indices.
+std::vector<int> HierarchyKey(const GameObject* go, const std::vector<GameObject*>& roots) {
+    std::vector<int> key;
+    const GameObject* g = go;
+    while (const GameObject* p = g->parentObject()) {
+        int idx = 0;
+        for (int i = 0; i < p->childObjectCount(); ++i)
+            if (p->childObject(i) == g) idx = i;
+        key.push_back(idx);
+        g = p;
+    }
+    const auto it = std::find(roots.begin(), roots.end(), g);
+    key.push_back(it == roots.end() ? static_cast<int>(roots.size()) : static_cast<int>(it - roots.begin()));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+struct OrderCache {
+    uint64_t frame = ~0ull;
+    unsigned long long version = 0;
+    std::vector<std::pair<Ref<Canvas>, int>> sortOrders;
+    std::vector<Canvas*> order;
+};
+OrderCache g_order;
+}  // namespace
+
+float Canvas::scaleFactor() const {
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f;
+    const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+    const float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
+    const float rh = referenceResolution.y > 0.0f ? referenceResolution.y : sh;
+    const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    const float logW = std::log2(sw / rw), logH = std::log2(sh / rh);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+bool Canvas::isRootCanvas() const { return !ui_detail::HasCanvasAbove(gameObject()); }
+
+RectTransform* Canvas::rectTransform() const { return RectTransform::Of(gameObject()); }
+
+const std::vector<Canvas*>& Canvas::All() { return LiveCanvases(); }
+
+std::vector<Canvas*> Canvas::RootsInDrawOrder() {
+    const uint64_t frame = Time::frameCount();
+    bool fresh = g_order.frame == frame && g_order.version == g_canvasVersion &&
+                 g_order.sortOrders.size() == LiveCanvases().size();
+    if (fresh)
+        for (auto& [ref, order] : g_order.sortOrders)
+            if (!ref || ref->sortOrder != order) {
+                fresh = false;
+                break;
+            }
+    if (fresh) return g_order.order;
+
+    std::vector<Canvas*> roots;
+    for (Canvas* c : LiveCanvases())
+        if (c->isRootCanvas()) roots.push_back(c);
+    if (roots.size() > 1) {
+        const std::vector<GameObject*> all = AllRootObjects();
+        std::vector<std::pair<Canvas*, std::vector<int>>> keyed;
+        for (Canvas* c : roots) keyed.emplace_back(c, HierarchyKey(c->gameObject(), all));
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            if (a.first->sortOrder != b.first->sortOrder) return a.first->sortOrder < b.first->sortOrder;
+            return a.second < b.second;
+        });
+        for (size_t i = 0; i < roots.size(); ++i) roots[i] = keyed[i].first;
+    }
+    g_order.frame = frame;
+    g_order.version = g_canvasVersion;
+    g_order.sortOrders.clear();
+    for (Canvas* c : LiveCanvases()) g_order.sortOrders.emplace_back(c, c->sortOrder);
+    g_order.order = roots;
+    return roots;
+}
+
+void Canvas::Reflect(FieldVisitor& v) {
+    Component::Reflect(v);
+    v("sortOrder", sortOrder);
+    v("scaleMode", scaleMode);
+    v("referenceResolution", referenceResolution);
+    v("matchWidthOrHeight", matchWidthOrHeight);
+    v("constantScaleFactor", constantScaleFactor);
+}
+
+void Canvas::Awake() {
+    RectTransform* r = RectTransform::Of(gameObject());
+    if (!r) r = gameObject()->AddComponent<RectTransform>();
+    r->InvalidateComponentCache();
+}
+
+void Canvas::OnEnable() {
+    LiveCanvases().push_back(this);
+    ++g_canvasVersion;
+    laidOutScale_ = -1.0f;
+    if (RectTransform* r = rectTransform()) {
+        r->InvalidateComponentCache();
+        r->MarkLayoutDirty();
+    }
+}
+
+void Canvas::OnDisable() {
+    Remove(LiveCanvases(), this);
+    ++g_canvasVersion;
+    if (RectTransform* r = rectTransform()) r->MarkLayoutDirty();
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+const std::vector<SafeArea*>& SafeArea::All() { return LiveSafeAreas(); }
+
+void SafeArea::Apply() {
+    RectTransform* r = RectTransform::Of(gameObject());
+    if (!r) return;
+    const Rect area = Screen::safeArea();
+    const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+    if (area == applied && r->anchorMin() == glm::vec2(area.x / sw, area.y / sh)) return;
+    applied = area;
+    r->SetAnchors({area.x / sw, area.y / sh}, {(area.x + area.width) / sw, (area.y + area.height) / sh});
+    r->SetAnchoredPosition(glm::vec2(0.0f));
+    r->SetSizeDelta(glm::vec2(0.0f));
+}
+
+void SafeArea::Awake() {
+    if (!RectTransform::Of(gameObject())) gameObject()->AddComponent<RectTransform>();
+}
+void SafeArea::OnEnable() {
+    LiveSafeAreas().push_back(this);
+    Apply();
+}
+void SafeArea::OnDisable() { Remove(LiveSafeAreas(), this); }
+
+namespace ui_detail {
+void ResetCanvasState() {
+    LiveCanvases().clear();
+    LiveSafeAreas().clear();
+    g_order = OrderCache{};
+    ++g_canvasVersion;
+}
+}  // namespace ui_detail
+
+VI_REGISTER_COMPONENT(Canvas);
+VI_REGISTER_COMPONENT(SafeArea);
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+// Canvases: the roots of interface trees, drawn over the 3D scene on the whole screen, and the
+// safe-area panel.
+//
+// A root canvas (one with no canvas above it) covers the screen. Its size in canvas units is the screen
+// size divided by scaleFactor():
+//   ConstantPixelSize:   scaleFactor = constantScaleFactor;
+//   ScaleWithScreenSize: scaleFactor = 2^lerp(log2(screenW / refW), log2(screenH / refH), matchWidthOrHeight)
+//                        (0 matches the width, 1 the height, values between blend them logarithmically).
+// Canvases draw by increasing sortOrder, equal orders in hierarchy order; the event system hits them in
+// the opposite order (topmost first). A canvas under another canvas is laid out and drawn as a plain
+// element of the outer one (its own sort order and scaling are not used).
+//
+// Fields are plain: changes are seen at the next layout check (end of frame or next hit test).
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/ui/Rect.h"
+
+namespace engine {
+
+class RectTransform;
+
+enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+
+class Canvas : public Component {
+    VI_COMPONENT(Canvas)
+public:
+    int sortOrder = 0;
+    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    glm::vec2 referenceResolution{1920.0f, 1080.0f};
+    float matchWidthOrHeight = 0.0f;
+    float constantScaleFactor = 1.0f;
+
+    // Screen pixels per canvas unit for the current screen (see above).
+    float scaleFactor() const;
+    // Whether no canvas is above this one.
+    bool isRootCanvas() const;
+    RectTransform* rectTransform() const;
+
+    // Live (active and enabled) canvases, in the order they became live.
+    static const std::vector<Canvas*>& All();
+    // Live root canvases in drawing order (bottom first).
+    static std::vector<Canvas*> RootsInDrawOrder();
+
+    void Reflect(FieldVisitor& v) override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Engine side: the scale factor used by the last layout.
+    float laidOutScale_ = 0.0f;
+};
+
+// Keeps its element inside the screen's safe area: sets the anchors to the safe area in screen
+// fractions (and the offsets to zero) when it becomes active and whenever the screen or the safe area
+// changes.
+class SafeArea : public Component {
+    VI_COMPONENT(SafeArea)
+public:
+    // The safe area last applied (pixels).
+    Rect applied;
+    void Apply();
+
+    static const std::vector<SafeArea*>& All();
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace engine

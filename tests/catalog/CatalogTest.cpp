@@ -1,0 +1,308 @@
+// Catalog records: the shipped content, the file reader's messages, names and descriptions in three
+// languages, prices and the effects of a purchase.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "catalog/Catalog.h"
+#include "catalog/SO_Base.h"
+#include "catalog/SO_UI_Root.h"
+#include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
+#include "core/GameTest.h"
+#include "energy/GenericEnergyTechnology.h"
+
+namespace {
+
+using GM = GameManager;
+using ET = GameManager::EnergyType;
+using BL = GameManager::BuildLevel;
+
+class CatalogTest : public GameTest {};
+
+// ---------------------------------------------------------------------------------------------------
+// The shipped catalog
+
+TEST_F(CatalogTest, ShippedRecordsLoadAndFollowTheNamingScheme) {
+    ASSERT_TRUE(Catalog::Load());
+    EXPECT_TRUE(Catalog::LoadErrors().empty());
+    const std::vector<SO_Base*> all = Catalog::All();
+    ASSERT_FALSE(all.empty());
+
+    for (const SO_Base* record : all) {
+        const std::string& name = record->name();
+        SCOPED_TRACE(name);
+        for (const std::string* text : {&record->EN_Description, &record->PT_Description, &record->ES_Description})
+            EXPECT_FALSE(text->empty());
+        EXPECT_FALSE(record->EN_Name == record->PT_Name && record->PT_Name == record->ES_Name)
+            << "a name that is the same in all three languages is an untranslated one";
+        EXPECT_FALSE(record->Icon.empty());
+
+        if (const auto* b = dynamic_cast<const SO_Build*>(record)) {
+            if (name == "Heliporto" || name == "Barragem" || name == "ElectricCentral") continue;
+            EXPECT_EQ(name, Catalog::EnergyTypeName(b->EnergyType) + "_" + Catalog::BuildLevelName(b->Level));
+            EXPECT_TRUE(b->HasBuildTemplate());
+        } else if (const auto* u = dynamic_cast<const SO_Upgrade*>(record)) {
+            if (name == "Harbor" || name == "OfflineBonus") {
+                EXPECT_EQ(u->Upgrade, ET::None);
+                continue;
+            }
+            EXPECT_EQ(name, "Upgrade_" + Catalog::EnergyTypeName(u->Upgrade));
+            EXPECT_GT(u->Percentage, 0);
+        } else if (const auto* r = dynamic_cast<const SO_Research*>(record)) {
+            EXPECT_EQ(name.rfind("Research_", 0), 0u);
+            if (r->RewardType == SO_Research::ResearchReward::AutoRepair) {
+                ASSERT_NE(dynamic_cast<const SO_Build*>(r->RewardBuild), nullptr);
+                EXPECT_EQ(name, "Research_AutoRepair_" + r->RewardBuild->name());
+            }
+        } else {
+            ADD_FAILURE() << "a plain SO_Base record";
+        }
+    }
+
+    // The special records the build menu and the scenes look up by name.
+    EXPECT_NE(Catalog::GetAs<SO_Upgrade>("Harbor"), nullptr);
+    EXPECT_NE(Catalog::GetAs<SO_Upgrade>("OfflineBonus"), nullptr);
+    EXPECT_NE(Catalog::GetAs<SO_Build>("Heliporto"), nullptr);
+    EXPECT_NE(Catalog::GetAs<SO_Build>("Barragem"), nullptr);
+    const auto* central = Catalog::GetAs<SO_Build>("ElectricCentral");
+    ASSERT_NE(central, nullptr);
+    EXPECT_EQ(central->EnergyType, ET::ElectricCentral);
+    EXPECT_FALSE(central->HasBuildTemplate()) << "the centrals stand in the map scenes";
+}
+
+// A new player earns money only with a producer and a transformer (the central takes transformers
+// only): both must be affordable at once, and unlocked.
+TEST_F(CatalogTest, ANewPlayerCanAffordASolarPanelAndATransformer) {
+    const auto* solar = Catalog::GetAs<SO_Build>("Solar_Small");
+    const auto* transformer = Catalog::GetAs<SO_Build>("Transformator_Small");
+    ASSERT_TRUE(solar && transformer);
+    EXPECT_EQ(solar->UnlockLevel, 0);
+    EXPECT_EQ(transformer->UnlockLevel, 0);
+    EXPECT_LE(solar->GetPrice() + transformer->GetPrice(), GM::Money);
+    EXPECT_TRUE(solar->map1 && transformer->map1);
+}
+
+// Each research unlock raises the level by one, so every level up to the overview's 14 unlocks exactly
+// one building; a level shared by two buildings would sell the same step twice.
+TEST_F(CatalogTest, EveryUnlockLevelOpensOneBuilding) {
+    std::map<int, std::vector<std::string>> byLevel;
+    for (const SO_Base* record : Catalog::All())
+        if (const auto* b = dynamic_cast<const SO_Build*>(record); b && b->HasBuildTemplate() && b->UnlockLevel > 0)
+            byLevel[b->UnlockLevel].push_back(b->name());
+    for (int level = 1; level <= 14; ++level) {
+        ASSERT_EQ(byLevel[level].size(), 1u) << "level " << level;
+    }
+    EXPECT_EQ(byLevel.rbegin()->first, 14);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Reading record files
+
+struct BrokenFile {
+    std::string text;
+    const char* message;  // the whole message after "Bad.json: "
+};
+
+TEST_F(CatalogTest, ABrokenFileNamesTheFileAndTheField) {
+    const std::string texts =
+        R"("EN_Name": "a", "EN_Description": "", "PT_Name": "b", "PT_Description": "", "ES_Name": "c", "ES_Description": "")";
+    const std::string build = R"({"type": "SO_Build", )" + texts + R"(, "EnergyType": "Solar", "Level": "Small")";
+    const BrokenFile cases[] = {
+        {"[1, 2]", "expected a record object {\"type\": ...} (found an array)"},
+        {R"({"type": "SO_Thing"})", "field \"type\": unknown record type \"SO_Thing\" (expected SO_Base, SO_Build, SO_Research or SO_Upgrade)"},
+        {R"({"type": "SO_Base", "EN_Name": "a"})", "field \"EN_Description\": missing"},
+        {(build + R"(, "price": "cheap"})"), "field \"price\": expected a number (found a string)"},
+        {(R"({"type": "SO_Build", )" + texts + R"(, "price": -1})"), "field \"price\": expected a number from 0 to 3.4028235e+38, got -1"},
+        {(build + R"(, "price": 10, "map1": 1})"), "field \"map1\": expected true or false (found an integer)"},
+        {(build + R"(, "price": 10, "prize": 3})"), "unknown field \"prize\""},
+        {(R"({"type": "SO_Build", )" + texts + R"(, "price": 10, "EnergyType": "Solr", "Level": "Small"})"),
+         "field \"EnergyType\": unknown value \"Solr\" (expected one of Solar, Eolic, Transformator, ElectricCentral, "
+         "ResearchCenter, None, WaterWheel, Steam, Nuclear)"},
+        {(build + R"(, "price": 10, "UnlockLevel": 1.5})"), "field \"UnlockLevel\": expected a whole number (found a number)"},
+        {(R"({"type": "SO_Research", )" + texts + R"(, "price": 10, "RewardType": "AutoRepair"})"),
+         "field \"RewardBuild\": missing"},
+        {(R"({"type": "SO_Research", )" + texts + R"(, "price": 10, "RewardType": "AutoRepair", "RewardBuild": "Nope"})"),
+         "field \"RewardBuild\": no catalog record named \"Nope\""},
+        {(R"({"type": "SO_Research", )" + texts + R"(, "price": 10, "RewardType": "AutoRepair", "RewardBuild": "Harbor"})"),
+         "field \"RewardBuild\": \"Harbor\" is not a building record (SO_Build)"},
+        {(R"({"type": "SO_Upgrade", )" + texts + R"(, "price": 10, "Upgrade": "Solar"})"), "field \"Percentage\": missing"},
+    };
+    for (const BrokenFile& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            Catalog::ParseRecordText(c.text, "Bad.json", "Bad", [](std::string_view n) { return Catalog::Find(n); });
+            ADD_FAILURE() << "accepted";
+        } catch (const CatalogError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Bad.json: ") + c.message);
+        }
+    }
+    try {
+        Catalog::ParseRecordText("{\n\"type\": \"SO_Base\",,\n}", "Bad.json", "Bad", nullptr);
+        ADD_FAILURE() << "accepted";
+    } catch (const CatalogError& e) {
+        EXPECT_NE(std::string(e.what()).find("Bad.json: malformed JSON"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Texts
+
+struct TestBuild : SO_Build {
+    TestBuild(ET type, BL level, bool withTemplate) {
+        EN_Name = "Panel";
+        PT_Name = "Painel";
+        ES_Name = "Panel ES";
+        EN_Description = "D.";
+        PT_Description = "D-pt.";
+        ES_Description = "D-es.";
+        EnergyType = type;
+        Level = level;
+        if (withTemplate) BuildTemplate = "Templates/Anything";
+    }
+};
+
+TEST_F(CatalogTest, NamesAndDescriptionsFollowTheLanguage) {
+    TestBuild record(ET::None, BL::Small, true);
+    struct Row {
+        int language;
+        const char* name;
+        const char* description;
+    };
+    for (const Row& row : {Row{10, "Panel", "D."}, Row{28, "Painel", "D-pt."}, Row{34, "Panel ES", "D-es."},
+                           Row{14, "Panel", "D."}}) {
+        GM::language = row.language;
+        EXPECT_EQ(record.GetName(), row.name) << row.language;
+        EXPECT_EQ(record.GetDescription(), row.description) << row.language;
+    }
+}
+
+TEST_F(CatalogTest, BuildingDescriptionsCarryTheLiveProduction) {
+    struct Row {
+        ET type;
+        BL level;
+        bool withTemplate;
+        int language;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {ET::Solar, BL::Small, true, 10,
+         "D. Produces <color=red><b>50.00</b></color> units of energy per second. Current level: <color=red><b>0</b></color>."},
+        {ET::Transformator, BL::Big, true, 34,
+         "D-es. Soporta <color=red><b>400.00</b></color> unidades de energía por segundo. Nivel actual: <color=red><b>0</b></color>."},
+        {ET::ResearchCenter, BL::Medium, true, 28,
+         "D-pt. Produz <color=red><b>22.50</b></color> pontos de pesquisa por segundo. Nível atual: <color=red><b>0</b></color>."},
+        {ET::Eolic, BL::Big, true, 10,
+         "D. Produces <color=red><b>600.00</b></color> units of energy per second with wind speed at 50 KM/H. Current level: "
+         "<color=red><b>0</b></color>."},
+        // The central has no template and no blank around its sentence.
+        {ET::ElectricCentral, BL::Big, false, 10,
+         "D.Automatically sells <color=red><b>550.00</b></color> units of energy per second.Current level: <color=red><b>0</b></color>."},
+        {ET::Nuclear, BL::Big, false, 10, "D."},  // no template: plain
+        {ET::None, BL::Big, true, 10, "D."},
+    };
+    for (const Row& row : rows) {
+        GM::language = row.language;
+        TestBuild record(row.type, row.level, row.withTemplate);
+        EXPECT_EQ(record.GetDescription(), row.expected);
+    }
+
+    // Exactly one unit: no plural; and the figure follows upgrades.
+    GM::language = 10;
+    GM::technologies[static_cast<size_t>(ET::Steam)] = {4.0f, 1.0f, 0};
+    EXPECT_EQ(TestBuild(ET::Steam, BL::Small, true).GetDescription(),
+              "D. Produces <color=red><b>1.00</b></color> unit of energy per second. Current level: <color=red><b>0</b></color>.");
+    GM::technologies[static_cast<size_t>(ET::Steam)] = {4.0f, 2.0f, 1};
+    EXPECT_EQ(TestBuild(ET::Steam, BL::Small, true).GetDescription(),
+              "D. Produces <color=red><b>2.00</b></color> units of energy per second. Current level: <color=red><b>1</b></color>.");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Purchases
+
+struct TestUpgrade : SO_Upgrade {
+    TestUpgrade(ET type, int32_t percentage, float basePrice) {
+        Upgrade = type;
+        Percentage = percentage;
+        price = basePrice;
+        EN_Description = "Better.";
+    }
+};
+
+TEST_F(CatalogTest, UpgradesDoubleTheirPriceAndCompoundTheProduction) {
+    TestUpgrade tenPercent(ET::Solar, 10, 1000.0f);
+    EXPECT_EQ(tenPercent.GetPrice(), 1000.0f);
+    tenPercent.OnPurchase();
+    EXPECT_EQ(tenPercent.GetPrice(), 2000.0f);
+    tenPercent.OnPurchase();
+    EXPECT_EQ(tenPercent.GetPrice(), 4000.0f);
+    EXPECT_EQ(tenPercent.GetPrice(3), 8000.0f);
+    EXPECT_NEAR(GM::GetProductionPerSecond(ET::Solar, BL::Big), 242.0f, 1e-3f);
+    EXPECT_EQ(tenPercent.GetDescription(), "Better. Current level: <color=red><b>2</b></color>.");
+
+    TestUpgrade twentyPercent(ET::Solar, 20, 1000.0f);
+    twentyPercent.OnPurchase();
+    EXPECT_EQ(GM::technologies[0].GetUpgradeLevel(), 3);
+    EXPECT_NEAR(GM::GetProductionPerSecond(ET::Solar, BL::Big), 345.6f, 1e-3f);
+    EXPECT_EQ(GM::GetProductionPerSecond(ET::Eolic, BL::Big), 600.0f) << "other types keep theirs";
+}
+
+TEST_F(CatalogTest, AnUpgradeOfNoTypeChangesNoProductionButRefreshesTheMenu) {
+    auto* list = engine::GameObject::Create("List")->AddComponent<SO_UI_Root>();
+    const auto before = GM::technologies;
+    TestUpgrade harbor(ET::None, 0, 500.0f);
+    harbor.OnPurchase();
+    harbor.OnPurchase();
+    EXPECT_TRUE(list->UpdateItems);
+    EXPECT_EQ(harbor.GetPrice(), 500.0f);
+    EXPECT_EQ(harbor.GetDescription(), "Better.");
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(GM::technologies[i].UpgradeLevel, before[i].UpgradeLevel) << i;
+        EXPECT_EQ(GM::technologies[i].CurrentPercentage, before[i].CurrentPercentage) << i;
+    }
+}
+
+class CountingNode : public GenericEnergyTechnology {
+    VI_COMPONENT(CountingNode)
+public:
+    int enabled = 0;
+    void EnableAutoRepair(bool on) override { enabled += on ? 1 : 0; }
+};
+
+TEST_F(CatalogTest, ResearchRaisesTheLevelOrUnlocksAutomaticRepair) {
+    SO_Research level;
+    level.RewardType = SO_Research::ResearchReward::IncrementLevel;
+    auto* list = engine::GameObject::Create("List")->AddComponent<SO_UI_Root>();
+    level.OnPurchase();
+    EXPECT_EQ(GM::Level, 1);
+    EXPECT_TRUE(list->UpdateItems);
+
+    TestBuild panel(ET::Solar, BL::Small, true), other(ET::Solar, BL::Small, true);
+    auto* mine = engine::GameObject::Create("mine")->AddComponent<CountingNode>();
+    auto* theirs = engine::GameObject::Create("theirs")->AddComponent<CountingNode>();
+    mine->build = &panel;
+    theirs->build = &other;
+    GM::GameBuildings = {mine, theirs};
+    SO_Research repair;
+    repair.RewardType = SO_Research::ResearchReward::AutoRepair;
+    repair.RewardBuild = &panel;
+    repair.OnPurchase();
+    EXPECT_TRUE(panel.GetAutoRepair()) << "buildings bought later get it at placement";
+    EXPECT_FALSE(other.GetAutoRepair());
+    EXPECT_EQ(mine->enabled, 1);
+    EXPECT_EQ(theirs->enabled, 0);
+    EXPECT_EQ(GM::Level, 1);
+}
+
+TEST_F(CatalogTest, AutomaticRepairFlagsStartClearInEveryTest) {
+    auto* record = Catalog::GetAs<SO_Build>("Solar_Small");
+    ASSERT_NE(record, nullptr);
+    record->SetAutoRepair(true);
+    engine::Engine::Reset();
+    EXPECT_FALSE(record->GetAutoRepair());
+}
+
+}  // namespace

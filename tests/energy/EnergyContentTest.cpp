@@ -1,0 +1,196 @@
+// The building templates and the console commands that place and link buildings as a player would.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "app/StateJson.h"
+#include "catalog/AdjustRedMesh.h"
+#include "catalog/Catalog.h"
+#include "catalog/PlaceableObject.h"
+#include "core/GameManager.h"
+#include "core/GameTest.h"
+#include "energy/ElectricCentral.h"
+#include "energy/EolicTechnology.h"
+#include "energy/GenericResearch.h"
+#include "energy/SolarTechnology.h"
+#include "platform/Console.h"
+#include "platform/Content.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Resources.h"
+
+namespace {
+
+using GM = GameManager;
+
+struct TemplateCase {
+    const char* name;
+    const char* component;
+    int inputs, outputs;
+};
+
+TEST(EnergyTemplates, EachTemplateIsABuildingOfItsRecordWithPortsColliderAndRedArea) {
+    engine::Engine::Reset();
+    const TemplateCase cases[] = {
+        {"Transformator_Small", "GenericEnergyTechnology", 2, 2}, {"Transformator_Medium", "GenericEnergyTechnology", 3, 3},
+        {"Transformator_Big", "GenericEnergyTechnology", 4, 4},   {"Solar_Small", "SolarTechnology", 0, 1},
+        {"Solar_Medium", "SolarTechnology", 0, 2},                {"Solar_Big", "SolarTechnology", 0, 3},
+        {"Eolic_Small", "EolicTechnology", 0, 1},                 {"Eolic_Medium", "EolicTechnology", 0, 2},
+        {"Eolic_Big", "EolicTechnology", 0, 3},                   {"ResearchCenter_Small", "GenericResearch", 0, 0},
+        {"ResearchCenter_Medium", "GenericResearch", 0, 0},       {"ResearchCenter_Big", "GenericResearch", 0, 0},
+        {"ElectricCentral", "ElectricCentral", 6, 0},
+    };
+    for (const TemplateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::GameObject* model = engine::Resources::LoadTemplate(std::string("Templates/") + c.name);
+        ASSERT_NE(model, nullptr);
+        if (std::string(c.name) != "ElectricCentral") {
+            const auto* record = Catalog::GetAs<SO_Build>(c.name);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->GetBuildTemplate(), model) << "the record names this template";
+        }
+        const auto* building = model->GetComponent<PObject_Base>();
+        ASSERT_NE(building, nullptr);
+        EXPECT_STREQ(building->TypeName(), c.component);
+        ASSERT_NE(building->build, nullptr);
+        EXPECT_EQ(building->build->name(), c.name);
+        EXPECT_EQ(model->tag(), "PlaceableObject");
+        EXPECT_NE(model->GetComponent<engine::BoxCollider>(), nullptr);
+        EXPECT_NE(model->GetComponent<PlaceableObject>(), nullptr);
+        EXPECT_FALSE(model->GetComponentsInChildren<AdjustRedMesh>(true).empty());
+        if (const auto* node = dynamic_cast<const GenericEnergyTechnology*>(building)) {
+            EXPECT_EQ(node->GetMaxInputConnections(), c.inputs);
+            EXPECT_EQ(node->GetMaxOutputConnections(), c.outputs);
+            for (const auto* connectors : {&node->InputCableConnector, &node->OutputCableConnector})
+                for (const auto& connector : *connectors) {
+                    ASSERT_TRUE(connector);
+                    EXPECT_EQ(connector->parentObject(), model) << "a direct child: hidden with the building";
+                }
+        }
+        if (const auto* turbine = dynamic_cast<const EolicTechnology*>(building)) {
+            EXPECT_TRUE(turbine->rotation);
+        }
+    }
+    const engine::GameObject* plug = engine::Resources::LoadTemplate("Templates/Plug");
+    ASSERT_NE(plug, nullptr);
+    EXPECT_GT(plug->transform().childCount(), 0) << "the cable ends at the plug's first child";
+    EXPECT_EQ(plug->transform().localScale(), glm::vec3(1.0f)) << "the save keeps one uniform scale";
+    engine::Engine::Reset();
+}
+
+TEST(EnergyTemplates, ATemplateNamingAnUnknownRecordFailsWithItsPath) {
+    engine::Engine::Reset();
+    std::string logged;
+    engine::Log::SetSink([&](engine::LogLevel, std::string_view line) { logged += std::string(line) + "\n"; });
+    const engine::GameObject* made = engine::LoadTreeFromText(
+        R"({"name": "Shed", "children": [{"name": "Door", "components": [{"type": "PObject_Base", "build": "Solar_Smal"}]}]})",
+        "Templates/Shed.json");
+    engine::Log::SetSink(nullptr);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_NE(logged.find("Shed/Door: component PObject_Base: field \"build\": no catalog record named \"Solar_Smal\""),
+              std::string::npos)
+        << logged;
+    engine::Engine::Reset();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Console
+
+class Capture final : public engine::ConsoleContext {
+public:
+    std::vector<std::string> lines;
+    void Print(std::string_view line) override { lines.emplace_back(line); }
+    void RunFrames(long long n) override {
+        for (long long i = 0; i < n; ++i) engine::Engine::Frame(1.0 / 60.0);
+    }
+    bool RunUntil(const std::function<bool()>& p, long long maxFrames) override {
+        for (long long i = 0; i < maxFrames && !p(); ++i) engine::Engine::Frame(1.0 / 60.0);
+        return p();
+    }
+};
+
+class EnergyConsoleTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        GM::CurrentMapIndex = 1;
+        // Land at height 2 from -60 to 60, sea (height 0) beyond x = 40.
+        engine::GameObject* land = engine::GameObject::Create("Land");
+        land->SetTag("Terrain");
+        land->transform().SetPosition({-60.0f, 0.0f, -60.0f});
+        std::vector<float> heights(25 * 25);
+        for (int z = 0; z < 25; ++z)
+            for (int x = 0; x < 25; ++x) heights[static_cast<size_t>(z * 25 + x)] = x <= 19 ? 2.0f : -3.0f;
+        land->AddComponent<engine::TerrainCollider>()->SetHeights(25, 25, 5.0f, heights);
+        engine::GameObject* sea = engine::GameObject::Create("Sea");
+        sea->SetTag("Ocean");
+        sea->AddComponent<engine::BoxCollider>()->SetSize({400.0f, 0.01f, 400.0f});
+        Step();
+    }
+
+    // Runs one line; the error line, or "" when it succeeded.
+    std::string Run(const std::string& line) {
+        std::string error;
+        engine::Console::Execute(line, ctx, [&](std::string_view e) { error = e; });
+        return error;
+    }
+    std::string Last() const { return ctx.lines.empty() ? "" : ctx.lines.back(); }
+
+    Capture ctx;
+};
+
+TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
+    ASSERT_EQ(Run("spawn Transformator_Small 0 0"), "");
+    ASSERT_EQ(Run("spawn Solar_Small 10 5 90"), "");
+    ASSERT_EQ(GM::GameBuildings.size(), 2u);
+    PObject_Base* transformer = GM::GameBuildings[0].Get();
+    PObject_Base* panel = GM::GameBuildings[1].Get();
+    EXPECT_NEAR(transformer->transform().position().y, 2.0f, 1e-3f) << "on the ground";
+    EXPECT_NEAR(panel->transform().eulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_TRUE(panel->GetComponent<PlaceableObject>()->Placed);
+    Step();
+    EXPECT_EQ(panel->builtMapIndex, 1);
+
+    EXPECT_EQ(Run("link 1 0"), "");
+    EXPECT_EQ(Last(), "linked 1 to 0 with cable 0");
+    EXPECT_EQ(Run("link 0 1"), "");
+    EXPECT_EQ(Last(), "refused: All <color=#00FF00>input</color> ports of Small Solar Panel are occupied");
+    EXPECT_EQ(Run("link 1 1"), "error: link: cannot link 1 to 1: a building cannot be linked to itself");
+
+    const nlohmann::json state = BuildStateJson();
+    EXPECT_EQ(state["buildings"][1]["record"], "Solar_Small");
+    EXPECT_EQ(state["buildings"][1]["outputs"][0]["building"], 0);
+    EXPECT_EQ(state["buildings"][1]["outputs"][0]["cable"], "0");
+    EXPECT_EQ(state["buildings"][0]["inputs"][0]["building"], 1);
+    EXPECT_TRUE(state["buildings"][0]["inputs"][1]["building"].is_null());
+    EXPECT_EQ(state["buildings"][0]["freeInputs"], 1);
+    EXPECT_EQ(state["buildings"][1]["freeOutputs"], 0);
+
+    EXPECT_EQ(Run("unlink 1 0"), "");
+    EXPECT_EQ(Run("unlink 1 0"), "error: unlink: buildings 1 and 0 are not linked");
+    EXPECT_EQ(Run("destroy 0"), "");
+    Step();
+    EXPECT_EQ(GM::GameBuildings.size(), 1u);
+    EXPECT_EQ(Run("destroy 7"), "error: destroy: no building 7 (the list has 1)");
+    EXPECT_EQ(Run("spawn Nope 0 0"), "error: spawn: no building record named 'Nope'");
+    EXPECT_EQ(Run("spawn Harbor"), "error: spawn: no building record named 'Harbor'");
+    EXPECT_EQ(Run("spawn Solar_Small 500 500"), "error: spawn: no ground at 500 500");
+}
+
+TEST_F(EnergyConsoleTest, SpawnWithoutAPointFindsFreeLandForFiftyBuildings) {
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(Run(i % 2 ? "spawn Solar_Small" : "spawn Transformator_Small"), "") << i;
+    Step();
+    std::vector<engine::Bounds> boxes;
+    for (const auto& ref : GM::GameBuildings) {
+        const PObject_Base* b = ref.Get();
+        ASSERT_NE(b, nullptr);
+        EXPECT_NEAR(b->transform().position().y, 2.0f, 1e-3f) << "on land, not in the sea";
+        boxes.push_back(b->GetComponent<engine::BoxCollider>()->bounds());
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].Intersects(boxes[j])) << i << " " << j;
+}
+
+}  // namespace
