@@ -1,6 +1,7 @@
 #include "core/GameManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 #include "catalog/SO_UI_Root.h"
@@ -140,9 +141,18 @@ void GameManager::Update() {
     Porto::HarborStaticUpdate();
 }
 
+void GameManager::ShowAmount(const engine::Ref<engine::Text>& widget, float value, ShownValue& shown) {
+    engine::Text* text = widget.Get();
+    if (!text) return;
+    // Bitwise compare, so NaN and -0 are handled like any other value.
+    if (shown.valid && shown.widget == widget && std::memcmp(&shown.value, &value, sizeof value) == 0) return;
+    text->SetText(GameManagerClasses::FormatCurrency(value));
+    shown = {true, value, widget};
+}
+
 void GameManager::UpdateText() {
-    if (engine::Text* t = text_Money.Get()) t->SetText(GameManagerClasses::FormatCurrency(Money));
-    if (engine::Text* t = text_Research.Get()) t->SetText(GameManagerClasses::FormatCurrency(Research));
+    ShowAmount(text_Money, Money, shownMoney_);
+    ShowAmount(text_Research, Research, shownResearch_);
 }
 
 namespace {

@@ -106,4 +106,14 @@ public:
     engine::Routine TickUpdate();
     // Saves the game when saving is allowed.
     void SaveGame();
+
+private:
+    // What the counters show now: a counter is formatted again only when its value changed.
+    struct ShownValue {
+        bool valid = false;
+        float value = 0;
+        engine::Ref<engine::Text> widget;
+    };
+    static void ShowAmount(const engine::Ref<engine::Text>& widget, float value, ShownValue& shown);
+    ShownValue shownMoney_, shownResearch_;
 };

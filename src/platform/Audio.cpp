@@ -493,9 +493,9 @@ public:
         }
 
         voices_.clear();
-        // A copy: nothing here changes the list, but the backend may call into the scene.
-        std::vector<Ref<AudioSource>> sources(AudioSource::All().begin(), AudioSource::All().end());
-        for (auto& r : sources) {
+        // A copy (kept between frames, so no allocation): the backend may call into the scene.
+        sources_.assign(AudioSource::All().begin(), AudioSource::All().end());
+        for (auto& r : sources_) {
             AudioSource* s = r.Get();
             if (!s) continue;
             glm::vec3 p = AudioSystemAccess::Track(*s, dt);
@@ -505,8 +505,8 @@ public:
 
         AudioBackend* b = Backend();
         b->BeginFrame(listener_);
-        std::unordered_set<uint64_t> now;
-        now.reserve(voices_.size());
+        std::unordered_set<uint64_t>& now = nowSwap_;
+        now.clear();
         for (const AudioVoice& v : voices_) {
             now.insert(v.id);
             if (known_.count(v.id)) {
@@ -517,7 +517,7 @@ public:
         }
         for (uint64_t id : known_)
             if (!now.count(id)) b->VoiceStopped(id);
-        known_ = std::move(now);
+        known_.swap(now);
         b->EndFrame();
     }
 
@@ -543,6 +543,8 @@ private:
     SilentBackend silent_;
     AudioBackend* backend_ = nullptr;
     std::unordered_set<uint64_t> known_;
+    std::unordered_set<uint64_t> nowSwap_;
+    std::vector<Ref<AudioSource>> sources_;
 };
 
 AudioSystem& System() {

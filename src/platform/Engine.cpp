@@ -22,6 +22,7 @@ const auto g_start = std::chrono::steady_clock::now();
 
 struct Systems {
     std::vector<std::pair<int, EngineSystem*>> list;
+    std::vector<std::pair<int, EngineSystem*>> frameCopy;  // reused every frame: no allocation
 };
 Systems& S() {
     static Systems s;
@@ -67,8 +68,9 @@ void UnregisterSystem(EngineSystem* system) {
 
 void Frame(double dt) {
     detail::AdvanceTime(dt);
-    // Copies: a system may register another while running.
-    auto systems = S().list;
+    // A copy: a system may register another while running.
+    auto& systems = S().frameCopy;
+    systems.assign(S().list.begin(), S().list.end());
     for (auto& [o, s] : systems) s->BeforeUpdate();
     g_time.fixedAccumulator += dt;
     // A long stall does not replay minutes of physics: at most 10 steps a frame.
