@@ -19,6 +19,7 @@
 #include "core/GameManagerClasses.h"
 #include "energy/EnergyLinks.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "platform/Camera.h"
 #include "platform/Console.h"
 #include "platform/Physics.h"
 
@@ -87,8 +88,14 @@ bool FreeSpot(glm::vec2 centre, glm::vec2 half) {
     return true;
 }
 
-// The middle of the map on screen: the centre of its terrain.
+// The ground at the centre of the view: where the main camera's ray through the middle of the screen
+// meets the terrain; without a camera (or looking past the land), the centre of the terrain.
 glm::vec2 ViewCentre() {
+    if (const engine::Camera* camera = engine::Camera::main()) {
+        const glm::vec2 middle(static_cast<float>(camera->pixelWidth() / 2), static_cast<float>(camera->pixelHeight() / 2));
+        for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(camera->ScreenPointToRay(middle)))
+            if (hit.gameObject() && hit.gameObject()->CompareTag("Terrain")) return {hit.point.x, hit.point.z};
+    }
     engine::Bounds all;
     for (engine::GameObject* go : engine::FindGameObjectsWithTag("Terrain"))
         for (engine::Collider* c : go->GetComponents<engine::Collider>()) all.Encapsulate(c->bounds());

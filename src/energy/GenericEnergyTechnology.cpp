@@ -262,10 +262,8 @@ engine::GameObject* GenericEnergyTechnology::ConnectCable(engine::Transform* x, 
     const engine::Transform* endX = attach(x);
     const engine::Transform* endY = attach(y);
 
-
     // The end nodes hang from the plugs' cable points.
-    rope->Pin(0, endX);
-    rope->Pin(rope->nodesNumber - 1, endY);
+    rope->HangBetween(endX, endY);
     // A host that cannot run routines (on an inactive object) would leave the rope unfrozen.
     engine::Component* host = instance && instance->gameObject()->activeInHierarchy() ? instance : rope;
     host->StartRoutine(RopeRenderer::FreezeAfter(rope, 5.0f));

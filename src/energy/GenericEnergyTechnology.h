@@ -82,8 +82,9 @@ public:
     static engine::GameObject* PlugOf(const engine::GameObject* connector);
 
     // A cable from connector x to connector y: an object named with the next cable number, tagged
-    // "ElectricCable", whose line first follows a settling rope and freezes after 5 seconds (the routine
-    // runs on instance, or on the cable itself without one), with a copy of plug on each connector.
+    // "ElectricCable", whose line follows a settling rope (RopeRenderer) and freezes after 5 seconds, with
+    // a copy of plug (an empty "Plug" without one) on each connector as its first child. The freezing
+    // routine runs on instance, or on the rope itself when instance is null or inactive.
     static engine::GameObject* ConnectCable(engine::Transform* x, engine::Transform* y, const engine::GameObject* plug,
                                             std::shared_ptr<engine::Material> cableMaterial, engine::Component* instance);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Content.h"
 #include "platform/Physics.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kIterations = 12;         // segment-length passes per frame
 constexpr float kDamping = 0.985f;      // velocity kept per frame
-constexpr float kGroundFriction = 0.6f;  // horizontal velocity lost per frame on the ground
+constexpr float kGroundFriction = 0.3f;  // horizontal velocity lost per frame on the ground
 constexpr float kReprobe = 0.5f;        // a node looks for its ground again after moving this far sideways
 constexpr float kMaxStep = 1.0f / 30.0f;
 
@@ -80,6 +81,30 @@ void RopeRenderer::Pin(int node, const engine::Transform* at) {
     n.pinnedTo = at->gameObject();
     n.position = n.previous = at->position();
     if (engine::GameObject* go = transforms[static_cast<size_t>(node)].Get()) go->transform().SetPosition(n.position);
+}
+
+void RopeRenderer::HangBetween(const engine::Transform* from, const engine::Transform* to) {
+    if (!from || !to || nodes_.size() < 2) return;
+    const glm::vec3 a = from->position();
+    const glm::vec3 b = to->position();
+    // The slack bulges sideways in a parabola of about the rope's length, so that the rope starts
+    // neither stretched nor pushed together and falls into a smooth curve on the ground.
+    const glm::vec3 chord = b - a;
+    const float span = glm::length(chord);
+    const float length = distance * static_cast<float>(nodes_.size() - 1);
+    glm::vec3 side = glm::cross(chord, glm::vec3(0.0f, 1.0f, 0.0f));
+    side = glm::length(side) > 1e-4f ? glm::normalize(side) : glm::vec3(1.0f, 0.0f, 0.0f);
+    const float bulge = length > span ? std::sqrt(3.0f * std::max(span, 0.1f) * (length - span) / 8.0f) : 0.0f;
+    const float last = static_cast<float>(nodes_.size() - 1);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const float t = static_cast<float>(i) / last;
+        Node& n = nodes_[i];
+        n.position = n.previous = a + chord * t + side * (4.0f * bulge * t * (1.0f - t));
+        if (engine::GameObject* go = transforms[i].Get()) go->transform().SetPosition(n.position);
+    }
+    Pin(0, from);
+    Pin(static_cast<int>(nodes_.size() - 1), to);
+    CopyNodesToLine();
 }
 
 bool RopeRenderer::GroundHeight(Ground& g, glm::vec3 p, float& height) const {

@@ -47,6 +47,10 @@ public:
     void ignoreCollisionWithAllExceptTag(std::string_view tag);
     // Pins a node (by index) to a transform: it follows that point and does not fall.
     void Pin(int node, const engine::Transform* at);
+    // Hangs the rope between two points: the end nodes pinned there, the others spread evenly on the
+    // line between them, from where they fall and settle (a rope laid out beyond its far end would fold
+    // back on itself).
+    void HangBetween(const engine::Transform* from, const engine::Transform* to);
     // Ends the simulation: the nodes and this component go, the line keeps its last points.
     void PermanentlyFreezeRope();
     // Waits seconds, then freezes the rope (if it still exists).

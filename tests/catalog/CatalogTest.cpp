@@ -13,6 +13,8 @@
 #include "core/GameManagerClasses.h"
 #include "core/GameTest.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "platform/Content.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -295,6 +297,27 @@ TEST_F(CatalogTest, ResearchRaisesTheLevelOrUnlocksAutomaticRepair) {
     EXPECT_EQ(mine->enabled, 1);
     EXPECT_EQ(theirs->enabled, 0);
     EXPECT_EQ(GM::Level, 1);
+}
+
+TEST_F(CatalogTest, MenuListsNameTheirRecordsInContentFiles) {
+    engine::GameObject* menu = engine::LoadTreeFromText(
+        R"({"name": "Menu", "components": [{"type": "SO_UI_Root", "items": ["Solar_Small", "Harbor", "Upgrade_Solar"]}]})",
+        "Menu.json");
+    ASSERT_NE(menu, nullptr);
+    const auto* list = menu->GetComponent<SO_UI_Root>();
+    ASSERT_EQ(list->items.size(), 3u);
+    EXPECT_EQ(list->items[0], Catalog::Get("Solar_Small"));
+    EXPECT_EQ(list->items[1], Catalog::Get("Harbor"));
+    EXPECT_EQ(list->items[2], Catalog::Get("Upgrade_Solar"));
+    const engine::GameObject* copy = engine::Instantiate(menu);
+    EXPECT_EQ(copy->GetComponent<SO_UI_Root>()->items, list->items);
+
+    const engine::LogLevel level = engine::Log::Level();
+    engine::Log::SetLevel(engine::LogLevel::Off);
+    EXPECT_EQ(engine::LoadTreeFromText(R"({"name": "Bad", "components": [{"type": "SO_UI_Root", "items": ["Solar_Tiny"]}]})",
+                                       "Bad.json"),
+              nullptr);
+    engine::Log::SetLevel(level);
 }
 
 TEST_F(CatalogTest, AutomaticRepairFlagsStartClearInEveryTest) {

@@ -2,6 +2,8 @@
 // record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "catalog/AdjustRedMesh.h"
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
@@ -142,8 +144,8 @@ TEST_F(BuildingBaseTest, TheSaveHeadRoundTripsMapDatePositionAndHeading) {
     go->transform().SetEulerAngles({10.0f, 0.0f, 0.0f});  // the template's tilt stays
     auto* loaded = go->AddComponent<PObject_Base>();
     auto* placement = go->AddComponent<PlaceableObject>();
-    std::vector<uint8_t> file{9, 9};
-    file.insert(file.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> file(bytes.size() + 2, 9);  // the record after two bytes of something else
+    std::copy(bytes.begin(), bytes.end(), file.begin() + 2);
     EXPECT_EQ(loaded->LoadSavedData(file, 2), 30);
     EXPECT_TRUE(loaded->loadSaveGame);
     EXPECT_EQ(loaded->builtMapIndex, 2);

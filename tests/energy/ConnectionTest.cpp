@@ -1,6 +1,7 @@
 // Ports, links, the loop test, breaking links, cables and the clean-up when a building goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "catalog/SO_Base.h"
@@ -224,8 +225,8 @@ TEST_F(ConnectionTest, PortListsRoundTripThroughTheSaveWithoutNewCableNumbers) {
     GET* c2 = Node("C", 1, 1);
     GET::cableID = 3;
     for (int i = 0; i < 3; ++i) GET::loadedCables.emplace_back(engine::GameObject::Create(std::to_string(i)));
-    std::vector<uint8_t> file{7};
-    file.insert(file.end(), savedA.begin(), savedA.end());
+    std::vector<uint8_t> file(savedA.size() + 1, 7);  // a's record after one byte of something else
+    std::copy(savedA.begin(), savedA.end(), file.begin() + 1);
     EXPECT_EQ(a2->LoadSavedCableData(file, 1), static_cast<int>(file.size()));
     EXPECT_EQ(b2->LoadSavedCableData(savedB, 0), static_cast<int>(savedB.size()));
 

@@ -15,6 +15,7 @@
 #include "energy/EolicTechnology.h"
 #include "energy/GenericResearch.h"
 #include "energy/SolarTechnology.h"
+#include "platform/Camera.h"
 #include "platform/Console.h"
 #include "platform/Content.h"
 #include "platform/Log.h"
@@ -177,6 +178,19 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
     EXPECT_EQ(Run("spawn Nope 0 0"), "error: spawn: no building record named 'Nope'");
     EXPECT_EQ(Run("spawn Harbor"), "error: spawn: no building record named 'Harbor'");
     EXPECT_EQ(Run("spawn Solar_Small 500 500"), "error: spawn: no ground at 500 500");
+}
+
+TEST_F(EnergyConsoleTest, SpawnWithoutAPointStartsAtTheCentreOfTheView) {
+    engine::GameObject* eye = engine::GameObject::Create("Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<engine::Camera>();
+    eye->transform().SetPosition({-30.0f, 40.0f, -20.0f});
+    eye->transform().LookAt({-30.0f, 2.0f, 10.0f});
+    Step();
+    ASSERT_EQ(Run("spawn Transformator_Small"), "");
+    const glm::vec3 p = GM::GameBuildings.back()->transform().position();
+    EXPECT_NEAR(p.x, -30.0f, 3.0f);
+    EXPECT_NEAR(p.z, 10.0f, 3.0f);
 }
 
 TEST_F(EnergyConsoleTest, SpawnWithoutAPointFindsFreeLandForFiftyBuildings) {

@@ -71,19 +71,25 @@ struct RaycastWalk {
         if (!go->activeSelf()) return false;
         RectTransform* rt = RectTransform::Of(go);
         Graphic* graphic = nullptr;
+        const int n = go->childObjectCount();
         if (rt) {
-            if (checkStructure && (!(ui_detail::LayoutAccess::layoutParent(*rt) == parent) ||
-                                   ui_detail::LayoutAccess::layoutIndex(*rt) != index)) {
+            using A = ui_detail::LayoutAccess;
+            if (checkStructure && (!(A::layoutParent(*rt) == parent) || A::layoutIndex(*rt) != index)) {
                 ui_detail::NoteStructureChange(rt);
                 structureChanged = true;
             }
-            if (CanvasGroup* g = rt->canvasGroup(); g && g->enabled())
+            // Nothing at or below the element covers the point (unless children came or went since
+            // its layout).
+            if (n == A::layoutChildCount(*rt) && !A::subtreeBounds(*rt).Contains(point)) return false;
+            const auto& c = rt->cached();
+            if (CanvasGroup* g = c.group.Get(); g && g->enabled())
                 blocks = g->ignoreParentGroups ? g->blocksRaycasts : (blocks && g->blocksRaycasts);
-            const bool clips = (rt->mask() && rt->mask()->enabled()) || (rt->rectMask() && rt->rectMask()->enabled());
+            Mask* mask = c.mask.Get();
+            RectMask2D* rectMask = c.rectMask.Get();
+            const bool clips = (mask && mask->enabled()) || (rectMask && rectMask->enabled());
             if (clips && !ui_detail::WorldRectRaw(*rt).Contains(point)) return false;
-            graphic = rt->graphic();
+            graphic = c.graphic.Get();
         }
-        const int n = go->childObjectCount();
         if (n > 0) {
             const Ref<GameObject> self(go);
             for (int i = n - 1; i >= 0; --i)

@@ -30,6 +30,12 @@ public:
     // Preferred sizes for layout groups and fitters, in canvas units (0 when the graphic has none).
     virtual float preferredWidth() const { return 0.0f; }
     virtual float preferredHeight() const { return 0.0f; }
+    // The preferred size along an axis (0 horizontal, 1 vertical); a height for the given width (texts
+    // wrap to it).
+    virtual float PreferredSize(int axis, float width) const {
+        (void)width;
+        return axis == 0 ? preferredWidth() : preferredHeight();
+    }
 
     void Reflect(FieldVisitor& v) override;
     void Awake() override;

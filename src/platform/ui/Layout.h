@@ -52,6 +52,12 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+    enum class Kind { Other = 0, HorizontalOrVertical = 1, Grid = 2 };
+    Kind kind() const { return kind_; }
+
+protected:
+    Kind kind_ = Kind::Other;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -64,6 +70,7 @@ public:
     bool childControlHeight = true;
     bool reverseArrangement = false;
 
+    HorizontalOrVerticalLayoutGroup() { kind_ = Kind::HorizontalOrVertical; }
     virtual bool isVertical() const = 0;
     void Reflect(FieldVisitor& v) override;
 };
@@ -94,6 +101,7 @@ public:
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
 
+    GridLayoutGroup() { kind_ = Kind::Grid; }
     void Reflect(FieldVisitor& v) override;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/Content.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
@@ -62,8 +63,9 @@ glm::vec2 Rotate(glm::vec2 v, float degrees) {
 }
 
 bool DrivesChildren(RectTransform* p) {
-    LayoutGroup* g = p->layoutGroup();
-    ContentSizeFitter* f = p->contentSizeFitter();
+    const auto& c = p->cached();
+    LayoutGroup* g = c.layoutGroup.Get();
+    ContentSizeFitter* f = c.fitter.Get();
     return (g && g->isActiveAndEnabled()) || (f && f->isActiveAndEnabled());
 }
 
@@ -100,7 +102,11 @@ struct Sizes {
     float min = 0.0f, preferred = 0.0f, flexible = 0.0f;
 };
 
-void CollectLayoutChildren(RectTransform* rt, std::vector<RectTransform*>& out) {
+// The children a group places, computed once per pass.
+const std::vector<RectTransform*>& LayoutChildren(RectTransform* rt, uint64_t stamp) {
+    std::vector<RectTransform*>& out = LayoutAccess::layoutChildren(*rt);
+    if (LayoutAccess::childrenStamp(*rt) == stamp) return out;
+    LayoutAccess::childrenStamp(*rt) = stamp;
     out.clear();
     GameObject* go = rt->gameObject();
     const int n = go->childObjectCount();
@@ -109,9 +115,10 @@ void CollectLayoutChildren(RectTransform* rt, std::vector<RectTransform*>& out) 
         if (!ch->activeInHierarchy() || ch->IsBeingDestroyed()) continue;
         RectTransform* c = RectTransform::Of(ch);
         if (!c) continue;
-        if (LayoutElement* e = c->layoutElement(); e && e->enabled() && e->ignoreLayout) continue;
+        if (LayoutElement* e = c->cached().element.Get(); e && e->enabled() && e->ignoreLayout) continue;
         out.push_back(c);
     }
+    return out;
 }
 
 float ChildSizeAlong(RectTransform* c, int axis) { return LayoutAccess::sizeDelta(*c)[axis]; }
@@ -203,10 +210,10 @@ Sizes GridTotals(GridLayoutGroup& g, RectTransform* rt, int axis, const std::vec
 }
 
 Sizes GroupInputs(LayoutGroup& g, RectTransform* rt, int axis, uint64_t stamp) {
-    std::vector<RectTransform*> children;
-    CollectLayoutChildren(rt, children);
-    if (auto* hv = dynamic_cast<HorizontalOrVerticalLayoutGroup*>(&g)) return GroupTotals(*hv, rt, axis, stamp, children);
-    if (auto* grid = dynamic_cast<GridLayoutGroup*>(&g)) return GridTotals(*grid, rt, axis, children);
+    const std::vector<RectTransform*>& children = LayoutChildren(rt, stamp);
+    if (g.kind() == LayoutGroup::Kind::HorizontalOrVertical)
+        return GroupTotals(static_cast<HorizontalOrVerticalLayoutGroup&>(g), rt, axis, stamp, children);
+    if (g.kind() == LayoutGroup::Kind::Grid) return GridTotals(static_cast<GridLayoutGroup&>(g), rt, axis, children);
     return Sizes{static_cast<float>(axis == 0 ? g.padding.horizontal() : g.padding.vertical()),
                  static_cast<float>(axis == 0 ? g.padding.horizontal() : g.padding.vertical()), 0.0f};
 }
@@ -237,9 +244,13 @@ void SetChildAlongAxis(RectTransform* c, int axis, float pos, float size, bool s
 }
 
 void ArrangeHV(HorizontalOrVerticalLayoutGroup& g, RectTransform* rt, int axis, uint64_t stamp) {
-    std::vector<RectTransform*> children;
-    CollectLayoutChildren(rt, children);
-    if (g.reverseArrangement) std::reverse(children.begin(), children.end());
+    std::vector<RectTransform*> reversed;
+    const std::vector<RectTransform*>* list = &LayoutChildren(rt, stamp);
+    if (g.reverseArrangement) {
+        reversed.assign(list->rbegin(), list->rend());
+        list = &reversed;
+    }
+    const std::vector<RectTransform*>& children = *list;
     const float size = LayoutAccess::size(*rt, axis);
     const bool control = axis == 0 ? g.childControlWidth : g.childControlHeight;
     const bool expand = axis == 0 ? g.childForceExpandWidth : g.childForceExpandHeight;
@@ -290,9 +301,8 @@ void ArrangeHV(HorizontalOrVerticalLayoutGroup& g, RectTransform* rt, int axis, 
     }
 }
 
-void ArrangeGrid(GridLayoutGroup& g, RectTransform* rt, int axis) {
-    std::vector<RectTransform*> children;
-    CollectLayoutChildren(rt, children);
+void ArrangeGrid(GridLayoutGroup& g, RectTransform* rt, int axis, uint64_t stamp) {
+    const std::vector<RectTransform*>& children = LayoutChildren(rt, stamp);
     const int count = static_cast<int>(children.size());
     if (axis == 0) {
         // Widths only: positions need the height, known in the vertical pass.
@@ -356,7 +366,8 @@ void SizePass(GameObject* go, int axis, float parentSize, uint64_t stamp) {
         const glm::vec2 aMin = LayoutAccess::anchorMin(*rt), aMax = LayoutAccess::anchorMax(*rt);
         glm::vec2& sd = LayoutAccess::sizeDelta(*rt);
         const float anchorSpan = parentSize * (aMax[axis] - aMin[axis]);
-        if (ContentSizeFitter* f = rt->contentSizeFitter(); f && f->isActiveAndEnabled()) {
+        const auto& cached = rt->cached();
+        if (ContentSizeFitter* f = cached.fitter.Get(); f && f->isActiveAndEnabled()) {
             const ContentSizeFitter::FitMode mode = axis == 0 ? f->horizontalFit : f->verticalFit;
             if (mode != ContentSizeFitter::FitMode::Unconstrained) {
                 float in[3];
@@ -367,21 +378,28 @@ void SizePass(GameObject* go, int axis, float parentSize, uint64_t stamp) {
         }
         mySize = anchorSpan + sd[axis];
         LayoutAccess::size(*rt, axis) = mySize;
-        if (LayoutGroup* g = rt->layoutGroup(); g && g->isActiveAndEnabled()) {
-            if (auto* hv = dynamic_cast<HorizontalOrVerticalLayoutGroup*>(g))
-                ArrangeHV(*hv, rt, axis, stamp);
-            else if (auto* grid = dynamic_cast<GridLayoutGroup*>(g))
-                ArrangeGrid(*grid, rt, axis);
+        if (LayoutGroup* g = cached.layoutGroup.Get(); g && g->isActiveAndEnabled()) {
+            if (g->kind() == LayoutGroup::Kind::HorizontalOrVertical)
+                ArrangeHV(static_cast<HorizontalOrVerticalLayoutGroup&>(*g), rt, axis, stamp);
+            else if (g->kind() == LayoutGroup::Kind::Grid)
+                ArrangeGrid(static_cast<GridLayoutGroup&>(*g), rt, axis, stamp);
         }
     }
     const int n = go->childObjectCount();
     for (int i = 0; i < n; ++i) SizePass(go->childObject(i), axis, mySize, stamp);
 }
 
-// Rectangles and screen placement, top-down.
-void PlacePass(GameObject* go, const Frame& parent, int index, uint64_t stamp) {
+Rect Union(const Rect& a, const Rect& b) {
+    return Rect::MinMax(glm::min(a.min(), b.min()), glm::max(a.max(), b.max()));
+}
+
+// Rectangles and screen placement, top-down; returns the screen bounds of the subtree (null when it
+// holds no element).
+bool PlacePass(GameObject* go, const Frame& parent, int index, uint64_t stamp, Rect& bounds) {
     Frame mine = parent;
-    if (RectTransform* rt = RectTransform::Of(go)) {
+    RectTransform* rt = RectTransform::Of(go);
+    bool any = false;
+    if (rt) {
         RectTransform& r = *rt;
         const glm::vec2 aMin = LayoutAccess::anchorMin(r), aMax = LayoutAccess::anchorMax(r);
         const glm::vec2 pivot = LayoutAccess::pivot(r);
@@ -403,9 +421,20 @@ void PlacePass(GameObject* go, const Frame& parent, int index, uint64_t stamp) {
         LayoutAccess::laidOut(r) = stamp;
         LayoutAccess::layoutParent(r) = go->parentObject();
         LayoutAccess::layoutIndex(r) = index;
+        LayoutAccess::layoutChildCount(r) = go->childObjectCount();
+        bounds = WorldRectRaw(r);
+        any = true;
     }
     const int n = go->childObjectCount();
-    for (int i = 0; i < n; ++i) PlacePass(go->childObject(i), mine, i, stamp);
+    for (int i = 0; i < n; ++i) {
+        Rect child;
+        if (PlacePass(go->childObject(i), mine, i, stamp, child)) {
+            bounds = any ? Union(bounds, child) : child;
+            any = true;
+        }
+    }
+    if (rt) LayoutAccess::subtreeBounds(*rt) = bounds;
+    return any;
 }
 
 bool IsRootCanvasRect(RectTransform* rt, Canvas** canvasOut) {
@@ -447,7 +476,11 @@ void LayoutSubtree(RectTransform* root, uint64_t stamp) {
         for (int i = 0; i < parentGo->childObjectCount(); ++i)
             if (parentGo->childObject(i) == go) index = i;
     }
-    PlacePass(go, parent, index, stamp);
+    Rect bounds;
+    if (!PlacePass(go, parent, index, stamp, bounds)) return;
+    // The elements above only grow their bounds (they are exact again after their own layout).
+    for (RectTransform* p = ParentRectOf(go); p; p = ParentRectOf(p->gameObject()))
+        LayoutAccess::subtreeBounds(*p) = Union(LayoutAccess::subtreeBounds(*p), bounds);
 }
 
 }  // namespace
@@ -594,23 +627,19 @@ void LayoutInputs(RectTransform* rt, int axis, uint64_t stamp, float out[3]) {
             value[prop] = v;
         }
     };
-    if (LayoutGroup* g = rt->layoutGroup(); g && g->isActiveAndEnabled()) {
+    const auto& cached = rt->cached();
+    if (LayoutGroup* g = cached.layoutGroup.Get(); g && g->isActiveAndEnabled()) {
         const Sizes s = GroupInputs(*g, rt, axis, stamp);
         offer(0, 0, s.min);
         offer(0, 1, s.preferred);
         offer(0, 2, s.flexible);
     }
-    if (Graphic* gr = rt->graphic(); gr && gr->isActiveAndEnabled()) {
-        float pref;
-        if (auto* text = dynamic_cast<Text*>(gr))
-            pref = axis == 0 ? text->preferredWidth() : text->PreferredHeightForWidth(LayoutAccess::size(*rt, 0));
-        else
-            pref = axis == 0 ? gr->preferredWidth() : gr->preferredHeight();
+    if (Graphic* gr = cached.graphic.Get(); gr && gr->isActiveAndEnabled()) {
         offer(0, 0, 0.0f);
-        offer(0, 1, pref);
+        offer(0, 1, gr->PreferredSize(axis, LayoutAccess::size(*rt, 0)));
         offer(0, 2, -1.0f);
     }
-    if (LayoutElement* e = rt->layoutElement(); e && e->isActiveAndEnabled()) {
+    if (LayoutElement* e = cached.element.Get(); e && e->isActiveAndEnabled()) {
         offer(1, 0, axis == 0 ? e->minWidth : e->minHeight);
         offer(1, 1, axis == 0 ? e->preferredWidth : e->preferredHeight);
         offer(1, 2, axis == 0 ? e->flexibleWidth : e->flexibleHeight);
@@ -652,7 +681,7 @@ RectTransform* RectTransform::Of(const GameObject* go) {
     const uint32_t idx = go->SlotIndex();
     if (idx >= table.size()) table.resize(std::max<size_t>(idx + 1, table.size() * 2));
     ui_detail::SlotEntry& e = table[idx];
-    const uint32_t gen = go->Generation();
+    const uint32_t gen = detail::g_slots[idx].generation;
     const size_t count = go->components().size();
     if (e.goGeneration == gen && e.componentCount == count) {
         if (RectTransform* r = e.rt.Get()) return r;
@@ -862,6 +891,13 @@ void RectTransform::Reflect(FieldVisitor& v) {
 
 void RectTransform::Awake() {
     InvalidateComponentCache();
+    for (const auto& c : gameObject()->components())
+        if (c.get() != this && dynamic_cast<RectTransform*>(c.get())) {
+            Log::Error("{}: a second RectTransform was added; it is removed (graphics, canvases and layout components "
+                       "add one themselves: add the RectTransform first)", transform().Path());
+            Destroy(this);
+            return;
+        }
     Of(gameObject());
 }
 void RectTransform::OnEnable() {
@@ -869,7 +905,6 @@ void RectTransform::OnEnable() {
     MarkLayoutDirty();
 }
 void RectTransform::OnDisable() { MarkLayoutDirty(); }
-void RectTransform::OnDestroy() {}
 
 // ---------------------------------------------------------------------------------------------------
 // Layout components

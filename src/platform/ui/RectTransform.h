@@ -35,6 +35,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/GameObject.h"
 #include "platform/ui/Rect.h"
@@ -137,7 +138,6 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     friend struct ui_detail::LayoutAccess;
@@ -163,7 +163,11 @@ private:
     float inputs_[2][3] = {};     // min, preferred, flexible per axis (memo of one pass)
     Ref<GameObject> layoutParent_;
     int layoutIndex_ = -1;
+    int layoutChildCount_ = -1;
+    Rect subtreeBounds_;          // screen rectangles of the element and everything below it
     bool queued_ = false;
+    std::vector<RectTransform*> layoutChildren_;  // valid during the pass of childrenStamp_
+    uint64_t childrenStamp_ = 0;
 
     // Components of the object (refreshed when the component count changes or one wakes up).
     struct Cache {
@@ -184,6 +188,10 @@ public:
     // Engine side: drops the cached component pointers (a component of the object woke up or left).
     void InvalidateComponentCache() { cache_.componentCount = static_cast<size_t>(-1); }
     Canvas* canvasOnObject() const;
+    const Cache& cached() const {
+        RefreshCache();
+        return cache_;
+    }
 };
 
 }  // namespace engine

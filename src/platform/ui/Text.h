@@ -121,6 +121,9 @@ public:
     // Height of the text wrapped at the rectangle's width (unwrapped when wrapping is off).
     float preferredHeight() const override;
     float PreferredHeightForWidth(float width) const;
+    float PreferredSize(int axis, float width) const override {
+        return axis == 0 ? preferredWidth() : PreferredHeightForWidth(width);
+    }
 
     void Reflect(FieldVisitor& v) override;
 

@@ -26,7 +26,11 @@ struct LayoutAccess {
     static float* inputs(RectTransform& r, int axis) { return r.inputs_[axis]; }
     static Ref<GameObject>& layoutParent(RectTransform& r) { return r.layoutParent_; }
     static int& layoutIndex(RectTransform& r) { return r.layoutIndex_; }
+    static int& layoutChildCount(RectTransform& r) { return r.layoutChildCount_; }
+    static Rect& subtreeBounds(RectTransform& r) { return r.subtreeBounds_; }
     static bool& queued(RectTransform& r) { return r.queued_; }
+    static std::vector<RectTransform*>& layoutChildren(RectTransform& r) { return r.layoutChildren_; }
+    static uint64_t& childrenStamp(RectTransform& r) { return r.childrenStamp_; }
 };
 
 // The screen rectangle from the layout results, without bringing layout up to date.
