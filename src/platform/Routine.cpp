@@ -48,10 +48,11 @@ struct TimerEntry {
     double due;
     uint32_t index;
     uint32_t generation;
+    uint64_t seq;
     bool operator>(const TimerEntry& o) const { return due > o.due; }
 };
 
-constexpr double kSlotSeconds = 1.0 / 128.0;
+constexpr double kSlotsPerSecond = 128.0;
 constexpr int64_t kSlotCount = 8192;
 constexpr double kTolerance = 1e-6;
 
@@ -211,23 +212,21 @@ struct RoutineScheduler {
         current = saved;
     }
 
-    void AddTimer(Entry e, double due) {
-        int64_t tick = static_cast<int64_t>(std::floor(due / kSlotSeconds));
+    void AddTimer(Entry e, uint64_t seq, double due) {
+        int64_t tick = static_cast<int64_t>(std::floor(due * kSlotsPerSecond));
         if (tick < wheelTick) tick = wheelTick;
         if (tick - wheelTick >= kSlotCount) {
-            overflow.push({due, e.index, e.generation});
+            overflow.push({due, e.index, e.generation, seq});
             return;
         }
-        wheel[static_cast<size_t>(tick % kSlotCount)].push_back({due, e.index, e.generation});
+        wheel[static_cast<size_t>(tick % kSlotCount)].push_back({due, e.index, e.generation, seq});
     }
 
     void CollectTimers(double now) {
         const double limit = now + kTolerance;
-        const int64_t nowTick = static_cast<int64_t>(std::floor(limit / kSlotSeconds));
-        auto take = [&](const TimerEntry& te) {
-            Entry e{te.index, te.generation};
-            if (Task* t = Resolve(e); t && t->wait == WaitKind::Timer) ready.push_back({t->seq, e});
-        };
+        const int64_t nowTick = static_cast<int64_t>(std::floor(limit * kSlotsPerSecond));
+        // Stale entries (stopped routines) are dropped when they are resumed: the generation differs.
+        auto take = [&](const TimerEntry& te) { ready.push_back({te.seq, {te.index, te.generation}}); };
         if (nowTick >= wheelTick) {
             int64_t first = wheelTick;
             int64_t last = nowTick;
@@ -246,7 +245,7 @@ struct RoutineScheduler {
         }
         while (!overflow.empty()) {
             TimerEntry te = overflow.top();
-            int64_t tick = static_cast<int64_t>(std::floor(te.due / kSlotSeconds));
+            int64_t tick = static_cast<int64_t>(std::floor(te.due * kSlotsPerSecond));
             if (tick - wheelTick >= kSlotCount) break;
             overflow.pop();
             if (te.due <= limit) take(te);
@@ -259,7 +258,7 @@ struct RoutineScheduler {
         if (!std::is_sorted(ready.begin(), ready.end(), bySeq)) std::sort(ready.begin(), ready.end(), bySeq);
         for (size_t i = 0; i < ready.size(); ++i) {
             const Ready r = ready[i];
-            if (Task* t = Resolve(r.entry); t && t->seq == r.seq) Resume(r.entry.index);
+            if (Task* t = Resolve(r.entry); t && t->seq == r.seq && t->wait != WaitKind::None) Resume(r.entry.index);
         }
         ready.clear();
     }
@@ -319,8 +318,9 @@ void SuspendSeconds(double seconds) {
         s.nextFrame.push_back(e);
         return;
     }
-    s.Current().wait = WaitKind::Timer;
-    s.AddTimer(e, Time::time() + seconds);
+    Task& t = s.Current();
+    t.wait = WaitKind::Timer;
+    s.AddTimer(e, t.seq, Time::time() + seconds);
 }
 
 void SuspendNextFrame() {
