@@ -82,7 +82,7 @@ std::vector<Text*> ListTree() {
     return texts;
 }
 
-// Beside every widget: the walk visits the whole tree and hits nothing (the worst case).
+// Outside every window: each window's subtree bounds rule it out at once.
 void BM_HitTestNothing2000(benchmark::State& state) {
     Engine::Reset();
     ButtonTree();

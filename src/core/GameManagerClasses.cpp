@@ -91,10 +91,10 @@ std::string FixedText(float value, int decimals) {
     } else {
         const size_t drop = static_cast<size_t>(-shift);
         if (drop > digits.size()) {
-            units = "0";
+            units.assign(1, '0');
         } else {
             units = digits.substr(0, digits.size() - drop);
-            if (units.empty()) units = "0";
+            if (units.empty()) units.assign(1, '0');
             if (digits[digits.size() - drop] >= '5') {
                 size_t i = units.size();
                 while (i > 0 && units[i - 1] == '9') units[--i] = '0';

@@ -21,7 +21,11 @@
 //     and the gesture was no drag; EndDrag to pointerDrag when a drag began.
 // So a ScrollRect under a Button still scrolls (it is the nearest drag handler) and the button does not
 // click. Touches are pointers with their finger id; the mouse (pointer -1, left button) is used only in
-// frames without touches. The mouse also sends PointerEnter / PointerExit and Scroll.
+// frames without touches. Pointers send PointerEnter / PointerExit to the objects they move onto and off
+// (the hit object and those above it); the mouse wheel sends Scroll to the nearest scroll handler.
+//
+// Hit tests skip subtrees whose elements' screen bounds (from the last layout) do not contain the
+// point, so their cost follows what lies under the pointer rather than the size of the tree.
 //
 // Events are processed in the frame's first phase, right after the input step, before any Update.
 #pragma once

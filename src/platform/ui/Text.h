@@ -63,7 +63,8 @@ std::string PlainText(std::string_view markedUp);
 // The colour of a tag value ("#RRGGBB", "#RRGGBBAA", a name); false when it is not one.
 bool ParseColorValue(std::string_view value, glm::vec4& out);
 
-// The laid-out text, in the element's own space (the space of RectTransform::rect(), y up).
+// The laid-out text, in the element's own space (the space of RectTransform::rect(), y up). To draw:
+// screen point = RectTransform::LocalToScreen(point), pixel size = run.size × lossyScale().y.
 struct TextLayout {
     struct Run {
         std::string text;
