@@ -1,0 +1,26 @@
+# Desktop backend checks: a screenshot test under xvfb-run (CTest label "desktop") and the frame-budget
+# timed run. Both link the desktop backend without the game. Included at the end of the top-level
+# CMakeLists.txt (tests/CMakeLists.txt keeps tests/desktop out of the headless test binary).
+if(NOT VOLTISLE_DESKTOP OR NOT TARGET voltisle_desktop)
+  return()
+endif()
+
+# The frame-budget run (not a test): showcase with and without 500 instanced buildings, 2,000 widgets.
+add_executable(voltisle_frame_budget ${CMAKE_SOURCE_DIR}/tests/desktop/FrameBudget.cpp)
+target_link_libraries(voltisle_frame_budget PRIVATE voltisle_desktop PkgConfig::STB)
+
+if(VOLTISLE_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+  file(GLOB _voltisle_desktop_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/desktop/*Test.cpp)
+  add_executable(voltisle_desktop_tests ${_voltisle_desktop_tests})
+  target_link_libraries(voltisle_desktop_tests PRIVATE voltisle_desktop PkgConfig::STB
+                        SDL2::SDL2 OpenAL::OpenAL GTest::gtest GTest::gtest_main)
+  # One CTest entry: the whole binary under xvfb-run; exit code 77 (no xvfb-run) counts as skipped.
+  add_test(NAME desktop.screenshot
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop/run_under_xvfb.sh $<TARGET_FILE:voltisle_desktop_tests>)
+  set_tests_properties(desktop.screenshot PROPERTIES
+    LABELS desktop
+    SKIP_RETURN_CODE 77
+    TIMEOUT 300
+    ENVIRONMENT "LP_NUM_THREADS=2;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0;VOLTISLE_TEST=1")
+endif()

@@ -1,0 +1,545 @@
+#include "platform/desktop/App.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+
+#include "platform/Console.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Particles.h"
+#include "platform/Render.h"
+#include "platform/Time.h"
+#include "platform/desktop/AudioAL.h"
+#include "platform/desktop/Cameras.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/Gl.h"
+#include "platform/desktop/ImGuiRenderer.h"
+#include "platform/desktop/Shaders.h"
+#include "platform/desktop/UiDraw.h"
+
+namespace engine::desktop {
+
+namespace {
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Draws the frame after LateUpdate, after every other system (layout, particles, sound).
+class DrawSystem : public EngineSystem {
+public:
+    explicit DrawSystem(App* app) : app_(app) {}
+    void AfterLateUpdate() override {
+        if (enabled) app_->Draw();
+    }
+    bool enabled = false;
+
+private:
+    App* app_;
+};
+
+// The in-game developer console: an ImGui window (a developer overlay, so ImGui widgets are fine here).
+struct DevConsole : ConsoleContext {
+    bool open = false;
+    bool focusInput = false;
+    char input[512] = {};
+    std::deque<std::string> lines;
+    std::deque<std::string> pending;  // lines to run at the start of the next step
+    std::vector<std::string> history;
+    App* app = nullptr;
+
+    void Print(std::string_view line) override {
+        std::cout << line << '\n';
+        Add(std::string(line));
+    }
+    void RunFrames(long long n) override {
+        for (long long i = 0; i < n && !app->quitting(); ++i) app->Step(1.0 / 60.0);
+    }
+    bool RunUntil(const std::function<bool()>& predicate, long long maxFrames) override {
+        for (long long i = 0; i < maxFrames; ++i) {
+            if (predicate()) return true;
+            if (app->quitting()) return false;
+            app->Step(1.0 / 60.0);
+        }
+        return predicate();
+    }
+    void Add(std::string line) {
+        lines.push_back(std::move(line));
+        while (lines.size() > 400) lines.pop_front();
+    }
+    void Draw() {
+        if (!open) return;
+        ImGuiIO& io = ImGui::GetIO();
+        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, std::min(io.DisplaySize.y * 0.45f, 360.0f)), ImGuiCond_Always);
+        ImGui::SetNextWindowBgAlpha(0.85f);
+        ImGui::Begin("Console", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse);
+        const float footer = ImGui::GetFrameHeightWithSpacing();
+        ImGui::BeginChild("log", ImVec2(0, -footer), false);
+        for (const auto& l : lines) {
+            const bool error = l.rfind("error:", 0) == 0;
+            if (error) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+            ImGui::TextUnformatted(l.c_str());
+            if (error) ImGui::PopStyleColor();
+        }
+        if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4.0f) ImGui::SetScrollHereY(1.0f);
+        ImGui::EndChild();
+        if (focusInput) {
+            ImGui::SetKeyboardFocusHere();
+            focusInput = false;
+        }
+        ImGui::PushItemWidth(-1);
+        if (ImGui::InputText("##cmd", input, sizeof(input), ImGuiInputTextFlags_EnterReturnsTrue)) {
+            std::string line = input;
+            input[0] = 0;
+            if (!line.empty()) {
+                Add("> " + line);
+                history.push_back(line);
+                pending.push_back(line);
+            }
+            ImGui::SetKeyboardFocusHere(-1);
+        }
+        ImGui::PopItemWidth();
+        ImGui::End();
+    }
+};
+
+}  // namespace
+
+struct App::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ImGuiContext* imgui = nullptr;
+    ImGuiRenderer imguiRenderer;
+    FontSet fonts;
+    gl::RenderTarget sceneTarget;
+    gl::Program blit;
+    GLuint blitVao = 0;
+    std::unique_ptr<DrawSystem> drawSystem;
+    std::unique_ptr<OpenALBackend> audio;
+    DesktopInput input;
+    UiDrawer ui;
+    DevConsole console;
+    AppOptions options;
+    bool minimized = false;
+    bool sdlInited = false;
+    std::vector<uint8_t> capture;
+    int captureW = 0, captureH = 0;
+    double fpsSmoothed = 0.0;
+    double lastDraw = 0.0;
+    int swapInterval = -1;
+    bool logSinkSet = false;
+};
+
+App::App() : impl_(std::make_unique<Impl>()), scene_(std::make_unique<SceneRenderer>()) {}
+App::~App() { Shutdown(); }
+
+bool App::Init(const AppOptions& options) {
+    Impl& I = *impl_;
+    I.options = options;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        Log::Error("no display: SDL_Init failed: {}", SDL_GetError());
+        return false;
+    }
+    I.sdlInited = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#ifndef NDEBUG
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG | SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+#else
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+#endif
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // Anti-aliasing happens in the off-screen scene target, so the window needs no samples.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    I.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                options.height, flags);
+    if (!I.window) {
+        Log::Error("cannot open a window: {}", SDL_GetError());
+        return false;
+    }
+    I.context = SDL_GL_CreateContext(I.window);
+    if (!I.context) {
+        Log::Error("no OpenGL 3.3 core context: {}", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(I.window, I.context);
+    if (epoxy_gl_version() < 33) {
+        Log::Error("OpenGL {}.{} is too old: the game needs 3.3", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        return false;
+    }
+    gl::InstallDebugOutput();
+    renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    glVersion_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    Log::Info("GL: {} ({})", renderer_, glVersion_);
+    SDL_GL_GetDrawableSize(I.window, &width_, &height_);
+
+    if (!scene_->Init()) return false;
+    if (!I.blit.Build("blit", shaders::kBlitVertex, shaders::kBlitFragment)) return false;
+    glGenVertexArrays(1, &I.blitVao);
+
+    IMGUI_CHECKVERSION();
+    I.imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(I.window, I.context);
+    if (!I.imguiRenderer.Init(I.fonts)) return false;
+    I.ui.Init(&I.fonts, scene_.get());
+
+    I.console.app = this;
+    // Log lines go to standard error as before, and into the in-game console.
+    Log::SetSink([this](LogLevel level, std::string_view message) {
+        static const char* const names[] = {"debug", "info", "warning", "error", ""};
+        const char* name = names[std::clamp(static_cast<int>(level), 0, 4)];
+        std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()), message.data());
+        impl_->console.Add(fmt::format("[{}] {}", name, message));
+    });
+    I.logSinkSet = true;
+    I.input.Init(I.window);
+    if (options.sound) {
+        I.audio = std::make_unique<OpenALBackend>();
+        if (I.audio->Open()) Audio::SetBackend(I.audio.get());
+        else I.audio.reset();
+    }
+    I.drawSystem = std::make_unique<DrawSystem>(this);
+    Engine::RegisterSystem(I.drawSystem.get(), 100000);
+    I.swapInterval = -1;
+    gl::CheckErrors("App::Init");
+    return true;
+}
+
+void App::Shutdown() {
+    Impl& I = *impl_;
+    if (I.drawSystem) {
+        Engine::UnregisterSystem(I.drawSystem.get());
+        I.drawSystem.reset();
+    }
+    if (I.audio) {
+        if (Audio::Backend() == I.audio.get()) Audio::SetBackend(nullptr);
+        I.audio->Close();
+        I.audio.reset();
+    }
+    if (I.logSinkSet) {
+        Log::SetSink(nullptr);
+        I.logSinkSet = false;
+    }
+    I.input.Shutdown();
+    if (I.imgui) {
+        I.ui.Shutdown();
+        I.imguiRenderer.Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(I.imgui);
+        I.imgui = nullptr;
+    }
+    if (I.context) {
+        scene_->Shutdown();
+        I.sceneTarget.Release();
+        I.blit.Release();
+        if (I.blitVao) glDeleteVertexArrays(1, &I.blitVao);
+        I.blitVao = 0;
+        SDL_GL_DeleteContext(I.context);
+        I.context = nullptr;
+    }
+    if (I.window) {
+        SDL_DestroyWindow(I.window);
+        I.window = nullptr;
+    }
+    if (I.sdlInited) {
+        SDL_Quit();
+        I.sdlInited = false;
+    }
+}
+
+void App::PumpEvents() {
+    Impl& I = *impl_;
+    I.input.BeginFrame();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        const bool consoleTyping = I.console.open && ImGui::GetIO().WantCaptureKeyboard;
+        switch (e.type) {
+            case SDL_QUIT: quitting_ = true; break;
+            case SDL_APP_WILLENTERBACKGROUND: Engine::SendApplicationPause(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: Engine::SendApplicationPause(false); break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: Engine::SendApplicationFocus(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        I.input.ReleaseAll();
+                        Engine::SendApplicationFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (!I.minimized) Engine::SendApplicationPause(true);
+                        I.minimized = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (I.minimized) Engine::SendApplicationPause(false);
+                        I.minimized = false;
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: SDL_GL_GetDrawableSize(I.window, &width_, &height_); break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKQUOTE && !e.key.repeat) {
+                    I.console.open = !I.console.open;
+                    I.console.focusInput = I.console.open;
+                    break;
+                }
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                    const bool full = SDL_GetWindowFlags(I.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(I.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    break;
+                }
+                if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) {
+                    I.options.fpsCounter = !I.options.fpsCounter;
+                    break;
+                }
+                if (!consoleTyping) I.input.HandleEvent(e, width_, height_);
+                break;
+            case SDL_KEYUP:
+                if (!consoleTyping) I.input.HandleEvent(e, width_, height_);
+                break;
+            case SDL_TEXTINPUT: break;
+            default:
+                if (!(I.console.open && ImGui::GetIO().WantCaptureMouse)) I.input.HandleEvent(e, width_, height_);
+                break;
+        }
+    }
+    SDL_GL_GetDrawableSize(I.window, &width_, &height_);
+    I.input.EndEvents(width_, height_);
+}
+
+void App::QueueConsoleLine(std::string line) { impl_->console.pending.push_back(std::move(line)); }
+void App::SetFpsCounter(bool on) { impl_->options.fpsCounter = on; }
+
+void App::RunConsoleLines() {
+    Impl& I = *impl_;
+    while (!I.console.pending.empty() && !quitting_) {
+        std::string line = I.console.pending.front();
+        I.console.pending.pop_front();
+        Console::Execute(line, I.console, [&](std::string_view err) {
+            std::cerr << err << '\n';
+            I.console.Add(std::string(err));
+        });
+    }
+}
+
+void App::Step(double dt, bool draw) {
+    Impl& I = *impl_;
+    ++stepDepth_;
+    PumpEvents();
+    if (stepDepth_ == 1) RunConsoleLines();
+    if (Engine::QuitRequested()) quitting_ = true;
+    // Vsync follows the quality settings (off while measuring).
+    const int interval = measure_ || !I.options.vsync ? 0 : (QualitySettings::vSyncCount > 0 ? 1 : 0);
+    if (interval != I.swapInterval) {
+        SDL_GL_SetSwapInterval(interval);
+        I.swapInterval = interval;
+    }
+    drawThisFrame_ = draw && !I.minimized;
+    I.drawSystem->enabled = drawThisFrame_;
+    Engine::Frame(dt);
+    I.drawSystem->enabled = false;
+    if (drawThisFrame_) SDL_GL_SwapWindow(I.window);
+    if (Engine::QuitRequested()) quitting_ = true;
+    --stepDepth_;
+}
+
+void App::Run() {
+    double last = Time::realtimeSinceStartup();
+    while (!quitting_) {
+        double now = Time::realtimeSinceStartup();
+        double dt = std::clamp(now - last, 0.0, 0.1);
+        last = now;
+        Step(dt);
+    }
+}
+
+bool App::TakeCapture(std::vector<uint8_t>& pixels, int& w, int& h) {
+    if (!captureReady_) return false;
+    pixels = std::move(impl_->capture);
+    w = impl_->captureW;
+    h = impl_->captureH;
+    captureReady_ = false;
+    return true;
+}
+
+void App::Draw() {
+    Impl& I = *impl_;
+    const double t0 = NowMs();
+    RenderStats::Clear();
+    if (width_ <= 0 || height_ <= 0) return;
+
+    // ---- 3D: every camera, by depth, into its target or the screen target.
+    std::vector<BillboardBatch> billboards = CollectParticles();
+    std::vector<CameraPass> passes = CollectCameraPasses(width_, height_);
+    const double time = Time::time();
+    bool drewScreen = false;
+    const float renderScale = std::clamp(ScreenRenderScale(), 0.1f, 2.0f);
+    const int sw = std::max(1, static_cast<int>(std::lround(width_ * renderScale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(height_ * renderScale)));
+    const int samples = std::max(1, QualitySettings::antiAliasing);
+    // Without anti-aliasing or scaling the scene goes straight to the window (no copy); otherwise into
+    // an off-screen target that is resolved and put on the screen.
+    const bool direct = samples == 1 && sw == width_ && sh == height_;
+    if (direct) I.sceneTarget.Release();
+    else I.sceneTarget.Ensure(sw, sh, samples);
+    auto bindScreenTarget = [&] {
+        if (direct) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, width_, height_);
+        } else {
+            I.sceneTarget.BindDraw();
+        }
+    };
+    auto drawInto = [&](const CameraPass& p, int w, int h) {
+        RenderView v = p.view;
+        scene_->Render(v, w, h, time, billboards);
+    };
+    for (const CameraPass& p : passes) {
+        if (p.target) {
+            gl::RenderTarget& rt = scene_->TargetFor(*p.target);
+            rt.BindDraw();
+            if (p.view.clear == ClearMode::SolidColor || p.view.clear == ClearMode::Sky) {
+                glClearColor(0, 0, 0, 0);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
+            drawInto(p, rt.width(), rt.height());
+            rt.Resolve();
+            ++p.target->framesRendered;
+            if (p.target->readback) {
+                p.target->pixels.resize(static_cast<size_t>(rt.width()) * rt.height() * 4);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, rt.resolvedFramebuffer());
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glReadPixels(0, 0, rt.width(), rt.height(), GL_RGBA, GL_UNSIGNED_BYTE, p.target->pixels.data());
+                gl::FlipRows(p.target->pixels, rt.width(), rt.height());
+            }
+        } else {
+            bindScreenTarget();
+            if (!drewScreen) {
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
+            drawInto(p, sw, sh);
+            drewScreen = true;
+        }
+    }
+    if (!drewScreen) {
+        bindScreenTarget();
+        if (fallbackView_) {
+            drawInto(CameraPass{fallbackView_(sw, sh), nullptr, 0.0f}, sw, sh);
+        } else {
+            glClearColor(0.12f, 0.14f, 0.18f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    if (!direct) {
+        // Resolve and put the scene on the screen.
+        I.sceneTarget.Resolve();
+        if (I.sceneTarget.width() == width_ && I.sceneTarget.height() == height_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneTarget.resolvedFramebuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            I.blit.Use();
+            glUniform1i(I.blit.Loc("uTex"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, I.sceneTarget.texture());
+            glBindVertexArray(I.blitVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+        }
+    }
+    if (measure_) glFinish();
+    const double t1 = NowMs();
+
+    // ---- Interface: the widget tree, then developer overlays.
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = static_cast<float>(std::max(Time::deltaTime(), 1e-4f));
+    ImGui::NewFrame();
+    const double u0 = NowMs();
+    const UiFrame uiFrame = I.ui.Draw(ImGui::GetBackgroundDrawList(), width_, height_, io.DisplaySize.x / std::max(width_, 1),
+                                      I.imguiRenderer.LayerValid(width_, height_));
+    const double u1 = NowMs();
+    if (overlay_) overlay_();
+    const double now = NowMs();
+    if (I.lastDraw > 0.0) {
+        const double fps = 1000.0 / std::max(now - I.lastDraw, 0.001);
+        I.fpsSmoothed = I.fpsSmoothed <= 0.0 ? fps : I.fpsSmoothed * 0.9 + fps * 0.1;
+    }
+    I.lastDraw = now;
+    if (I.options.fpsCounter) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.0f FPS", I.fpsSmoothed);
+        ImDrawList* fg = ImGui::GetForegroundDrawList();
+        ImVec2 size = ImGui::CalcTextSize(text);
+        ImVec2 p(io.DisplaySize.x - size.x - 14.0f, 8.0f);
+        fg->AddRectFilled(ImVec2(p.x - 6, p.y - 3), ImVec2(p.x + size.x + 6, p.y + size.y + 3), IM_COL32(0, 0, 0, 110), 5.0f);
+        fg->AddText(p, IM_COL32(255, 255, 255, 230), text);
+    }
+    I.console.Draw();
+    const double u2 = NowMs();
+    ImGui::Render();
+    I.imguiRenderer.Render(ImGui::GetDrawData(), width_, height_, ImGui::GetBackgroundDrawList(), &uiFrame);
+    if (measure_) glFinish();
+    const double t2 = NowMs();
+
+    if (captureWanted_) {
+        I.capture.resize(static_cast<size_t>(width_) * height_ * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, I.capture.data());
+        gl::FlipRows(I.capture, width_, height_);
+        I.captureW = width_;
+        I.captureH = height_;
+        captureWanted_ = false;
+        captureReady_ = true;
+    }
+    gl::CheckErrors("App::Draw");
+    timings_.scene = t1 - t0;
+    timings_.interface = t2 - t1;
+    timings_.uiCollect = I.ui.lastCollectMs();
+    timings_.uiBuild = (u1 - u0) - I.ui.lastCollectMs();
+    timings_.uiSubmit = t2 - u2;
+    timings_.total = NowMs() - t0;
+}
+
+}  // namespace engine::desktop

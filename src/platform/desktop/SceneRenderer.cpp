@@ -1,0 +1,1059 @@
+#include "platform/desktop/SceneRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Log.h"
+#include "platform/desktop/Shaders.h"
+
+namespace engine::desktop {
+
+namespace {
+
+glm::vec3 ToLinear(glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); }
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    uint8_t color[4];
+    glm::vec2 uv;
+};
+static_assert(sizeof(Vertex) == 36);
+
+struct InstanceData {
+    glm::mat4 model;
+    glm::vec3 n0, n1, n2;
+};
+static_assert(sizeof(InstanceData) == 100);
+
+struct BasicVertex {
+    glm::vec3 position;
+    uint8_t color[4];
+    glm::vec2 uv;
+};
+static_assert(sizeof(BasicVertex) == 24);
+
+void PackColor(uint8_t out[4], glm::vec4 c) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
+}
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> owner;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint64_t version = 0;
+    Bounds bounds;
+    std::vector<SubMesh> subMeshes;
+    uint64_t lastUsed = 0;
+    // Faceted mesh drawn from welded vertices: the fragment shader takes the face normal from the
+    // screen-space derivatives of the position (far fewer vertices to shade).
+    bool flat = false;
+    bool keepsUvs = false;  // uploaded for a textured material: vertices with other UVs stay apart
+    size_t vertexCount = 0;
+};
+
+// Every triangle's vertex normals equal its face normal (the builders' faceted meshes).
+bool IsFaceted(const std::vector<glm::vec3>& p, const std::vector<glm::vec3>& n, const std::vector<uint32_t>& idx) {
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        glm::vec3 fn = glm::cross(p[idx[t + 1]] - p[idx[t]], p[idx[t + 2]] - p[idx[t]]);
+        float l = glm::length(fn);
+        if (l < 1e-12f) continue;
+        fn /= l;
+        for (int k = 0; k < 3; ++k)
+            if (glm::dot(n[idx[t + k]], fn) < 0.999f) return false;
+    }
+    return true;
+}
+
+struct WeldKey {
+    glm::vec3 p;
+    uint8_t c[4];
+    glm::vec2 uv;
+    bool operator==(const WeldKey& o) const {
+        return p == o.p && std::memcmp(c, o.c, 4) == 0 && uv == o.uv;
+    }
+};
+struct WeldHash {
+    size_t operator()(const WeldKey& k) const {
+        uint64_t h = 1469598103934665603ULL;
+        auto mix = [&](const void* d, size_t n) {
+            const auto* b = static_cast<const unsigned char*>(d);
+            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
+        };
+        mix(&k.p, sizeof(k.p));
+        mix(k.c, 4);
+        mix(&k.uv, sizeof(k.uv));
+        return static_cast<size_t>(h);
+    }
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    uint64_t version = 0;
+    int limit = -1;  // the texture limit its base level was set for
+    uint64_t lastUsed = 0;
+};
+
+struct Plane {
+    glm::vec3 n;
+    float d;
+};
+struct Frustum {
+    Plane planes[6];
+    bool Visible(const Bounds& b) const {
+        if (b.empty) return false;
+        for (const Plane& p : planes) {
+            glm::vec3 v(p.n.x >= 0 ? b.max.x : b.min.x, p.n.y >= 0 ? b.max.y : b.min.y, p.n.z >= 0 ? b.max.z : b.min.z);
+            if (glm::dot(p.n, v) + p.d < 0.0f) return false;
+        }
+        return true;
+    }
+};
+Frustum FrustumOf(const glm::mat4& m) {
+    Frustum f;
+    glm::vec4 rows[4] = {glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]), glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]),
+                         glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]), glm::vec4(m[0][3], m[1][3], m[2][3], m[3][3])};
+    glm::vec4 p[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                      rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+    for (int i = 0; i < 6; ++i) {
+        float l = glm::length(glm::vec3(p[i]));
+        f.planes[i] = {glm::vec3(p[i]) / l, p[i].w / l};
+    }
+    return f;
+}
+
+// One sub-mesh of one renderer.
+struct DrawItem {
+    GpuMesh* gpu;
+    const Material* material;
+    uint64_t materialHash;
+    uint32_t indexStart, indexCount;
+    const glm::mat4* model;
+    float distance;
+    float nearest;  // distance from the camera to the nearest point of the world box
+    bool receiveShadows;
+    bool water;
+};
+
+struct Batch {
+    const DrawItem* first;
+    uint32_t instanceOffset;  // in instances, into the instance buffer
+    uint32_t instanceCount;
+    float nearest = 0.0f;     // the distance of its nearest instance's box from the camera
+};
+
+bool SameBatch(const DrawItem& a, const DrawItem& b) {
+    return a.gpu == b.gpu && a.indexStart == b.indexStart && a.indexCount == b.indexCount &&
+           a.receiveShadows == b.receiveShadows &&
+           (a.material == b.material || (a.materialHash == b.materialHash && *a.material == *b.material));
+}
+
+const Material& DefaultMaterial() {
+    static const Material m;
+    return m;
+}
+
+}  // namespace
+
+RenderView MakePerspectiveView(const glm::mat4& cameraToWorld, float fovY, float aspect, float nearClip, float farClip) {
+    RenderView v;
+    // The camera looks along its +Z; GL's eye space looks along −Z.
+    v.view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(cameraToWorld);
+    v.projection = glm::perspective(glm::radians(fovY), aspect, nearClip, farClip);
+    v.position = glm::vec3(cameraToWorld[3]);
+    v.forward = glm::normalize(glm::vec3(cameraToWorld[2]));
+    v.nearClip = nearClip;
+    v.farClip = farClip;
+    v.fieldOfView = fovY;
+    return v;
+}
+
+struct SceneRenderer::Impl {
+    gl::Program lit, shadow, sky, basic;
+    GLuint emptyVao = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    GLuint basicVao = 0, basicVbo = 0;
+    size_t basicCapacity = 0;
+    GLuint whiteTex = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    uint64_t frame = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;  // by sprite id
+    std::unordered_map<uint64_t, std::unique_ptr<gl::RenderTarget>> targets;
+
+    std::vector<DrawItem> opaque, transparent, casters;
+    std::vector<InstanceData> instances;
+    std::vector<Batch> batches;
+    std::vector<BasicVertex> basicVerts;
+    std::vector<glm::mat4> models;  // world matrices of this frame's renderers (stable addresses)
+
+    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, bool textured);
+    void EnsureShadowMap(int size);
+    void SetupInstanceAttributes(const GpuMesh& gpu, uint32_t instanceOffset);
+    void UploadInstances();
+    void DrawBasic(GLenum mode, const std::vector<BasicVertex>& verts);
+};
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::Init() {
+    Impl& I = *impl_;
+    bool ok = I.lit.Build("lit", shaders::kLitVertex, shaders::kLitFragment) &&
+              I.shadow.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) &&
+              I.sky.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment) &&
+              I.basic.Build("basic", shaders::kBasicVertex, shaders::kBasicFragment);
+    if (!ok) return false;
+    glGenVertexArrays(1, &I.emptyVao);
+    glGenBuffers(1, &I.instanceVbo);
+    glGenVertexArrays(1, &I.basicVao);
+    glGenBuffers(1, &I.basicVbo);
+    glBindVertexArray(I.basicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, I.basicVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BasicVertex), reinterpret_cast<void*>(offsetof(BasicVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BasicVertex), reinterpret_cast<void*>(offsetof(BasicVertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BasicVertex), reinterpret_cast<void*>(offsetof(BasicVertex, uv)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &I.whiteTex);
+    glBindTexture(GL_TEXTURE_2D, I.whiteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gl::CheckErrors("SceneRenderer::Init");
+    return true;
+}
+
+void SceneRenderer::Shutdown() {
+    Impl& I = *impl_;
+    for (auto& [k, m] : I.meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    I.meshes.clear();
+    for (auto& [k, t] : I.textures)
+        if (t.id) glDeleteTextures(1, &t.id);
+    I.textures.clear();
+    I.targets.clear();
+    if (I.shadowFbo) glDeleteFramebuffers(1, &I.shadowFbo);
+    if (I.shadowTex) glDeleteTextures(1, &I.shadowTex);
+    if (I.whiteTex) glDeleteTextures(1, &I.whiteTex);
+    if (I.emptyVao) glDeleteVertexArrays(1, &I.emptyVao);
+    if (I.basicVao) glDeleteVertexArrays(1, &I.basicVao);
+    if (I.basicVbo) glDeleteBuffers(1, &I.basicVbo);
+    if (I.instanceVbo) glDeleteBuffers(1, &I.instanceVbo);
+    I.shadowFbo = I.shadowTex = I.whiteTex = I.emptyVao = I.basicVao = I.basicVbo = I.instanceVbo = 0;
+    I.lit.Release();
+    I.shadow.Release();
+    I.sky.Release();
+    I.basic.Release();
+}
+
+GpuMesh* SceneRenderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh, bool textured) {
+    GpuMesh& g = meshes[mesh.get()];
+    g.lastUsed = frame;
+    if (g.owner.expired() && g.vao) {
+        g.version = 0;  // the address is another mesh's now
+        g.keepsUvs = false;
+    }
+    if (g.vao && g.version == mesh->version() && (!textured || g.keepsUvs)) return &g;
+    g.owner = mesh;
+    g.keepsUvs = g.keepsUvs || textured;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBindVertexArray(0);
+    }
+    const Mesh& m = *mesh;
+    std::vector<glm::vec3> normals;
+    const std::vector<glm::vec3>* n = &m.normals;
+    if (m.normals.size() != m.positions.size()) {
+        Mesh tmp;
+        tmp.positions = m.positions;
+        tmp.indices = m.indices;
+        tmp.RecalculateNormals();
+        normals = std::move(tmp.normals);
+        n = &normals;
+    }
+    std::vector<Vertex> verts(m.positions.size());
+    g.bounds = {};
+    for (size_t i = 0; i < verts.size(); ++i) {
+        verts[i].position = m.positions[i];
+        verts[i].normal = (*n)[i];
+        PackColor(verts[i].color, i < m.colors.size() ? m.colors[i] : glm::vec4(1.0f));
+        verts[i].uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.0f);
+        g.bounds.Encapsulate(m.positions[i]);
+    }
+    // Indices outside the vertex array would read past the buffer: drop those triangles.
+    std::vector<uint32_t> idx;
+    idx.reserve(m.indices.size());
+    bool bad = false;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        if (m.indices[t] >= verts.size() || m.indices[t + 1] >= verts.size() || m.indices[t + 2] >= verts.size()) {
+            bad = true;
+            idx.insert(idx.end(), {0, 0, 0});
+            continue;
+        }
+        idx.insert(idx.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+    }
+    if (bad) Log::Warning("mesh \"{}\": indices outside its {} vertices were dropped", m.name, verts.size());
+    if (verts.empty()) idx.clear();
+    g.flat = false;
+    if (!idx.empty() && IsFaceted(m.positions, *n, idx)) {
+        // Weld vertices that differ only by their normal; keep the result when it saves a third.
+        std::unordered_map<WeldKey, uint32_t, WeldHash> seen;
+        seen.reserve(verts.size());
+        std::vector<Vertex> welded;
+        std::vector<uint32_t> remap(verts.size());
+        for (size_t i = 0; i < verts.size(); ++i) {
+            WeldKey k{verts[i].position, {}, g.keepsUvs ? verts[i].uv : glm::vec2(0.0f)};
+            std::memcpy(k.c, verts[i].color, 4);
+            auto [it, fresh] = seen.emplace(k, static_cast<uint32_t>(welded.size()));
+            if (fresh) welded.push_back(verts[i]);
+            remap[i] = it->second;
+        }
+        if (welded.size() * 3 <= verts.size() * 2) {
+            for (auto& i : idx) i = remap[i];
+            verts = std::move(welded);
+            g.flat = true;
+        }
+    }
+    g.vertexCount = verts.size();
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    g.subMeshes.clear();
+    for (int s = 0; s < m.subMeshCount(); ++s) {
+        SubMesh sm = m.subMesh(s);
+        uint32_t end = std::min<uint32_t>(sm.indexStart + sm.indexCount, static_cast<uint32_t>(idx.size()));
+        sm.indexStart = std::min<uint32_t>(sm.indexStart, end);
+        sm.indexCount = end - sm.indexStart;
+        g.subMeshes.push_back(sm);
+    }
+    g.version = m.version();
+    gl::CheckErrors("mesh upload");
+    return &g;
+}
+
+void SceneRenderer::Impl::EnsureShadowMap(int size) {
+    if (shadowTex && shadowSize == size) return;
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    shadowSize = size;
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("shadow map target is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gl::CheckErrors("shadow map");
+}
+
+void SceneRenderer::Impl::SetupInstanceAttributes(const GpuMesh& gpu, uint32_t instanceOffset) {
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t base = static_cast<size_t>(instanceOffset) * sizeof(InstanceData);
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + sizeof(glm::vec4) * c));
+        glVertexAttribDivisor(4 + c, 1);
+    }
+    for (int c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(8 + c);
+        glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, n0) + sizeof(glm::vec3) * c));
+        glVertexAttribDivisor(8 + c, 1);
+    }
+}
+
+void SceneRenderer::Impl::UploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    size_t bytes = std::max<size_t>(instances.size(), 1) * sizeof(InstanceData);
+    if (bytes > instanceCapacity) {
+        instanceCapacity = std::max(bytes, instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);  // orphan
+    }
+    if (!instances.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)), instances.data());
+}
+
+void SceneRenderer::Impl::DrawBasic(GLenum mode, const std::vector<BasicVertex>& verts) {
+    if (verts.empty()) return;
+    glBindVertexArray(basicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, basicVbo);
+    size_t bytes = verts.size() * sizeof(BasicVertex);
+    if (bytes > basicCapacity) {
+        basicCapacity = std::max(bytes, basicCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(basicCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(basicCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+    glDrawArrays(mode, 0, static_cast<GLsizei>(verts.size()));
+    ++RenderStats::drawCalls;
+}
+
+GLuint SceneRenderer::Texture(const std::string& path) {
+    auto sprite = Sprite::Load(path);
+    return sprite ? Texture(*sprite) : 0;
+}
+
+GLuint SceneRenderer::Texture(const Sprite& sprite) {
+    Impl& I = *impl_;
+    if (sprite.width <= 0 || sprite.height <= 0 ||
+        sprite.pixels.size() < static_cast<size_t>(sprite.width) * sprite.height * 4)
+        return 0;
+    GpuTexture& t = I.textures[sprite.id];
+    t.lastUsed = I.frame;
+    if (!t.id || t.version != sprite.version()) {
+        if (!t.id) glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        std::vector<uint8_t> flipped(sprite.pixels.size());
+        const size_t row = static_cast<size_t>(sprite.width) * 4;
+        for (int y = 0; y < sprite.height; ++y)
+            std::memcpy(flipped.data() + row * static_cast<size_t>(y),
+                        sprite.pixels.data() + row * static_cast<size_t>(sprite.height - 1 - y), row);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite.width, sprite.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        t.version = sprite.version();
+        ++textureGeneration_;
+        t.limit = -1;
+    }
+    if (t.limit != QualitySettings::masterTextureLimit) {
+        t.limit = QualitySettings::masterTextureLimit;
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::max(0, t.limit));
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t.id;
+}
+
+gl::RenderTarget& SceneRenderer::TargetFor(const RenderTexture& rt) {
+    auto& slot = impl_->targets[rt.id()];
+    if (!slot) slot = std::make_unique<gl::RenderTarget>();
+    slot->Ensure(rt.width(), rt.height(), rt.antiAliasing());
+    return *slot;
+}
+
+void SceneRenderer::CollectGarbage() {
+    Impl& I = *impl_;
+    for (auto it = I.meshes.begin(); it != I.meshes.end();) {
+        if (it->second.owner.expired() || I.frame - it->second.lastUsed > 600) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = I.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = I.textures.begin(); it != I.textures.end();) {
+        if (I.frame - it->second.lastUsed > 600) {
+            glDeleteTextures(1, &it->second.id);
+            it = I.textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::Render(const RenderView& view, int width, int height, double time,
+                           const std::vector<BillboardBatch>& billboards) {
+    Impl& I = *impl_;
+    ++I.frame;
+    if (I.frame % 300 == 0) CollectGarbage();
+    auto clock = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    double mark = clock();
+    auto lap = [&](double& slot) {
+        if (!profiling_) return;
+        glFinish();
+        double now = clock();
+        slot = now - mark;
+        mark = now;
+    };
+    passTimings_ = {};
+    GLint targetFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo);
+
+    const glm::mat4 viewProj = view.projection * view.view;
+    const Frustum frustum = FrustumOf(viewProj);
+
+    // ---- Lights
+    Light* sun = RenderSettings::sun.Get();
+    if (sun && !sun->isActiveAndEnabled()) sun = nullptr;
+    if (!sun) {
+        float best = -1.0f;
+        for (Light* l : Light::All())
+            if (l->type == LightType::Directional && l->intensity > best) {
+                best = l->intensity;
+                sun = l;
+            }
+    }
+    glm::vec3 sunDir(0.3f, 0.8f, 0.2f), sunColor(0.0f);
+    if (sun) {
+        sunDir = -glm::normalize(sun->direction());
+        sunColor = ToLinear(sun->color) * sun->intensity;
+    }
+    sunDir = glm::normalize(sunDir);
+    struct LightPick {
+        glm::vec4 pos, color, spot;
+        float score;
+    };
+    std::vector<LightPick> picks;
+    for (Light* l : Light::All()) {
+        if (l == sun || l->intensity <= 0.0f) continue;
+        LightPick p;
+        glm::vec3 pos = l->transform().position();
+        glm::vec3 dir = glm::normalize(l->direction());
+        float type = l->type == LightType::Directional ? 0.0f : l->type == LightType::Point ? 1.0f : 2.0f;
+        p.pos = glm::vec4(pos, std::max(l->range, 0.001f));
+        p.color = glm::vec4(ToLinear(l->color) * l->intensity, type);
+        p.spot = glm::vec4(dir, std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f)));
+        if (l->type == LightType::Directional) {
+            p.score = 1e9f;
+        } else {
+            // Lights whose sphere is out of view do not count.
+            Bounds b;
+            b.Encapsulate(pos - glm::vec3(l->range));
+            b.Encapsulate(pos + glm::vec3(l->range));
+            if (!frustum.Visible(b)) continue;
+            p.score = l->intensity * l->range / (1.0f + glm::length(pos - view.position));
+        }
+        picks.push_back(p);
+    }
+    std::sort(picks.begin(), picks.end(), [](const LightPick& a, const LightPick& b) { return a.score > b.score; });
+    if (picks.size() > 8) picks.resize(8);
+
+    // ---- Gather renderers
+    I.opaque.clear();
+    I.transparent.clear();
+    I.casters.clear();
+    const auto& renderers = MeshRenderer::All();
+    I.models.resize(renderers.size());
+    const bool shadowsWanted = sun && sun->shadows != LightShadows::None && QualitySettings::shadowDistance > 0.0f &&
+                               sunColor != glm::vec3(0.0f);
+    // The shadow box: a sphere around the visible part of the view up to the shadow distance.
+    const float shadowFar = std::min(QualitySettings::shadowDistance, view.farClip);
+    glm::mat4 lightViewProj(1.0f);
+    Frustum lightFrustum{};
+    float shadowRadius = 0.0f;
+    if (shadowsWanted) {
+        float aspect = static_cast<float>(width) / std::max(height, 1);
+        float n = view.nearClip, f = shadowFar;
+        glm::vec3 center;
+        if (view.orthographic) {
+            // A box: its bounding sphere.
+            const float hh = view.orthographicSize, hw = hh * aspect, hd = (f - n) * 0.5f;
+            center = view.position + view.forward * (n + hd);
+            shadowRadius = std::sqrt(hw * hw + hh * hh + hd * hd);
+        } else {
+            // The centre along the view axis that minimises the bounding sphere of the frustum slice.
+            float tanHalf = std::tan(glm::radians(std::max(view.fieldOfView, 1.0f)) * 0.5f);
+            float k = tanHalf * tanHalf * (1.0f + aspect * aspect);
+            float zc = std::min(f, 0.5f * (f + n) * (1.0f + k));
+            center = view.position + view.forward * zc;
+            float rFar = std::sqrt((f - zc) * (f - zc) + f * f * k);
+            float rNear = std::sqrt((zc - n) * (zc - n) + n * n * k);
+            shadowRadius = std::max(rFar, rNear);
+        }
+        glm::vec3 up = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        glm::mat4 lv = glm::lookAt(center + sunDir * (shadowRadius + 300.0f), center, up);
+        // Snap to whole texels so the shadows do not shimmer as the camera moves.
+        int size = std::clamp(QualitySettings::shadowResolution, 256, 8192);
+        float texel = 2.0f * shadowRadius / static_cast<float>(size);
+        glm::vec4 o = lv * glm::vec4(center, 1.0f);
+        glm::vec2 snapped = glm::floor(glm::vec2(o) / texel) * texel;
+        lv = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(o), 0.0f)) * lv;
+        glm::mat4 lp = glm::ortho(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 1.0f,
+                                  2.0f * shadowRadius + 600.0f);
+        lightViewProj = lp * lv;
+        lightFrustum = FrustumOf(lightViewProj);
+        I.EnsureShadowMap(size);
+    }
+
+    const float lodTan = std::tan(glm::radians(std::clamp(view.fieldOfView, 1.0f, 170.0f)) * 0.5f);
+    // Orthographic views see everything at the same size: the fraction of the screen height is fixed.
+    const float orthoHeight = 2.0f * std::max(view.orthographicSize, 1e-3f);
+    for (size_t r = 0; r < renderers.size(); ++r) {
+        MeshRenderer* mr = renderers[r];
+        auto* mf = mr->GetComponent<MeshFilter>();
+        if (!mf || !mf->mesh || mf->mesh->positions.empty()) continue;
+        bool textured = false;
+        for (const auto& mat : mr->materials) textured = textured || (mat && !mat->texture.empty());
+        I.models[r] = mr->transform().localToWorldMatrix();
+        const glm::mat4* model = &I.models[r];
+        const std::shared_ptr<Mesh>* mesh = &mf->mesh;
+        if (!(*mesh)->lods.empty()) {
+            // Level of detail by the size the object appears on screen.
+            Bounds b = (*mesh)->bounds().empty ? Bounds{} : (*mesh)->bounds().Transformed(*model);
+            if (!b.empty) {
+                float dist = std::max(glm::length(b.center() - view.position), 1e-3f);
+                float fraction = view.orthographic ? glm::length(b.size()) / orthoHeight
+                                                   : glm::length(b.size()) / (2.0f * dist * lodTan);
+                for (const MeshLod& lod : (*mesh)->lods)
+                    if (lod.mesh && !lod.mesh->positions.empty() && fraction < lod.screenHeight) mesh = &lod.mesh;
+            }
+        }
+        GpuMesh* gpu = I.Upload(*mesh, textured);
+        Bounds wb = gpu->bounds.Transformed(*model);
+        const bool visible = frustum.Visible(wb);
+        const bool caster = shadowsWanted && mr->castShadows && lightFrustum.Visible(wb);
+        if (!visible && !caster) continue;
+        // Shadows use the simplest level of detail: finer parts are smaller than a shadow texel.
+        GpuMesh* shadowGpu = gpu;
+        if (caster && !mf->mesh->lods.empty() && mf->mesh->lods.back().mesh && !mf->mesh->lods.back().mesh->positions.empty())
+            shadowGpu = I.Upload(mf->mesh->lods.back().mesh, false);
+        const float dist = glm::length(wb.center() - view.position);
+        const float nearest = glm::length(glm::max(glm::max(wb.min - view.position, view.position - wb.max), glm::vec3(0.0f)));
+        const int subs = static_cast<int>(gpu->subMeshes.size());
+        for (int s = 0; s < subs; ++s) {
+            const Material* mat = nullptr;
+            if (!mr->materials.empty())
+                mat = mr->materials[static_cast<size_t>(std::min(s, static_cast<int>(mr->materials.size()) - 1))].get();
+            if (!mat) mat = &DefaultMaterial();
+            const SubMesh& sm = gpu->subMeshes[static_cast<size_t>(s)];
+            if (sm.indexCount == 0) continue;
+            const bool water = mat->HasProperty("water");
+            DrawItem item{gpu, mat, 0, sm.indexStart, sm.indexCount, model, dist, nearest, mr->receiveShadows, water};
+            const bool transparent = mat->IsTransparent() || water;
+            if (visible) {
+                if (transparent) {
+                    I.transparent.push_back(item);
+                } else {
+                    item.materialHash = mat->Hash();
+                    I.opaque.push_back(item);
+                }
+            }
+            if (caster && !transparent && !mat->unlit) {
+                DrawItem c = item;
+                if (shadowGpu != gpu) {
+                    if (s >= static_cast<int>(shadowGpu->subMeshes.size())) continue;
+                    c.gpu = shadowGpu;
+                    c.indexStart = shadowGpu->subMeshes[static_cast<size_t>(s)].indexStart;
+                    c.indexCount = shadowGpu->subMeshes[static_cast<size_t>(s)].indexCount;
+                }
+                I.casters.push_back(c);
+            }
+        }
+    }
+
+    // ---- Instances: shadow casters first, then the opaque batches, then the transparent ones (one each).
+    I.instances.clear();
+    I.batches.clear();
+    auto pushInstance = [&](const glm::mat4& m) {
+        glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
+        I.instances.push_back({m, nm[0], nm[1], nm[2]});
+    };
+    std::sort(I.casters.begin(), I.casters.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.material->doubleSided != b.material->doubleSided) return a.material->doubleSided < b.material->doubleSided;
+        return a.gpu != b.gpu ? a.gpu < b.gpu : a.indexStart < b.indexStart;
+    });
+    std::vector<Batch> casterBatches;
+    for (size_t i = 0; i < I.casters.size();) {
+        size_t j = i;
+        Batch b{&I.casters[i], static_cast<uint32_t>(I.instances.size()), 0};
+        while (j < I.casters.size() && I.casters[j].gpu == I.casters[i].gpu &&
+               I.casters[j].material->doubleSided == I.casters[i].material->doubleSided &&
+               I.casters[j].indexStart == I.casters[i].indexStart && I.casters[j].indexCount == I.casters[i].indexCount) {
+            pushInstance(*I.casters[j].model);
+            ++j;
+        }
+        b.instanceCount = static_cast<uint32_t>(j - i);
+        casterBatches.push_back(b);
+        i = j;
+    }
+    std::sort(I.opaque.begin(), I.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        if (a.gpu != b.gpu) return a.gpu < b.gpu;
+        if (a.indexStart != b.indexStart) return a.indexStart < b.indexStart;
+        if (a.materialHash != b.materialHash) return a.materialHash < b.materialHash;
+        return a.receiveShadows < b.receiveShadows;
+    });
+    for (size_t i = 0; i < I.opaque.size();) {
+        size_t j = i;
+        Batch b{&I.opaque[i], static_cast<uint32_t>(I.instances.size()), 0};
+        b.nearest = I.opaque[i].nearest;
+        while (j < I.opaque.size() && SameBatch(I.opaque[i], I.opaque[j])) {
+            pushInstance(*I.opaque[j].model);
+            b.nearest = std::min(b.nearest, I.opaque[j].nearest);
+            ++j;
+        }
+        b.instanceCount = static_cast<uint32_t>(j - i);
+        I.batches.push_back(b);
+        i = j;
+    }
+    // Near batches first (the ground before what stands on it): hidden fragments fail the depth test
+    // before they are shaded.
+    std::stable_sort(I.batches.begin(), I.batches.end(), [](const Batch& a, const Batch& b) {
+        if (a.first->material->renderQueue != b.first->material->renderQueue)
+            return a.first->material->renderQueue < b.first->material->renderQueue;
+        return a.nearest < b.nearest;
+    });
+    std::stable_sort(I.transparent.begin(), I.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        return a.distance > b.distance;
+    });
+    const uint32_t transparentBase = static_cast<uint32_t>(I.instances.size());
+    for (const DrawItem& t : I.transparent) pushInstance(*t.model);
+    I.UploadInstances();
+
+    lap(passTimings_.gather);
+    // ---- Shadow pass
+    if (shadowsWanted) {
+        glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
+        glViewport(0, 0, I.shadowSize, I.shadowSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // Only the faces turned to the sun cast (half the triangles to fill). The light's view has no
+        // mirror, so front faces wind counter-clockwise there.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        I.shadow.Use();
+        glUniformMatrix4fv(I.shadow.Loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        for (const Batch& b : casterBatches) {
+            if (b.first->material->doubleSided) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            I.SetupInstanceAttributes(*b.first->gpu, b.instanceOffset);
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.first->indexCount), GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(static_cast<size_t>(b.first->indexStart) * 4),
+                                    static_cast<GLsizei>(b.instanceCount));
+            ++RenderStats::shadowDrawCalls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        gl::CheckErrors("shadow pass");
+    }
+    lap(passTimings_.shadow);
+
+    // ---- Main pass
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo));
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    switch (view.clear) {
+        case ClearMode::Sky:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearMode::SolidColor:
+            glClearColor(view.clearColor.x, view.clearColor.y, view.clearColor.z, view.clearColor.w);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearMode::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+        case ClearMode::Nothing: break;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // +Z forward: a front face winds clockwise on screen
+    glDisable(GL_BLEND);
+
+    const glm::vec3 ambient = ToLinear(RenderSettings::ambientLight) * std::max(RenderSettings::ambientIntensity, 0.0f);
+    const glm::vec3 fogColor = ToLinear(RenderSettings::fogColor);
+    const int fogMode = RenderSettings::fog ? static_cast<int>(RenderSettings::fogMode) : 0;
+    const glm::vec3 fogParams(RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
+    const glm::vec3 horizon = ToLinear(RenderSettings::skyHorizonColor);
+    auto setCommon = [&](gl::Program& p) {
+        glUniform3fv(p.Loc("uCamPos"), 1, glm::value_ptr(view.position));
+        glUniform1i(p.Loc("uFogMode"), fogMode);
+        glUniform3fv(p.Loc("uFogParams"), 1, glm::value_ptr(fogParams));
+        glUniform3fv(p.Loc("uFogColor"), 1, glm::value_ptr(fogColor));
+    };
+
+    I.lit.Use();
+    setCommon(I.lit);
+    glUniformMatrix4fv(I.lit.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1f(I.lit.Loc("uTime"), static_cast<float>(std::fmod(time, 10000.0)));
+    glUniform3fv(I.lit.Loc("uSunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(I.lit.Loc("uSunColor"), 1, glm::value_ptr(sunColor));
+    glUniform3fv(I.lit.Loc("uSkyAmbient"), 1, glm::value_ptr(ambient));
+    glm::vec3 ground = ambient * glm::vec3(0.55f, 0.50f, 0.45f);
+    glUniform3fv(I.lit.Loc("uGroundAmbient"), 1, glm::value_ptr(ground));
+    glUniform3fv(I.lit.Loc("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform1i(I.lit.Loc("uShadows"), shadowsWanted ? 1 : 0);
+    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    glm::mat4 shadowMatrix = bias * lightViewProj;
+    glUniformMatrix4fv(I.lit.Loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(I.lit.Loc("uShadowTexel"), shadowsWanted ? 2.0f * shadowRadius / I.shadowSize : 0.0f);
+    glUniform1f(I.lit.Loc("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    glUniform1f(I.lit.Loc("uShadowDistance"), shadowFar);
+    glUniform1i(I.lit.Loc("uLightCount"), static_cast<int>(picks.size()));
+    static const char* const kLightPos[8] = {"uLightPos[0]", "uLightPos[1]", "uLightPos[2]", "uLightPos[3]",
+                                             "uLightPos[4]", "uLightPos[5]", "uLightPos[6]", "uLightPos[7]"};
+    static const char* const kLightColor[8] = {"uLightColor[0]", "uLightColor[1]", "uLightColor[2]", "uLightColor[3]",
+                                               "uLightColor[4]", "uLightColor[5]", "uLightColor[6]", "uLightColor[7]"};
+    static const char* const kLightSpot[8] = {"uLightSpot[0]", "uLightSpot[1]", "uLightSpot[2]", "uLightSpot[3]",
+                                              "uLightSpot[4]", "uLightSpot[5]", "uLightSpot[6]", "uLightSpot[7]"};
+    for (size_t i = 0; i < picks.size(); ++i) {
+        glUniform4fv(I.lit.Loc(kLightPos[i]), 1, glm::value_ptr(picks[i].pos));
+        glUniform4fv(I.lit.Loc(kLightColor[i]), 1, glm::value_ptr(picks[i].color));
+        glUniform4fv(I.lit.Loc(kLightSpot[i]), 1, glm::value_ptr(picks[i].spot));
+    }
+    glUniform1i(I.lit.Loc("uTex"), 0);
+    glUniform1i(I.lit.Loc("uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowsWanted ? I.shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    const Material* bound = nullptr;
+    auto setMaterial = [&](const DrawItem& item) {
+        const Material& m = *item.material;
+        glUniform1i(I.lit.Loc("uReceiveShadows"), item.receiveShadows ? 1 : 0);
+        if (bound == &m) return;
+        bound = &m;
+        glUniform4fv(I.lit.Loc("uColor"), 1, glm::value_ptr(m.color));
+        glUniform3fv(I.lit.Loc("uEmission"), 1, glm::value_ptr(m.emission));
+        glUniform1i(I.lit.Loc("uUnlit"), m.unlit ? 1 : 0);
+        glUniform1i(I.lit.Loc("uWater"), item.water ? 1 : 0);
+        glUniform1f(I.lit.Loc("uWaveHeight"), item.water ? m.GetFloat("water", 0.0f) : 0.0f);
+        glUniform4f(I.lit.Loc("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+        GLuint tex = m.texture.empty() ? 0 : Texture(m.texture);
+        glUniform1i(I.lit.Loc("uHasTex"), tex ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : I.whiteTex);
+        if (m.doubleSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+    };
+    auto draw = [&](const DrawItem& item, uint32_t offset, uint32_t count) {
+        glUniform1i(I.lit.Loc("uFlatNormals"), item.gpu->flat && !item.water ? 1 : 0);
+        I.SetupInstanceAttributes(*item.gpu, offset);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<size_t>(item.indexStart) * 4),
+                                static_cast<GLsizei>(count));
+        ++RenderStats::drawCalls;
+        RenderStats::instances += static_cast<int>(count);
+        RenderStats::triangles += static_cast<int>(item.indexCount / 3 * count);
+        RenderStats::vertices += static_cast<int>(item.gpu->vertexCount * count);
+    };
+    for (const Batch& b : I.batches) {
+        setMaterial(*b.first);
+        draw(*b.first, b.instanceOffset, b.instanceCount);
+    }
+    gl::CheckErrors("opaque pass");
+    lap(passTimings_.opaque);
+
+    // ---- Sky, behind everything drawn so far
+    if (view.clear == ClearMode::Sky) {
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        I.sky.Use();
+        setCommon(I.sky);
+        glm::mat4 inv = glm::inverse(viewProj);
+        glUniformMatrix4fv(I.sky.Loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3fv(I.sky.Loc("uTop"), 1, glm::value_ptr(ToLinear(RenderSettings::skyTopColor)));
+        glUniform3fv(I.sky.Loc("uHorizon"), 1, glm::value_ptr(horizon));
+        glUniform3fv(I.sky.Loc("uBottom"), 1, glm::value_ptr(ToLinear(RenderSettings::skyBottomColor)));
+        glUniform3fv(I.sky.Loc("uSunDir"), 1, glm::value_ptr(sunDir));
+        glUniform3fv(I.sky.Loc("uSunColor"), 1, glm::value_ptr(sunColor));
+        glUniform1f(I.sky.Loc("uSkyFog"), RenderSettings::fog ? 1.0f - RenderSettings::FogFactor(view.farClip * 0.6f) : 0.0f);
+        glBindVertexArray(I.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++RenderStats::drawCalls;
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+    }
+
+    lap(passTimings_.sky);
+    // ---- Lines: camera-facing ribbons
+    const glm::vec3 lineTint = ambient + sunColor * std::max(sunDir.y, 0.0f) * 0.8f;
+    std::vector<LineRenderer*> lines(LineRenderer::All().begin(), LineRenderer::All().end());
+    std::stable_sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    I.basic.Use();
+    setCommon(I.basic);
+    glUniformMatrix4fv(I.basic.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(I.basic.Loc("uTex"), 0);
+    glUniform1i(I.basic.Loc("uHasTex"), 0);
+    glUniform1i(I.basic.Loc("uAdditive"), 0);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    auto drawLines = [&](bool unlit, std::vector<BasicVertex>& verts) {
+        if (verts.empty()) return;
+        glm::vec3 tint = unlit ? glm::vec3(1.0f) : lineTint;
+        glUniform3fv(I.basic.Loc("uTint"), 1, glm::value_ptr(tint));
+        glUniform1i(I.basic.Loc("uShape"), 0);
+        glBindTexture(GL_TEXTURE_2D, I.whiteTex);
+        I.DrawBasic(GL_TRIANGLES, verts);
+        verts.clear();
+    };
+    std::vector<BasicVertex> litVerts, unlitVerts;
+    for (LineRenderer* lr : lines) {
+        std::vector<glm::vec3> pts = lr->WorldPoints();
+        if (lr->loop && pts.size() > 2) pts.push_back(pts.front());
+        if (pts.size() < 2) continue;
+        ++RenderStats::lines;
+        glm::vec4 tint = lr->material ? lr->material->color : glm::vec4(1.0f);
+        bool unlit = !lr->material || lr->material->unlit;
+        auto& out = unlit ? unlitVerts : litVerts;
+        float total = 0.0f;
+        std::vector<float> along(pts.size(), 0.0f);
+        for (size_t i = 1; i < pts.size(); ++i) along[i] = total += glm::length(pts[i] - pts[i - 1]);
+        std::vector<glm::vec3> left(pts.size()), right(pts.size());
+        std::vector<glm::vec4> cols(pts.size());
+        for (size_t i = 0; i < pts.size(); ++i) {
+            glm::vec3 t = i == 0 ? pts[1] - pts[0]
+                          : i + 1 == pts.size() ? pts[i] - pts[i - 1]
+                                                : (pts[i + 1] - pts[i - 1]);
+            if (glm::dot(t, t) < 1e-12f) t = glm::vec3(1, 0, 0);
+            glm::vec3 toCam = view.position - pts[i];
+            glm::vec3 side = glm::cross(glm::normalize(t), toCam);
+            float sl = glm::length(side);
+            side = sl > 1e-6f ? side / sl : glm::vec3(0, 1, 0);
+            float u = total > 0.0f ? along[i] / total : 0.0f;
+            float w = glm::mix(lr->startWidth, lr->endWidth, u) * lr->widthMultiplier * 0.5f;
+            left[i] = pts[i] - side * w;
+            right[i] = pts[i] + side * w;
+            cols[i] = glm::mix(lr->startColor, lr->endColor, u) * tint;
+        }
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            BasicVertex a{left[i], {}, {0, 0}}, b{right[i], {}, {1, 0}}, c{right[i + 1], {}, {1, 1}}, d{left[i + 1], {}, {0, 1}};
+            PackColor(a.color, cols[i]);
+            PackColor(b.color, cols[i]);
+            PackColor(c.color, cols[i + 1]);
+            PackColor(d.color, cols[i + 1]);
+            out.insert(out.end(), {a, b, c, a, c, d});
+        }
+    }
+    drawLines(false, litVerts);
+    drawLines(true, unlitVerts);
+    gl::CheckErrors("lines");
+    lap(passTimings_.lines);
+
+    // ---- Transparent objects, back to front
+    if (!I.transparent.empty()) {
+        I.lit.Use();
+        bound = nullptr;
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        for (size_t i = 0; i < I.transparent.size(); ++i) {
+            const DrawItem& t = I.transparent[i];
+            setMaterial(t);
+            // Water writes depth so that what is behind its far waves does not show through.
+            glDepthMask(t.water ? GL_TRUE : GL_FALSE);
+            draw(t, transparentBase + static_cast<uint32_t>(i), 1);
+        }
+        glDepthMask(GL_TRUE);
+        gl::CheckErrors("transparent pass");
+    }
+    lap(passTimings_.transparent);
+
+    // ---- Particles
+    if (!billboards.empty()) {
+        I.basic.Use();
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glm::vec3 camRight = glm::vec3(glm::inverse(view.view)[0]);
+        glm::vec3 camUp = glm::vec3(glm::inverse(view.view)[1]);
+        std::vector<BasicVertex> verts;
+        for (const BillboardBatch& batch : billboards) {
+            if (batch.items.empty()) continue;
+            verts.clear();
+            verts.reserve(batch.items.size() * 6);
+            for (const Billboard& p : batch.items) {
+                glm::vec3 a, b, c, d;
+                float h = p.size * 0.5f;
+                if (batch.shape == BillboardShape::Streak && glm::dot(p.stretch, p.stretch) > 1e-10f) {
+                    glm::vec3 axis = p.stretch * 0.5f;
+                    glm::vec3 side = glm::cross(glm::normalize(p.stretch), view.position - p.position);
+                    float sl = glm::length(side);
+                    side = (sl > 1e-6f ? side / sl : camRight) * h;
+                    a = p.position - axis - side;
+                    b = p.position - axis + side;
+                    c = p.position + axis + side;
+                    d = p.position + axis - side;
+                } else {
+                    float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
+                    glm::vec3 r = (camRight * cs + camUp * sn) * h, u = (camUp * cs - camRight * sn) * h;
+                    a = p.position - r - u;
+                    b = p.position + r - u;
+                    c = p.position + r + u;
+                    d = p.position - r + u;
+                }
+                BasicVertex va{a, {}, {0, 0}}, vb{b, {}, {1, 0}}, vc{c, {}, {1, 1}}, vd{d, {}, {0, 1}};
+                PackColor(va.color, p.color);
+                std::memcpy(vb.color, va.color, 4);
+                std::memcpy(vc.color, va.color, 4);
+                std::memcpy(vd.color, va.color, 4);
+                verts.insert(verts.end(), {va, vb, vc, va, vc, vd});
+            }
+            RenderStats::particles += static_cast<int>(batch.items.size());
+            int shape = batch.shape == BillboardShape::SoftDisc ? 1
+                        : batch.shape == BillboardShape::Streak ? 2
+                        : batch.shape == BillboardShape::Square ? 3
+                                                                 : 4;
+            glUniform1i(I.basic.Loc("uShape"), shape);
+            glm::vec3 tint = batch.lit ? lineTint : glm::vec3(1.0f);
+            glUniform3fv(I.basic.Loc("uTint"), 1, glm::value_ptr(tint));
+            const bool additive = batch.blend == BillboardBlend::Additive;
+            glUniform1i(I.basic.Loc("uAdditive"), additive ? 1 : 0);
+            if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            I.DrawBasic(GL_TRIANGLES, verts);
+        }
+        glDepthMask(GL_TRUE);
+        gl::CheckErrors("particles");
+    }
+    lap(passTimings_.particles);
+
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    gl::CheckErrors("SceneRenderer::Render");
+}
+
+}  // namespace engine::desktop

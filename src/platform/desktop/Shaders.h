@@ -1,0 +1,313 @@
+// GLSL sources of the desktop renderer (GLSL 3.30 core).
+#pragma once
+
+namespace engine::desktop::shaders {
+
+// Shared lighting, fog and colour-space helpers, pasted into the fragment shaders.
+#define VI_GLSL_COMMON                                                                                   \
+    "vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }\n"                              \
+    "vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }\n"                       \
+    "uniform vec3 uCamPos;\n"                                                                            \
+    "uniform int uFogMode;\n" /* 0 off, 1 linear, 2 exp, 3 exp2 */                                       \
+    "uniform vec3 uFogParams;\n" /* density, start, end */                                               \
+    "uniform vec3 uFogColor;\n"  /* linear */                                                            \
+    "float fogFactor(float d) {\n"                                                                       \
+    "  if (uFogMode == 1) return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);\n" \
+    "  if (uFogMode == 2) return clamp(exp(-uFogParams.x * d), 0.0, 1.0);\n"                             \
+    "  if (uFogMode == 3) { float x = uFogParams.x * d; return clamp(exp(-x * x), 0.0, 1.0); }\n"        \
+    "  return 1.0;\n"                                                                                    \
+    "}\n"
+
+inline const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec3 iN0;
+layout(location = 9) in vec3 iN1;
+layout(location = 10) in vec3 iN2;
+uniform mat4 uViewProj;
+uniform int uWater;
+uniform float uTime;
+uniform float uWaveHeight;
+uniform vec4 uTexST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+float waves(vec2 p, float t) {
+  float h = sin(dot(p, vec2(0.110, 0.060)) + t * 1.10) * 0.50;
+  h += sin(dot(p, vec2(-0.070, 0.130)) + t * 0.85) * 0.35;
+  h += sin(dot(p, vec2(0.230, -0.190)) + t * 1.70) * 0.15;
+  return h;
+}
+void main() {
+  vec4 w = iModel * vec4(aPos, 1.0);
+  if (uWater != 0) w.y += waves(w.xz, uTime) * uWaveHeight;
+  vWorld = w.xyz;
+  vNormal = mat3(iN0, iN1, iN2) * aNormal;
+  vColor = aColor;
+  vUv = aUv * uTexST.xy + uTexST.zw;
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* kLitFragment = "#version 330 core\n" VI_GLSL_COMMON R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+out vec4 oColor;
+uniform vec4 uColor;       // display colour
+uniform vec3 uEmission;    // display colour
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uUnlit;
+uniform int uWater;
+uniform int uFlatNormals;
+uniform int uReceiveShadows;
+uniform vec3 uSunDir;      // towards the sun
+uniform vec3 uSunColor;    // linear, times intensity
+uniform vec3 uSkyAmbient;  // linear
+uniform vec3 uGroundAmbient;
+uniform vec3 uHorizon;     // linear sky horizon, for water reflections
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform float uShadowTexel;
+uniform float uShadowStrength;
+uniform float uShadowDistance;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];     // xyz position, w range
+uniform vec4 uLightColor[8];   // rgb linear × intensity, w type (0 directional, 1 point, 2 spot)
+uniform vec4 uLightSpot[8];    // xyz direction the spot shines along, w cos of the half angle
+
+float shadowAt(vec3 world, vec3 n, float ndl) {
+  if (uShadows == 0 || uReceiveShadows == 0) return 1.0;
+  float dist = length(world - uCamPos);
+  if (dist > uShadowDistance) return 1.0;
+  // Normal offset against acne on slopes that face away from the sun.
+  vec3 p = world + n * uShadowTexel * 1.5 * (1.5 - ndl);
+  vec4 s = uShadowMatrix * vec4(p, 1.0);
+  vec3 q = s.xyz / s.w;
+  if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+  float bias = 0.0015;
+  float t = 1.0 / textureSize(uShadowMap, 0).x;
+  float sum = texture(uShadowMap, vec3(q.xy + vec2(-0.5, -0.5) * t, q.z - bias));
+  sum += texture(uShadowMap, vec3(q.xy + vec2(0.5, -0.5) * t, q.z - bias));
+  sum += texture(uShadowMap, vec3(q.xy + vec2(-0.5, 0.5) * t, q.z - bias));
+  sum += texture(uShadowMap, vec3(q.xy + vec2(0.5, 0.5) * t, q.z - bias));
+  float lit = sum * 0.25;
+  // Fade out towards the shadow distance.
+  float fade = smoothstep(uShadowDistance * 0.8, uShadowDistance, dist);
+  return mix(mix(1.0, lit, uShadowStrength), 1.0, fade);
+}
+
+void main() {
+  vec4 base = uColor * vColor;
+  if (uHasTex != 0) base *= texture(uTex, vUv);
+  vec3 albedo = toLinear(base.rgb);
+  float alpha = base.a;
+  vec3 color;
+  if (uUnlit != 0) {
+    color = albedo + toLinear(uEmission);
+    oColor = vec4(toDisplay(color), alpha);
+    return;
+  }
+  vec3 n;
+  if (uWater != 0) {
+    n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (n.y < 0.0) n = -n;
+  } else if (uFlatNormals != 0) {
+    n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
+  } else {
+    n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+  }
+  vec3 v = normalize(uCamPos - vWorld);
+  float ndl = dot(n, uSunDir);
+  // Soft light: a little wrap so that faces turned from the sun are not flat black.
+  float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
+  float shadow = shadowAt(vWorld, n, clamp(ndl, 0.0, 1.0));
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 light = ambient + uSunColor * diffuse * shadow;
+  for (int i = 0; i < uLightCount; ++i) {
+    if (uLightColor[i].w < 0.5) {  // another directional light
+      light += uLightColor[i].rgb * max(dot(n, -uLightSpot[i].xyz), 0.0);
+      continue;
+    }
+    vec3 d = uLightPos[i].xyz - vWorld;
+    float dist = length(d);
+    float range = uLightPos[i].w;
+    if (dist >= range) continue;
+    vec3 l = d / max(dist, 1e-4);
+    float r = dist / range;
+    float att = clamp(1.0 - r * r, 0.0, 1.0);
+    att = att * att / (1.0 + 8.0 * r * r);
+    if (uLightColor[i].w > 1.5) {
+      float c = dot(-l, uLightSpot[i].xyz);
+      att *= smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.25), c);
+    }
+    light += uLightColor[i].rgb * att * max(dot(n, l), 0.0);
+  }
+  color = albedo * light;
+  if (uWater != 0) {
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    vec3 h = normalize(uSunDir + v);
+    float glint = pow(max(dot(n, h), 0.0), 90.0) * 2.5 * shadow;
+    color = mix(color, uHorizon * (0.6 + 0.4 * max(uSunDir.y, 0.0)), fresnel * 0.6) + uSunColor * glint;
+    alpha = mix(alpha, 1.0, fresnel);
+  }
+  color += toLinear(uEmission);
+  float f = fogFactor(length(vWorld - uCamPos));
+  color = mix(uFogColor, color, f);
+  oColor = vec4(toDisplay(color), alpha);
+}
+)";
+
+inline const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 iModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (iModel * vec4(aPos, 1.0)); }
+)";
+
+inline const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+inline const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline const char* kSkyFragment = "#version 330 core\n" VI_GLSL_COMMON R"(
+in vec2 vNdc;
+out vec4 oColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSkyFog;  // how much fog covers the horizon (0 none)
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float y = dir.y;
+  vec3 c = y > 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uBottom, pow(-y, 0.4));
+  float s = max(dot(dir, uSunDir), 0.0);
+  c += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 12.0) * 0.12);
+  c = mix(c, uFogColor, uSkyFog * (1.0 - smoothstep(0.0, 0.45, y)));
+  oColor = vec4(toDisplay(c), 1.0);
+}
+)";
+
+inline const char* kBasicVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+  vColor = aColor;
+  vUv = aUv;
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* kBasicFragment = "#version 330 core\n" VI_GLSL_COMMON R"(
+in vec4 vColor;
+in vec2 vUv;
+in vec3 vWorld;
+out vec4 oColor;
+uniform int uShape;   // 0 solid, 1 soft disc, 2 streak, 3 square, 4 star
+uniform vec3 uTint;   // linear light multiplier
+uniform int uAdditive;
+uniform int uHasTex;
+uniform sampler2D uTex;
+void main() {
+  vec4 c = vColor;
+  if (uHasTex != 0) c *= texture(uTex, vUv);
+  vec2 p = vUv * 2.0 - 1.0;
+  if (uShape == 1) {
+    c.a *= clamp(1.0 - dot(p, p), 0.0, 1.0);
+  } else if (uShape == 2) {
+    c.a *= clamp(1.0 - abs(p.x), 0.0, 1.0) * clamp(1.0 - p.y * p.y, 0.0, 1.0);
+  } else if (uShape == 4) {
+    float r = length(p);
+    float rays = max(1.0 - abs(p.x * p.y) * 40.0, 0.0);
+    c.a *= clamp(1.0 - r, 0.0, 1.0) * (0.35 + rays * 0.65);
+  }
+  if (c.a <= 0.002) discard;
+  vec3 col = toLinear(c.rgb) * uTint;
+  float f = fogFactor(length(vWorld - uCamPos));
+  if (uAdditive != 0) {
+    oColor = vec4(toDisplay(col * f), c.a);
+  } else {
+    oColor = vec4(toDisplay(mix(uFogColor, col, f)), c.a);
+  }
+}
+)";
+
+inline const char* kBlitVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline const char* kBlitFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 oColor;
+uniform sampler2D uTex;
+void main() { oColor = texture(uTex, vUv); }
+)";
+
+// A rectangle of a full-screen picture (uRect in 0..1, GL's bottom-left origin), drawn as a strip of 4.
+inline const char* kRectBlitVertex = R"(#version 330 core
+uniform vec4 uRect;
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+  vec2 p = mix(uRect.xy, uRect.zw, corner);
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+inline const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+uniform sampler2D uTex;
+void main() { oColor = vColor * texture(uTex, vUv); }
+)";
+
+}  // namespace engine::desktop::shaders
