@@ -1,4 +1,6 @@
-// The electric central of a map: sells the energy that reaches it.
+// The electric central of a map: sells the energy that transformers deliver to it, up to its capacity a
+// tick, one money per unit. It takes no wear, passes nothing on in the transport phase and is never
+// flooded; energy beyond its capacity waits in it for later ticks or for SellAllEnergy.
 #pragma once
 
 #include "energy/GenericEnergyTechnology.h"
@@ -6,6 +8,27 @@
 class ElectricCentral : public GenericEnergyTechnology {
     VI_COMPONENT(ElectricCentral)
 public:
-    // Sale phase of the tick.
-    virtual void SellEnergy() {}
+    float TotalEnergySold = 0.0f;  // all energy ever sold
+
+    // The sale limit of a tick: GameManager::GetProductionPerSecond(ElectricCentral, Big), whatever level
+    // the record names.
+    static float SaleCapacity();
+
+    // Sale phase of the tick: sells up to the capacity and adds the money (truncated to a whole number).
+    virtual void SellEnergy();
+    // Sells everything waiting at once; false (and nothing earned) when nothing waits.
+    bool SellAllEnergy();
+    float GetTotalEnergySold() const { return TotalEnergySold; }
+
+    void DealDamage() override {}
+    using GenericEnergyTechnology::SendEnergy;
+    void SendEnergy() override {}
+    void DestroyOnHighWaterLevel() override {}
+
+    // The energy node's record, then TotalEnergySold: 49 bytes. Loading sets the capacity.
+    std::vector<uint8_t> GetDataToSave() override;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+
+    void Start() override;
+    void Update() override;
 };

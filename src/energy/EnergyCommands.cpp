@@ -6,6 +6,13 @@
 //                                    GameManager::GameBuildings), through the connection taps' checks
 //   unlink A B                       breaks a link between A and B
 //   destroy A                        destroys building A
+//   ticks N                          advances until N more full ticks of the economy have ended: the state read
+//                                    right after sits between two ticks (after a sale phase, before the next
+//                                    production phase)
+//   repair A                         the building panel's repair button on building A: switches automatic
+//                                    repair when its record has it unlocked, else repairs 5 health for 5 % of
+//                                    the price
+//   sell A                           the panel's sell button on central A: sells everything waiting in it
 #include <fmt/format.h>
 
 #include <cmath>
@@ -17,11 +24,14 @@
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
+#include "energy/ElectricCentral.h"
 #include "energy/EnergyLinks.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "energy/TickWatch.h"
 #include "platform/Camera.h"
 #include "platform/Console.h"
 #include "platform/Physics.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -193,11 +203,59 @@ void DestroyBuilding(const std::vector<std::string>& args, engine::ConsoleContex
     ctx.Print(fmt::format("destroyed {}", args[0]));
 }
 
+void Ticks(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 1, 1, "ticks N");
+    constexpr long long kMost = 1'000'000;
+    const long long n = Console::ParseInteger(args[0], "N");
+    if (n < 0 || n > kMost) throw ConsoleError{fmt::format("N must be from 0 to {}, got '{}'", kMost, args[0])};
+    const uint64_t start = TickWatch::TicksEnded();
+    const uint64_t target = start + static_cast<uint64_t>(n);
+    // A tick: a frame per listed building in each of three phases and three waits of 0.33 s (the first also
+    // waits a second). Twice that leaves room for buildings bought meanwhile.
+    const double step = ctx.StepSeconds() > 0.0 ? ctx.StepSeconds() : 1.0 / 60.0;
+    const long long perTick = 3 * (static_cast<long long>(GameManager::GameBuildings.size()) + 2) +
+                              static_cast<long long>(std::ceil(1.2 / step)) + 3;
+    const long long limit = (n + 1) * perTick * 2 + static_cast<long long>(std::ceil(1.5 / step));
+    if (!ctx.RunUntil([target] { return TickWatch::TicksEnded() >= target; }, limit))
+        throw ConsoleError{fmt::format(
+            "{} of {} ticks ended in {} frames (is the game still loading{}?)", TickWatch::TicksEnded() - start, n,
+            limit, TickWatch::CountedByGameManager() ? "" : ", or is there no electric central in the building list")};
+    ctx.Print(fmt::format("{} ticks ended (frame {})", n, engine::Time::frameCount()));
+}
+
+void Repair(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 1, 1, "repair A");
+    auto* node = dynamic_cast<GenericEnergyTechnology*>(BuildingAt(args[0]));
+    if (!node || dynamic_cast<ElectricCentral*>(node))
+        throw ConsoleError{fmt::format("building {} cannot be repaired", args[0])};
+    if (const SO_Build* record = node->BuildRecord(); record && record->GetAutoRepair()) {
+        node->EnableAutoRepair(!node->IsAutoRepairEnabled());
+        ctx.Print(fmt::format("automatic repair of {} {}", args[0], node->IsAutoRepairEnabled() ? "on" : "off"));
+        return;
+    }
+    if (node->RepairForMoney())
+        ctx.Print(fmt::format("repaired {}: health {}", args[0], node->Health));
+    else
+        ctx.Print(fmt::format("not repaired {}: health {}, price {}", args[0], node->Health, node->GetRepairPrice()));
+}
+
+void Sell(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 1, 1, "sell A");
+    auto* central = dynamic_cast<ElectricCentral*>(BuildingAt(args[0]));
+    if (!central) throw ConsoleError{fmt::format("building {} is not an electric central", args[0])};
+    const float waiting = central->EnergyReceived;
+    if (central->SellAllEnergy()) GameManagerClasses::PlayMoneySound();
+    ctx.Print(fmt::format("sold {}", waiting));
+}
+
 [[maybe_unused]] const bool registered = [] {
     Console::Register("spawn", kSpawnUsage, Spawn);
     Console::Register("link", "link A B", Link);
     Console::Register("unlink", "unlink A B", Unlink);
     Console::Register("destroy", "destroy A", DestroyBuilding);
+    Console::Register("ticks", "ticks N", Ticks);
+    Console::Register("repair", "repair A", Repair);
+    Console::Register("sell", "sell A", Sell);
     return true;
 }();
 

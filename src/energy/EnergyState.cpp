@@ -1,5 +1,9 @@
-// The energy buildings' part of the console's `state` JSON: ports, links and free-port markers.
+// The energy buildings' part of the console's `state` JSON: flow, health, ports, links and free-port markers.
 //   "childState": true,                      // shown (its map is on screen)
+//   "health": 99.8, "energyReceived": 0, "totalEnergyReceived": 50, "totalEnergySent": 50, "capacity": 100,
+//   "autoRepair": false, "overloaded": false, "loopSound": true,
+//   "totalEnergyProduced": 50 (producers), "totalEnergySold": 50 (centrals),
+//   research centers: "capacity" and "totalProduction"
 //   "inputs":  [{"slot": 0, "building": 3, "cable": "12", "plug": true}, {"slot": 1, "building": null, ...}],
 //   "outputs": [...],
 //   "freeInputs": 1, "freeOutputs": 0, "inputIcon": true, "outputIcon": false
@@ -9,7 +13,11 @@
 
 #include "app/StateJson.h"
 #include "core/GameManager.h"
+#include "energy/ElectricCentral.h"
+#include "energy/GenericEnergyProducer.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "energy/GenericResearch.h"
+#include "platform/Audio.h"
 
 namespace {
 
@@ -39,8 +47,25 @@ nlohmann::json Ports(const std::vector<engine::Ref<engine::GameObject>>& connect
 
 void WriteEnergyNode(const PObject_Base& building, nlohmann::json& out) {
     out["childState"] = building.childState;
+    if (const auto* research = dynamic_cast<const GenericResearch*>(&building)) {
+        out["capacity"] = research->capacity;
+        out["totalProduction"] = research->totalProduction;
+        return;
+    }
     const auto* node = dynamic_cast<const GenericEnergyTechnology*>(&building);
     if (!node) return;
+    out["health"] = node->Health;
+    out["energyReceived"] = node->EnergyReceived;
+    out["totalEnergyReceived"] = node->TotalEnergyReceived;
+    out["totalEnergySent"] = node->TotalEnergySent;
+    out["capacity"] = node->capacity;
+    out["autoRepair"] = node->AutoRepairEnabled;
+    out["overloaded"] = node->IsOverloaded();
+    const engine::AudioSource* sound = node->audioSource.Get();
+    out["loopSound"] = sound && sound->isPlaying();
+    if (const auto* producer = dynamic_cast<const GenericEnergyProducer*>(node))
+        out["totalEnergyProduced"] = producer->TotalEnergyProduced;
+    if (const auto* central = dynamic_cast<const ElectricCentral*>(node)) out["totalEnergySold"] = central->TotalEnergySold;
     out["inputs"] = Ports(node->InputCableConnector, node->InputConnection, node->InputCables);
     out["outputs"] = Ports(node->OutputCableConnector, node->OutputConnection, node->OutputCables);
     out["freeInputs"] = node->GetAvaliableInputCount();

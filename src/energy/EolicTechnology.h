@@ -1,6 +1,8 @@
-// The wind turbine: a producer whose output follows the wind, with a head that turns into the wind and
-// spinning blades. The producers' work gives it its behaviour; the template sets its parts.
+// The wind turbine: a producer whose output follows the wind (its table value at 50 km/h, nothing in a
+// calm), with a head that swings into the wind and blades that spin with it.
 #pragma once
+
+#include <glm/glm.hpp>
 
 #include "energy/GenericEnergyProducer.h"
 #include "energy/RodaAroda.h"
@@ -8,12 +10,22 @@
 class EolicTechnology : public GenericEnergyProducer {
     VI_COMPONENT(EolicTechnology)
 public:
-    engine::Ref<engine::GameObject> rotation;  // the head; its local z angle is its heading
-    engine::Ref<RodaAroda> rodaAroda;          // the blades
-    int32_t speedMultiplier = 10;
+    engine::Ref<engine::GameObject> rotation;  // the head (template); its local z angle is its heading
+    glm::vec3 currentRot{0.0f};                // the head's local Euler angles at the start of the frame
+    engine::Ref<RodaAroda> rodaAroda;          // the blades, found among the children at start
+    int32_t speedMultiplier = 10;              // rotor speed per km/h of wind: 10 Small, 5 Medium, 1 Big
+
+    // The table production of the record's type and level / 50 × the wind speed.
+    using GenericEnergyProducer::ProduceEnergy;
+    void ProduceEnergy() override;
+
+    // The head's target: the local z angle it has when it looks from its position along the wind.
+    float WindHeading() const;
 
     void Reflect(engine::FieldVisitor& v) override {
         GenericEnergyProducer::Reflect(v);
         v("rotation", rotation);
     }
+    void Start() override;
+    void Update() override;
 };

@@ -1,5 +1,6 @@
 // A power station: an energy node that produces energy every tick and hands it to the buildings on its
-// output ports. The network search (IsAlreadyConnectedTo) never passes through a producer.
+// output ports, one equal share per output port (the shares of unlinked ports are lost). The network
+// search (IsAlreadyConnectedTo) never passes through a producer.
 #pragma once
 
 #include "energy/GenericEnergyTechnology.h"
@@ -9,6 +10,24 @@ class GenericEnergyProducer : public GenericEnergyTechnology {
 public:
     GenericEnergyProducer() { isProducer_ = true; }
 
-    // Production phase of the tick.
-    virtual void ProduceEnergy() {}
+    float TotalEnergyProduced = 0.0f;  // all energy ever produced
+
+    // Production phase of the tick: the table production of the record's type and level becomes this
+    // tick's capacity and goes out through the output ports; then wear.
+    virtual void ProduceEnergy();
+    // Sends amount out, counts it as produced and, unless noDamage, wears; capacity is not changed.
+    virtual void ProduceEnergy(bool noDamage, float amount);
+    // This tick's production (capacity).
+    virtual float GetProductionPerSecond() const { return capacity; }
+    float GetTotalProduction() const { return TotalEnergyProduced; }
+
+    using GenericEnergyTechnology::SendEnergy;
+    // amount / (number of output ports) to the building of every linked output port.
+    void SendEnergy(float amount) override;
+    // capacity per output port (0 without output ports).
+    float GetOutputPerTick() const override;
+
+    // The energy node's record, then TotalEnergyProduced: 49 bytes.
+    std::vector<uint8_t> GetDataToSave() override;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
 };

@@ -53,6 +53,7 @@ void GenericEnergyTechnology::Reflect(engine::FieldVisitor& v) {
     PObject_Base::Reflect(v);
     v("InputCableConnector", InputCableConnector);
     v("OutputCableConnector", OutputCableConnector);
+    v("buildingAudioClip", buildingAudioClip);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -375,7 +376,14 @@ void GenericEnergyTechnology::Start() {
 
 void GenericEnergyTechnology::Update() {
     PObject_Base::Update();
+    DestroyOnHighWaterLevel();
+    if (currentSign) PlaceSign();
     CallOnUpdateRM();
+    if (!buildingAudioClip.empty()) {
+        if (!audioSource) EnsureAudioSource();
+        if (engine::AudioSource* sound = audioSource.Get(); sound && sound->enabled()) Sound();
+    }
+    if (Health <= 0.0f) CheckHealth();
 }
 
 void GenericEnergyTechnology::EnableObject(bool enable) {

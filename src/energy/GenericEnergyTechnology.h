@@ -10,14 +10,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/GameManager.h"
+#include "energy/EnergyServices.h"
 #include "energy/PObject_Base.h"
 
 namespace engine {
 class AudioSource;
 class Material;
 }  // namespace engine
+
+class SO_Build;
 
 class GenericEnergyTechnology : public PObject_Base {
     VI_COMPONENT(GenericEnergyTechnology)
@@ -38,8 +43,19 @@ public:
     bool inputIconShown = false;   // the input marker is up: a free input and the building's map on screen
     bool outputIconShown = false;  // the same for outputs
 
+    // --- Flow and health ---
+    float EnergyReceived = 0.0f;       // waiting in the node: arrived and not passed on
+    float TotalEnergyReceived = 0.0f;  // all energy ever added to EnergyReceived
+    float TotalEnergySent = 0.0f;      // all energy ever sent through output ports
+    float capacity = 0.0f;             // this tick's capacity (passes on, produces or sells); 0 while idle
+    bool AutoRepairEnabled = false;
+    float Health = 100.0f;             // 0 … 100; kExploding marks a node that is exploding
+    static constexpr float kExploding = 999.0f;
+
     engine::Ref<engine::GameObject> currentSign;        // the overload sign, when one is shown
-    engine::Ref<engine::AudioSource> audioSource;       // the loop sound, when the building has one
+    EnergyServices::BuildSign currentBuildSign = EnergyServices::BuildSign::Overload;
+    engine::Ref<engine::AudioSource> audioSource;       // the loop sound, created on first need
+    std::string buildingAudioClip;                      // template value: the loop sound; empty is silent
 
     // The next cable number; every new cable takes it as its name. Saved with the game.
     static uint32_t cableID;
@@ -98,9 +114,71 @@ public:
     // puts a plug on every linked connector; returns the index after them. No cable number is drawn.
     virtual int LoadSavedCableData(const std::vector<uint8_t>& data, int index);
 
-    // --- Tick (the flow work fills these in) ---
-    virtual void SendEnergy() {}
-    virtual void EnableAutoRepair(bool /*enabled*/) {}
+    // --- Save file ---
+    // The common head, then TotalEnergyReceived, TotalEnergySent, Health, EnergyReceived (floats) and
+    // AutoRepairEnabled (bool): 45 bytes.
+    std::vector<uint8_t> GetDataToSave() override;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+
+    // --- Flow, health and damage (in the order of the virtual operations) ---
+    // Starts the loop sound while the node works (capacity above 0) and stops it while it is idle.
+    virtual void Sound();
+    // The flood test of the valley: a building under the river's surface (2 units or more) or behind the
+    // reservoir's water front explodes. Not the dam.
+    virtual void DestroyOnHighWaterLevel();
+    // Explodes the node when Health is 0 or less: notification, panel closed, sign removed, the explosion
+    // object with sound and particles, the building destroyed 0.5 s later; Health becomes kExploding.
+    virtual void CheckHealth();
+    // After a transfer: wear by the overload step, automatic repair, the overload sign and its alert.
+    virtual void DealDamage();
+    // The transport step of the tick: passes on at most the capacity of what waits, keeps the rest.
+    virtual void SendEnergy();
+    // Hands amount to the buildings on the linked output ports in equal shares; with none linked, the node
+    // takes it back (and counts it as received again).
+    virtual void SendEnergy(float amount);
+
+    void ReceiveEnergy(float amount) {
+        EnergyReceived += amount;
+        TotalEnergyReceived += amount;
+    }
+    // Health 0: the explosion follows on the next frame. Nothing for a node already exploding.
+    void Explode();
+    // Adds value to Health (clamped to 0 … 100) while the node is working; false (and no change) at 0 or
+    // below and while it explodes.
+    bool Repair(float value);
+    float GetHealth() const { return Health; }
+    // The panel's paid repair: 5 health for 5 % of the catalog price (the price truncated when charged).
+    // Nothing (false) when Health is not below 100, the player has less than the price or the repair
+    // cannot apply.
+    bool RepairForMoney();
+    // 5 % of the catalog price (0 without a record).
+    float GetRepairPrice() const;
+    // Sets AutoRepairEnabled, but only while the catalog record has automatic repair unlocked.
+    virtual void EnableAutoRepair(bool enable);
+    bool IsAutoRepairEnabled() const { return AutoRepairEnabled; }
+    // What waits beyond the capacity (which it stores into capacity), at least 0.
+    float GetExtraEnergy();
+    // Energy per tick toward the output ports: a producer's capacity per output port; any other node
+    // what reaches its inputs. Networks read from a save may loop: a node met twice counts once.
+    virtual float GetOutputPerTick() const;
+    // The sum of GetOutputPerTick of the buildings on the linked input ports.
+    float GetInputPerTick() const;
+    float GetTotalEnergyReceived() const { return TotalEnergyReceived; }
+    float GetTotalEnergySent() const { return TotalEnergySent; }
+    // An overload sign is shown over the building.
+    bool IsOverloaded() const { return static_cast<bool>(currentSign); }
+
+    // The building's record when it is a building record, else null.
+    const SO_Build* BuildRecord() const;
+    // The table capacity of the record's type and level (GameManager::GetProductionPerSecond); 0 without
+    // a building record.
+    float RecordProduction() const;
+    // The wear factor of the record's level (GameManager::GetDamagePerSecond).
+    float RecordDamageFactor() const;
+    // The overload step for what waits against a capacity: 0.2 while it is at most 20 % of the capacity,
+    // 0.7 up to 70 %, 1.2 up to 120 %, … (one step of 0.5 for every further 50 %; the bounds belong to the
+    // lower step exactly). 0.2 when capacity is 0 or less.
+    static float OverloadStep(float waiting, float capacity);
 
     void EnableObject(bool enable) override;
     void Reflect(engine::FieldVisitor& v) override;
@@ -116,9 +194,15 @@ protected:
     // Set by GenericEnergyProducer: producers end the network search.
     bool isProducer_ = false;
 
+    // The sign over the building: at its screen point 7 units above it, scaled with the camera distance.
+    void PlaceSign();
+    // The loop sound's player, created with the building's clip when missing.
+    void EnsureAudioSource();
+
 private:
     static int FreeCount(const std::vector<engine::Ref<PObject_Base>>& slots, size_t ports);
     static int FirstFree(const std::vector<engine::Ref<PObject_Base>>& slots, size_t ports);
     static void DestroyPlug(const engine::Ref<engine::GameObject>& connector);
     mutable uint32_t searchMark_ = 0;  // the network search visited this node in search number searchMark_
+    mutable bool summing_ = false;     // GetInputPerTick is running on this node
 };

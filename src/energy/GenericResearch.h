@@ -1,4 +1,5 @@
-// A research center: yields research points every tick.
+// A research center: yields research points every tick, without energy and without links. It has no
+// health, no ports and no sound, and keeps producing while its map is hidden.
 #pragma once
 
 #include "energy/PObject_Base.h"
@@ -6,6 +7,16 @@
 class GenericResearch : public PObject_Base {
     VI_COMPONENT(GenericResearch)
 public:
-    // Production phase of the tick.
-    void Research() {}
+    float capacity = 0.0f;         // research points produced in the last tick
+    float totalProduction = 0.0f;  // all research points ever produced
+
+    // Production phase of the tick: the table production of the record's type and level, added to the
+    // research points.
+    void Research();
+    float GetOutputPerTick() const { return capacity; }
+    float GetTotalProduction() const { return totalProduction; }
+
+    // The common head, then totalProduction: 32 bytes.
+    std::vector<uint8_t> GetDataToSave() override;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
 };

@@ -41,3 +41,60 @@ inline engine::GameObject* Link(GenericEnergyTechnology* sender, GenericEnergyTe
 }
 
 }  // namespace energytest
+
+#include "catalog/Catalog.h"
+#include "core/GameManagerClasses.h"
+#include "core/GameTest.h"
+#include "energy/ElectricCentral.h"
+#include "energy/GenericResearch.h"
+#include "maps/LoadGame.h"
+#include "platform/Resources.h"
+
+namespace energytest {
+
+// A building copied from its catalog record's template (ports, parts and record as in the game), placed and
+// listed as a purchase lists it. Start runs with the next frame.
+template <class T = PObject_Base>
+T* Bought(const std::string& record, glm::vec3 position = glm::vec3(0.0f)) {
+    const std::string path = record == "ElectricCentral" ? "Templates/ElectricCentral" : "Templates/" + record;
+    const engine::GameObject* model = engine::Resources::LoadTemplate(path);
+    if (!model) return nullptr;
+    engine::GameObject* go = engine::Instantiate(model, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    auto* building = go->GetComponent<T>();
+    if (building) GameManager::GameBuildings.emplace_back(building);
+    return building;
+}
+
+// The three phases of one tick over GameManager::GameBuildings, at once and in list order, as the tick
+// routine calls them (without its frames and waits).
+inline void RunTick() {
+    auto& list = GameManager::GameBuildings;
+    for (size_t i = 0; i < list.size(); ++i) {
+        PObject_Base* b = list[i].Get();
+        if (auto* producer = dynamic_cast<GenericEnergyProducer*>(b))
+            producer->ProduceEnergy();
+        else if (b && typeid(*b) == typeid(GenericResearch))
+            static_cast<GenericResearch*>(b)->Research();
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+        if (auto* node = dynamic_cast<GenericEnergyTechnology*>(list[i].Get())) node->SendEnergy();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (auto* central = dynamic_cast<ElectricCentral*>(list[i].Get())) central->SellEnergy();
+}
+
+// Game tests on the island with the catalog's records; automatic repair flags cleared after each case.
+class EconomyTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        GameManager::CurrentMapIndex = 1;
+        LoadGame::LoadingGame = false;
+        ASSERT_TRUE(Catalog::Load());
+    }
+    void TearDown() override {
+        GameManagerClasses::CleanUpBuildFiles();
+        GameTest::TearDown();
+    }
+};
+
+}  // namespace energytest

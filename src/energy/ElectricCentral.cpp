@@ -1,0 +1,60 @@
+#include "energy/ElectricCentral.h"
+
+#include <cmath>
+
+#include "core/GameManagerClasses.h"
+#include "energy/SaveBytes.h"
+#include "energy/TickWatch.h"
+
+float ElectricCentral::SaleCapacity() {
+    return GameManager::GetProductionPerSecond(GameManager::EnergyType::ElectricCentral, GameManager::BuildLevel::Big);
+}
+
+void ElectricCentral::SellEnergy() {
+    TickWatch::OnSale(this);
+    const float c = SaleCapacity();
+    capacity = c;
+    float sold;
+    if (EnergyReceived >= c) {
+        sold = c;
+        EnergyReceived -= c;
+    } else {
+        sold = EnergyReceived;
+        EnergyReceived = 0.0f;
+        capacity = sold;
+    }
+    TotalEnergySold += sold;
+    GameManagerClasses::AddMoney(std::trunc(sold));
+}
+
+bool ElectricCentral::SellAllEnergy() {
+    const bool waiting = EnergyReceived > 0.0f;
+    TotalEnergySold += EnergyReceived;
+    GameManagerClasses::AddMoney(std::trunc(EnergyReceived));
+    EnergyReceived = 0.0f;
+    return waiting;
+}
+
+void ElectricCentral::Start() {
+    GenericEnergyTechnology::Start();
+    capacity = SaleCapacity();
+}
+
+void ElectricCentral::Update() {
+    GenericEnergyTechnology::Update();
+    // After a tick with nothing sold the whole start-up runs again, which restores the capacity.
+    if (capacity == 0.0f) Start();
+}
+
+std::vector<uint8_t> ElectricCentral::GetDataToSave() {
+    std::vector<uint8_t> out = GenericEnergyTechnology::GetDataToSave();
+    SaveBytes::Put<float>(out, TotalEnergySold);
+    return out;
+}
+
+int ElectricCentral::LoadSavedData(const std::vector<uint8_t>& data, int index) {
+    index = GenericEnergyTechnology::LoadSavedData(data, index);
+    TotalEnergySold = SaveBytes::Take<float>(data, index);
+    capacity = SaleCapacity();
+    return index;
+}

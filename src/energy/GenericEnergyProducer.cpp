@@ -1,0 +1,44 @@
+#include "energy/GenericEnergyProducer.h"
+
+#include "energy/SaveBytes.h"
+
+void GenericEnergyProducer::ProduceEnergy() {
+    capacity = RecordProduction();
+    SendEnergy(capacity);
+    TotalEnergyProduced += capacity;
+    DealDamage();
+}
+
+void GenericEnergyProducer::ProduceEnergy(bool noDamage, float amount) {
+    SendEnergy(amount);
+    TotalEnergyProduced += amount;
+    if (!noDamage) DealDamage();
+}
+
+void GenericEnergyProducer::SendEnergy(float amount) {
+    const size_t ports = OutputCableConnector.size();
+    if (ports == 0) return;
+    const float share = amount / static_cast<float>(ports);
+    for (size_t i = 0; i < ports && i < OutputConnection.size(); ++i) {
+        if (!Linked(OutputConnection[i]) || !OutputConnection[i]->IsEnergyNode()) continue;
+        TotalEnergySent += share;
+        static_cast<GenericEnergyTechnology*>(OutputConnection[i].Get())->ReceiveEnergy(share);
+    }
+}
+
+float GenericEnergyProducer::GetOutputPerTick() const {
+    const size_t ports = OutputCableConnector.size();
+    return ports == 0 ? 0.0f : capacity / static_cast<float>(ports);
+}
+
+std::vector<uint8_t> GenericEnergyProducer::GetDataToSave() {
+    std::vector<uint8_t> out = GenericEnergyTechnology::GetDataToSave();
+    SaveBytes::Put<float>(out, TotalEnergyProduced);
+    return out;
+}
+
+int GenericEnergyProducer::LoadSavedData(const std::vector<uint8_t>& data, int index) {
+    index = GenericEnergyTechnology::LoadSavedData(data, index);
+    TotalEnergyProduced = SaveBytes::Take<float>(data, index);
+    return index;
+}

@@ -1,0 +1,270 @@
+#include "ui/Notification.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+#include "platform/Console.h"
+#include "platform/Content.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+VI_REGISTER_COMPONENT(Notification);
+
+namespace {
+constexpr float kShowSeconds = 5.0f;   // from display to the start of the closing slide
+constexpr float kSlideSpeed = 4.0f;    // t per second: a quarter-second slide
+constexpr const char* kIconName = "Icon";
+constexpr const char* kOutlineName = "Color";
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// One banner
+
+Notification::NotificationData::NotificationData(engine::GameObject* banner) {
+    if (!banner) return;
+    rect = engine::RectTransform::Of(banner);
+    text = banner->GetComponentInChildren<engine::Text>(true);
+    const std::vector<engine::Image*> images = banner->GetComponentsInChildren<engine::Image>(true);
+    for (engine::Image* image : images) {
+        const std::string& name = image->gameObject()->name();
+        if (name == kIconName && !icon) icon = image;
+        if (name == kOutlineName) outline.emplace_back(image);
+    }
+    if (images.size() < 3 || outline.size() != images.size() - 3)
+        engine::Log::Warning("notification banner {}: {} images, {} named \"{}\"; expected the \"{}\" images plus "
+                             "three others (one named \"{}\")",
+                             banner->transform().Path(), images.size(), outline.size(), kOutlineName, kOutlineName,
+                             kIconName);
+    if (!icon) engine::Log::Warning("notification banner {}: no image named \"{}\"", banner->transform().Path(), kIconName);
+    if (!text) engine::Log::Warning("notification banner {}: no text", banner->transform().Path());
+}
+
+void Notification::NotificationData::SetTitle(const std::string& value) {
+    if (engine::Text* t = text.Get()) t->SetText(value);
+}
+
+void Notification::NotificationData::SetColor(glm::vec4 color) {
+    for (const engine::Ref<engine::Image>& image : outline)
+        if (engine::Image* i = image.Get()) i->color = color;
+}
+
+void Notification::NotificationData::SetIcon(Icon sprite, glm::vec4 color) {
+    engine::Image* i = icon.Get();
+    if (!i) return;
+    i->color = color;
+    i->SetSprite(std::move(sprite));
+}
+
+std::string Notification::NotificationData::GetText() const {
+    const engine::Text* t = text.Get();
+    return t ? t->text : std::string();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The service
+
+glm::vec4 Notification::OutlineColor(Type type) {
+    switch (type) {
+        case Type::Alert: return {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f};
+        case Type::Error: return {1.0f, 0.0f, 0.0f, 1.0f};
+        case Type::Hint:
+        default: return {0.81f, 0.81f, 0.81f, 1.0f};
+    }
+}
+
+Notification::Icon Notification::DefaultIcon(Type type) const {
+    switch (type) {
+        case Type::Alert: return engine::Sprite::Load(alertSprite);
+        case Type::Error: return engine::Sprite::Load(errorSprite);
+        case Type::Hint:
+        default: return engine::Sprite::Load(hintSprite);
+    }
+}
+
+void Notification::Reflect(engine::FieldVisitor& v) {
+    Component::Reflect(v);
+    v("notificationPool", notificationPool);
+    v("alertSprite", alertSprite);
+    v("hintSprite", hintSprite);
+    v("errorSprite", errorSprite);
+    v("notificationSound", notificationSound);
+}
+
+void Notification::Awake() {
+    notification.clear();
+    runningAnimations.clear();
+    PendingNotifications.clear();
+    sources.clear();
+    engine::GameObject* pool = notificationPool.Get();
+    if (!pool) engine::Log::Warning("{}: Notification has no notificationPool: messages stay queued", transform().Path());
+    const int slots = pool ? pool->childObjectCount() : 0;
+    notification.reserve(static_cast<size_t>(slots));
+    for (int i = 0; i < slots; ++i) {
+        engine::GameObject* banner = pool->childObject(i);
+        notification.emplace_back(banner);
+        banner->SetActive(false);
+    }
+    runningAnimations.assign(static_cast<size_t>(slots), false);
+    shownSince_.assign(static_cast<size_t>(slots), 0);
+    if (slots > 0)
+        if (engine::RectTransform* first = notification[0].GetRect()) defaultPos = first->anchoredPosition();
+    for (int i = 0; i < slots; ++i) {
+        auto* source = gameObject()->AddComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+        source->spatialBlend = 0.0f;
+        source->clip = notificationSound;
+        sources.emplace_back(source);
+    }
+}
+
+void Notification::DisplayNotification(const std::string& Text, Type type, Icon icon) {
+    if (IsOnScreen(Text)) return;
+    PendingNotifications.push_back(PendingNotification{Text, type, std::move(icon)});
+}
+
+void Notification::DisplayNotification(const std::string& Text, Type type) { DisplayNotification(Text, type, nullptr); }
+
+bool Notification::IsOnScreen(std::string_view text) const {
+    for (size_t i = 0; i < notification.size(); ++i)
+        if (runningAnimations[i] && notification[i].GetText() == text) return true;
+    return false;
+}
+
+void Notification::Update() {
+    if (PendingNotifications.empty()) return;
+    const auto free = std::find(runningAnimations.begin(), runningAnimations.end(), false);
+    if (free == runningAnimations.end()) return;
+    const int index = static_cast<int>(free - runningAnimations.begin());
+    PendingNotification request = std::move(PendingNotifications.front());
+    PendingNotifications.erase(PendingNotifications.begin());
+    Display(request.text, request.type, std::move(request.icon), index);
+}
+
+void Notification::Display(const std::string& Text, Type type, Icon icon, int index) {
+    if (index < 0 || index >= static_cast<int>(notification.size())) return;
+    NotificationData& slot = notification[static_cast<size_t>(index)];
+    slot.SetColor(OutlineColor(type));
+    slot.SetTitle(Text);
+    if (icon)
+        slot.SetIcon(std::move(icon));
+    else
+        slot.SetIcon(DefaultIcon(type), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    if (engine::AudioSource* source = sources[static_cast<size_t>(index)].Get()) source->Play();
+    runningAnimations[static_cast<size_t>(index)] = true;
+    shownSince_[static_cast<size_t>(index)] = ++displays_;
+    StartRoutine(Animation(true, index));
+}
+
+engine::Routine Notification::WaitThenClose(float time, int index) {
+    co_await engine::WaitSeconds(time);
+    StartRoutine(Animation(false, index));
+}
+
+void Notification::Place(int index, glm::vec2 position) {
+    if (engine::RectTransform* r = notification[static_cast<size_t>(index)].GetRect()) r->SetAnchoredPosition(position);
+}
+
+engine::Routine Notification::Animation(bool open, int index) {
+    if (index < 0 || index >= static_cast<int>(notification.size())) co_return;
+    const glm::vec2 resting = defaultPos, closed = ClosedPosition();
+    const glm::vec2 from = open ? closed : resting, to = open ? resting : closed;
+    if (open) {
+        StartRoutine(WaitThenClose(kShowSeconds, index));
+        Place(index, closed);
+        if (engine::RectTransform* r = notification[static_cast<size_t>(index)].GetRect()) {
+            r->gameObject()->SetActive(true);
+            r->transform().SetAsFirstSibling();  // beneath the banners already showing
+        }
+    }
+    float t = 0.0f;
+    Place(index, glm::mix(from, to, t));
+    co_await engine::NextFrame();
+    for (;;) {
+        t += kSlideSpeed * engine::Time::deltaTime();
+        if (t >= 1.0f) break;
+        Place(index, glm::mix(from, to, t));
+        co_await engine::NextFrame();
+    }
+    Place(index, to);
+    if (!open) {
+        if (engine::RectTransform* r = notification[static_cast<size_t>(index)].GetRect())
+            r->gameObject()->SetActive(false);
+        runningAnimations[static_cast<size_t>(index)] = false;
+    }
+}
+
+void Notification::OnDisable() {
+    // Only a deactivated object stops the slides (a switched-off component keeps them running); then
+    // nothing would ever free these slots.
+    if (gameObject()->IsBeingDestroyed() || gameObject()->activeInHierarchy()) return;
+    for (size_t i = 0; i < notification.size(); ++i) {
+        if (!runningAnimations[i]) continue;
+        if (engine::RectTransform* r = notification[i].GetRect()) {
+            r->SetAnchoredPosition(ClosedPosition());
+            r->gameObject()->SetActive(false);
+        }
+        runningAnimations[i] = false;
+    }
+}
+
+std::vector<std::string> Notification::ShownAndQueuedTexts() const {
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < notification.size(); ++i)
+        if (runningAnimations[i]) shown.push_back(i);
+    std::sort(shown.begin(), shown.end(), [this](size_t a, size_t b) { return shownSince_[a] < shownSince_[b]; });
+    std::vector<std::string> out;
+    for (size_t i : shown) out.push_back(notification[i].GetText());
+    for (const PendingNotification& p : PendingNotifications) out.push_back(p.text);
+    return out;
+}
+
+nlohmann::json NotificationsStateJson() {
+    nlohmann::json out = nlohmann::json::array();
+    if (const Notification* service = engine::FindObjectOfType<Notification>())
+        for (std::string& text : service->ShownAndQueuedTexts()) out.push_back(std::move(text));
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Console: `notify TEXT [hint|alert|error]`
+
+namespace {
+
+namespace Console = engine::Console;
+constexpr const char* kNotifyUsage = "notify TEXT [hint|alert|error]";
+
+bool ParseKind(const std::string& word, Notification::Type& out) {
+    if (word == "hint") out = Notification::Type::Hint;
+    else if (word == "alert") out = Notification::Type::Alert;
+    else if (word == "error") out = Notification::Type::Error;
+    else return false;
+    return true;
+}
+
+// The text is every word but a trailing kind ("notify Ship arrived hint"), or one quoted word.
+void Notify(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+    if (args.empty()) throw engine::ConsoleError{fmt::format("usage: {}", kNotifyUsage)};
+    Notification::Type type = Notification::Type::Hint;
+    size_t words = args.size();
+    if (words >= 2 && ParseKind(args.back(), type)) --words;
+    std::string text;
+    for (size_t i = 0; i < words; ++i) text += (i ? " " : "") + args[i];
+    Notification* service = engine::FindObjectOfType<Notification>();
+    if (!service) throw engine::ConsoleError{"there is no notification service in the scene"};
+    if (service->IsOnScreen(text)) {
+        ctx.Print(fmt::format("dropped (already on screen): {}", text));
+        return;
+    }
+    service->DisplayNotification(text, type);
+    ctx.Print(fmt::format("queued: {}", text));
+}
+
+[[maybe_unused]] const bool registered = [] {
+    Console::Register("notify", kNotifyUsage, Notify);
+    return true;
+}();
+
+}  // namespace

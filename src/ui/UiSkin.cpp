@@ -1,0 +1,160 @@
+#include "ui/UiSkin.h"
+
+#include <glm/glm.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Content.h"
+#include "platform/Engine.h"
+#include "platform/Sprites.h"
+
+VI_REGISTER_COMPONENT(UiSkin);
+VI_REGISTER_COMPONENT(SkinImage);
+
+void SkinImage::Reflect(engine::FieldVisitor& v) {
+    Graphic::Reflect(v);
+    std::string path = spritePath();
+    v("sprite", path);
+    if (path != spritePath()) SetSprite(path);
+    v("imageType", type);
+    v("fillMethod", fillMethod);
+    v("fillOrigin", fillOrigin);
+    v("fillAmount", fillAmount);
+    v("fillClockwise", fillClockwise);
+    v("preserveAspect", preserveAspect);
+}
+
+namespace {
+
+bool g_registered = false;
+void ResetSkin() { g_registered = false; }
+VI_STATIC_RESET(ResetSkin);
+
+// Shapes are signed distances in pixels (negative inside), on a y-down grid with the origin at the
+// picture's top-left corner.
+using Shape = std::function<float(glm::vec2)>;
+
+float Circle(glm::vec2 p, glm::vec2 c, float r) { return glm::length(p - c) - r; }
+
+float RoundBox(glm::vec2 p, glm::vec2 c, glm::vec2 half, float r) {
+    const glm::vec2 q = glm::abs(p - c) - half + glm::vec2(r);
+    return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+// A stroke from a to b with round ends, half-width r.
+float Capsule(glm::vec2 p, glm::vec2 a, glm::vec2 b, float r) {
+    const glm::vec2 pa = p - a, ba = b - a;
+    const float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+    return glm::length(pa - ba * h) - r;
+}
+
+// A convex polygon (points in either winding order).
+float Polygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
+    float d = glm::dot(p - v[0], p - v[0]);
+    float s = 1.0f;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        const glm::vec2 e = v[j] - v[i], w = p - v[i];
+        const glm::vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+        d = std::min(d, glm::dot(b, b));
+        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+}
+
+float Union(float a, float b) { return std::min(a, b); }
+float Subtract(float a, float b) { return std::max(a, -b); }
+
+// White picture whose alpha is the shape's coverage, from the distance at each pixel's centre (the
+// shapes are distances in pixels, so this gives a one-pixel soft edge).
+void Make(std::string_view path, int size, const Shape& shape, float border = 0.0f) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = shape(glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+            const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
+            rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+            rgba[i + 3] = static_cast<uint8_t>(std::lround(255.0f * coverage));
+        }
+    auto sprite = engine::Sprite::Create(std::string(path), size, size, std::move(rgba));
+    sprite->border = glm::vec4(border);
+    engine::Sprite::Register(sprite);
+}
+
+}  // namespace
+
+std::vector<std::string_view> UiSkin::Paths() {
+    namespace P = UiSkinPaths;
+    return {P::Panel, P::Outline, P::Circle, P::Hint, P::Alert, P::Error, P::Close,
+            P::Menu, P::Build, P::Upgrades, P::Research, P::Overview, P::Options};
+}
+
+void UiSkin::Register() {
+    if (g_registered) return;
+    g_registered = true;
+    namespace P = UiSkinPaths;
+
+    // Panels: 48 × 48 with a corner radius of 14 and 16-pixel slices.
+    constexpr int kPanel = 48;
+    constexpr float kRadius = 14.0f, kBorder = 16.0f;
+    const glm::vec2 mid(kPanel / 2.0f), half(kPanel / 2.0f);
+    Make(P::Panel, kPanel, [=](glm::vec2 p) { return RoundBox(p, mid, half, kRadius); }, kBorder);
+    Make(P::Outline, kPanel, [=](glm::vec2 p) {
+        const float d = RoundBox(p, mid, half, kRadius);
+        return std::max(d, -(d + 3.0f));  // a ring 3 pixels wide along the edge
+    }, kBorder);
+
+    constexpr int kIcon = 64;
+    const glm::vec2 c(32.0f);
+    Make(P::Circle, kIcon, [=](glm::vec2 p) { return Circle(p, c, 31.5f); });
+    Make(P::Hint, kIcon, [=](glm::vec2 p) {
+        return Union(Circle(p, {32, 14}, 6.0f), Capsule(p, {32, 29}, {32, 52}, 5.5f));
+    });
+    Make(P::Alert, kIcon, [=](glm::vec2 p) {
+        return Union(Capsule(p, {32, 10}, {32, 38}, 6.0f), Circle(p, {32, 52}, 6.0f));
+    });
+    Make(P::Error, kIcon, [=](glm::vec2 p) {
+        return Union(Capsule(p, {16, 16}, {48, 48}, 6.0f), Capsule(p, {48, 16}, {16, 48}, 6.0f));
+    });
+    Make(P::Close, kIcon, [=](glm::vec2 p) {
+        return Union(Capsule(p, {18, 18}, {46, 46}, 3.5f), Capsule(p, {46, 18}, {18, 46}, 3.5f));
+    });
+    Make(P::Menu, kIcon, [=](glm::vec2 p) {
+        return Union(Capsule(p, {14, 18}, {50, 18}, 4.0f),
+                     Union(Capsule(p, {14, 32}, {50, 32}, 4.0f), Capsule(p, {14, 46}, {50, 46}, 4.0f)));
+    });
+    Make(P::Build, kIcon, [=](glm::vec2 p) {
+        const float roof = Polygon(p, {{32, 6}, {60, 30}, {4, 30}});
+        const float body = RoundBox(p, {32, 43}, {19, 15}, 2.0f);
+        const float door = RoundBox(p, {32, 50}, {5, 9}, 1.0f);
+        return Subtract(Union(roof, body), door);
+    });
+    Make(P::Upgrades, kIcon, [=](glm::vec2 p) {
+        return Union(Polygon(p, {{32, 4}, {58, 32}, {6, 32}}), RoundBox(p, {32, 45}, {9, 15}, 2.0f));
+    });
+    Make(P::Research, kIcon, [=](glm::vec2 p) {
+        const float bulb = Circle(p, {32, 24}, 18.0f);
+        const float neck = RoundBox(p, {32, 44}, {9, 6}, 2.0f);
+        const float base = RoundBox(p, {32, 55}, {7, 3}, 2.0f);
+        return Union(Union(bulb, neck), base);
+    });
+    Make(P::Overview, kIcon, [=](glm::vec2 p) {
+        const float a = RoundBox(p, {14, 44}, {6, 14}, 2.0f);
+        const float b = RoundBox(p, {32, 34}, {6, 24}, 2.0f);
+        const float d = RoundBox(p, {50, 40}, {6, 18}, 2.0f);
+        return Union(Union(a, b), d);
+    });
+    Make(P::Options, kIcon, [=](glm::vec2 p) {
+        const glm::vec2 v = p - c;
+        const float angle = std::atan2(v.y, v.x);
+        // Eight teeth: the outer radius steps between 22 and 29.
+        const float tooth = std::cos(angle * 8.0f) > 0.2f ? 29.0f : 22.0f;
+        const float gear = glm::length(v) - tooth;
+        return Subtract(gear, Circle(p, c, 9.0f));
+    });
+}

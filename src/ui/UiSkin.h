@@ -1,0 +1,52 @@
+// The interface's own pictures, drawn in code: rounded panels and outlines (nine-sliced, so they stretch
+// to any size with round corners), a disc, the notification icons and the menu glyphs.
+//
+// They live in the sprite store under "UI/Skin/..." paths, so content names them like any sprite
+// ("sprite": "UI/Skin/Panel", "type": 1 for sliced). A UiSkin component on the root of an interface tree
+// registers them when it wakes (before anything is drawn or laid out); Register() does the same from code.
+// Registration is repeated after an engine reset, which empties the sprite store.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/ui/Image.h"
+
+namespace UiSkinPaths {
+inline constexpr std::string_view Panel = "UI/Skin/Panel";      // filled rounded rectangle, sliced
+inline constexpr std::string_view Outline = "UI/Skin/Outline";  // rounded ring of the same shape, sliced
+inline constexpr std::string_view Circle = "UI/Skin/Circle";
+inline constexpr std::string_view Hint = "UI/Skin/Hint";    // "i"
+inline constexpr std::string_view Alert = "UI/Skin/Alert";  // "!"
+inline constexpr std::string_view Error = "UI/Skin/Error";  // a bold cross
+inline constexpr std::string_view Close = "UI/Skin/Close";  // a thin cross
+inline constexpr std::string_view Menu = "UI/Skin/Menu";    // three bars (looks the same after a half turn)
+inline constexpr std::string_view Build = "UI/Skin/Build";        // a house
+inline constexpr std::string_view Upgrades = "UI/Skin/Upgrades";  // an arrow up
+inline constexpr std::string_view Research = "UI/Skin/Research";  // a bulb
+inline constexpr std::string_view Overview = "UI/Skin/Overview";  // a bar chart
+inline constexpr std::string_view Options = "UI/Skin/Options";    // a gear
+}  // namespace UiSkinPaths
+
+class UiSkin : public engine::Component {
+    VI_COMPONENT(UiSkin)
+public:
+    // Puts every skin sprite in the sprite store (once per engine life; later calls do nothing).
+    static void Register();
+    // Every skin path, for tools and tests.
+    static std::vector<std::string_view> Paths();
+
+    void Awake() override { Register(); }
+};
+
+// An Image that content files can describe. The Image's own field "type" (simple, sliced, filled)
+// shares its key with the component's class name in a content file ("type": "Image"), so an Image
+// cannot be loaded from content; this one names that field "imageType" and is an Image in every other
+// way (lookups, drawing, hit tests):
+//   { "type": "SkinImage", "sprite": "UI/Skin/Panel", "imageType": 1, "color": [0, 0, 0, 0.8] }
+class SkinImage : public engine::Image {
+    VI_COMPONENT(SkinImage)
+public:
+    void Reflect(engine::FieldVisitor& v) override;
+};
