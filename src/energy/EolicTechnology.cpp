@@ -1,7 +1,5 @@
 #include "energy/EolicTechnology.h"
 
-#include <glm/gtc/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,21 +14,30 @@ void EolicTechnology::ProduceEnergy() {
     DealDamage();
 }
 
+// Looking toward the wind (Transform::LookAt) and keeping only the local z angle, read literally, gives
+// the same angle for every wind once the head's z axis is vertical: the turn about the vertical lands in
+// the other two angles. The head is turned instead by the angle that brings it to face the wind.
 float EolicTechnology::WindHeading() const {
     const engine::GameObject* head = rotation.Get();
     if (!head) return 0.0f;
     const engine::Transform& t = head->transform();
-    // The orientation Transform::LookAt gives toward position + wind, read back in the parent's space.
-    const glm::vec3 wind = EnergyServices::WindDirection();
-    if (glm::dot(wind, wind) < 1e-12f) return t.localEulerAngles().z;  // LookAt leaves the head as it is
-    const glm::vec3 f = glm::normalize(wind);
-    glm::vec3 r = glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), f);
-    if (glm::dot(r, r) < 1e-12f) r = glm::cross(glm::vec3(0.0f, 0.0f, 1.0f), f);
-    r = glm::normalize(r);
-    const glm::quat look = glm::quat_cast(glm::mat3(r, glm::cross(f, r), f));
     const engine::Transform* parent = t.parent();
-    const glm::quat local = parent ? glm::inverse(parent->rotation()) * look : look;
-    return engine::QuatToEuler(local).z;
+    const glm::vec3 wind = EnergyServices::WindDirection();
+    const uint64_t version = parent ? parent->worldVersion() : 0;
+    if (headingValid_ && wind == headingWind_ && version == headingParentVersion_) return heading_;
+    const glm::vec3 across = parent ? glm::inverse(parent->rotation()) * wind : wind;
+    if (across.x == 0.0f && across.y == 0.0f) {
+        headingValid_ = false;
+        return t.localEulerAngles().z;
+    }
+    float degrees = glm::degrees(std::atan2(across.x, -across.y));
+    if (degrees < 0.0f) degrees += 360.0f;
+    if (degrees >= 360.0f) degrees -= 360.0f;
+    headingWind_ = wind;
+    headingParentVersion_ = version;
+    headingValid_ = parent != nullptr;
+    heading_ = degrees;
+    return degrees;
 }
 
 void EolicTechnology::Start() {
@@ -44,7 +51,10 @@ void EolicTechnology::Start() {
     }
     if (engine::GameObject* head = rotation.Get()) {
         currentRot = head->transform().localEulerAngles();
-        head->transform().SetLocalEulerAngles({0.0f, 0.0f, WindHeading()});
+        setAngles_ = {0.0f, 0.0f, WindHeading()};
+        head->transform().SetLocalEulerAngles(setAngles_);
+        setRotation_ = head->transform().localRotation();
+        angleSet_ = true;
     }
 }
 
@@ -53,11 +63,17 @@ void EolicTechnology::Update() {
     const float dt = engine::Time::deltaTime();
     if (engine::GameObject* head = rotation.Get()) {
         engine::Transform& t = head->transform();
-        currentRot = t.localEulerAngles();
+        const bool untouched = angleSet_ && t.localRotation() == setRotation_;
+        currentRot = untouched ? setAngles_ : t.localEulerAngles();
         const glm::vec3 target(0.0f, 0.0f, WindHeading());
-        const glm::vec3 next = glm::mix(currentRot, target, std::clamp(dt / 5.0f, 0.0f, 1.0f));
-        // A head at rest is left alone (moving it would mark its subtree changed every frame).
-        if (next != currentRot) t.SetLocalEulerAngles(next);
+        const glm::vec3 next = currentRot + (target - currentRot) * std::clamp(dt / 5.0f, 0.0f, 1.0f);
+        // A head that has come to rest is left alone (setting it marks its subtree changed).
+        if (!untouched || next != currentRot) {
+            t.SetLocalEulerAngles(next);
+            setAngles_ = next;
+            setRotation_ = t.localRotation();
+            angleSet_ = true;
+        }
     }
     if (RodaAroda* rotor = rodaAroda.Get()) {
         const float target = EnergyServices::WindSpeed() * static_cast<float>(speedMultiplier);

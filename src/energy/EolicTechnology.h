@@ -3,6 +3,9 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
 
 #include "energy/GenericEnergyProducer.h"
 #include "energy/RodaAroda.h"
@@ -19,7 +22,9 @@ public:
     using GenericEnergyProducer::ProduceEnergy;
     void ProduceEnergy() override;
 
-    // The head's target: the local z angle it has when it looks from its position along the wind.
+    // The head's target: the local z angle (0 … 360) at which it faces the wind. The head turns about its
+    // parent's z axis (the vertical) and faces along the parent's -y at angle 0; a wind with no part across
+    // that axis keeps the present angle.
     float WindHeading() const;
 
     void Reflect(engine::FieldVisitor& v) override {
@@ -28,4 +33,15 @@ public:
     }
     void Start() override;
     void Update() override;
+
+private:
+    // The heading is worked out again only when the wind or the head's parent turned.
+    mutable glm::vec3 headingWind_{0.0f};
+    mutable uint64_t headingParentVersion_ = 0;
+    mutable float heading_ = 0.0f;
+    mutable bool headingValid_ = false;
+    // The head's angles as last set here, while its rotation is still the one set (no conversion back).
+    glm::quat setRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 setAngles_{0.0f};
+    bool angleSet_ = false;
 };

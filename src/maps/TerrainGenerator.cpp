@@ -13,7 +13,6 @@
 VI_REGISTER_COMPONENT(TerrainGenerator);
 VI_REGISTER_COMPONENT(WaterSurface);
 VI_REGISTER_COMPONENT(SceneAtmosphere);
-VI_REGISTER_COMPONENT(SceneLight);
 
 namespace {
 
@@ -376,20 +375,6 @@ void WaterSurface::Awake() {
     auto* filter = GetComponent<engine::MeshFilter>();
     if (!filter) filter = gameObject()->AddComponent<engine::MeshFilter>();
     filter->SetMesh(mesh);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// SceneLight
-
-void SceneLight::Reflect(engine::FieldVisitor& v) {
-    Component::Reflect(v);
-    v("lightType", type);
-    v("color", color);
-    v("intensity", intensity);
-    v("range", range);
-    v("spotAngle", spotAngle);
-    v("shadows", shadows);
-    v("shadowStrength", shadowStrength);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -20,11 +20,7 @@
 // SceneAtmosphere: applies ambient light, sky colours, fog and the sun to RenderSettings when it wakes.
 //
 // The meshes made here have no name; the mesh library names them when a copy or a dump needs one.
-//
-// SceneLight: a Light that content files can describe. The Light's own field "type" (directional, point,
-// spot) shares its key with the component's class name in a content file ("type": "Light"), so this one
-// names that field "lightType" and is a Light in every other way:
-//   { "type": "SceneLight", "lightType": 0, "intensity": 1.2, "shadows": 2 }
+
 #pragma once
 
 #include <cstdint>
@@ -116,12 +112,6 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;
-};
-
-class SceneLight : public engine::Light {
-    VI_COMPONENT(SceneLight)
-public:
-    void Reflect(engine::FieldVisitor& v) override;
 };
 
 class SceneAtmosphere : public engine::Component {

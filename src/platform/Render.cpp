@@ -731,7 +731,8 @@ void Light::OnDisable() {
 
 void Light::Reflect(FieldVisitor& v) {
     Component::Reflect(v);
-    v("type", type);
+    // "type" names the component in content files, so the light's kind goes by another key.
+    v("lightType", type);
     v("color", color);
     v("intensity", intensity);
     v("range", range);

@@ -13,20 +13,6 @@
 #include "platform/Sprites.h"
 
 VI_REGISTER_COMPONENT(UiSkin);
-VI_REGISTER_COMPONENT(SkinImage);
-
-void SkinImage::Reflect(engine::FieldVisitor& v) {
-    Graphic::Reflect(v);
-    std::string path = spritePath();
-    v("sprite", path);
-    if (path != spritePath()) SetSprite(path);
-    v("imageType", type);
-    v("fillMethod", fillMethod);
-    v("fillOrigin", fillOrigin);
-    v("fillAmount", fillAmount);
-    v("fillClockwise", fillClockwise);
-    v("preserveAspect", preserveAspect);
-}
 
 namespace {
 

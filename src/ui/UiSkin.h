@@ -40,13 +40,3 @@ public:
     void Awake() override { Register(); }
 };
 
-// An Image that content files can describe. The Image's own field "type" (simple, sliced, filled)
-// shares its key with the component's class name in a content file ("type": "Image"), so an Image
-// cannot be loaded from content; this one names that field "imageType" and is an Image in every other
-// way (lookups, drawing, hit tests):
-//   { "type": "SkinImage", "sprite": "UI/Skin/Panel", "imageType": 1, "color": [0, 0, 0, 0.8] }
-class SkinImage : public engine::Image {
-    VI_COMPONENT(SkinImage)
-public:
-    void Reflect(engine::FieldVisitor& v) override;
-};

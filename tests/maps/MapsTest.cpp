@@ -192,7 +192,7 @@ protected:
 };
 
 TEST_F(RealMapsTest, TheIslandIsLandInTheMiddleAndSeaAroundAtHeightZero) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     const engine::GameObject* sea = engine::FindWithTag("Ocean");
     ASSERT_NE(sea, nullptr);
     EXPECT_FLOAT_EQ(sea->transform().position().y, 0.0f);
@@ -232,7 +232,7 @@ TEST_F(RealMapsTest, TheIslandIsLandInTheMiddleAndSeaAroundAtHeightZero) {
 }
 
 TEST_F(RealMapsTest, BothCentralsStandFromTheStartOnTheirMapsAndTheCountersShowTheMoney) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     std::multiset<int> maps;
     for (const auto& ref : GM::GameBuildings) {
         const PObject_Base* b = ref.Get();
@@ -254,7 +254,7 @@ TEST_F(RealMapsTest, BothCentralsStandFromTheStartOnTheirMapsAndTheCountersShowT
 }
 
 TEST_F(RealMapsTest, FiftySmallBuildingsFindFreeLandOnTheFreshIsland) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     const size_t centrals = GM::GameBuildings.size();
     for (int i = 0; i < 50; ++i) ASSERT_EQ(Run("spawn Solar_Small"), "") << i;
     Step();

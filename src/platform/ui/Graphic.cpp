@@ -236,7 +236,8 @@ void Image::Reflect(FieldVisitor& v) {
     const std::string before = spritePath_;
     v("sprite", spritePath_);
     if (spritePath_ != before) loaded_ = false;
-    v("type", type);
+    // "type" names the component in content files, so the image's kind goes by another key.
+    v("imageType", type);
     v("fillMethod", fillMethod);
     v("fillOrigin", fillOrigin);
     v("fillAmount", fillAmount);

@@ -1,0 +1,147 @@
+// The electric central's sale and the research center's points.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalog/SO_Base.h"
+#include "core/GameManager.h"
+#include "energy/EnergyServices.h"
+#include "energy/EnergyTestUtil.h"
+#include "platform/Audio.h"
+
+namespace {
+
+using energytest::Bought;
+using GET = GenericEnergyTechnology;
+using GM = GameManager;
+
+class CentralTest : public energytest::EconomyTest {};
+
+struct SaleCase {
+    const char* what;
+    float delivered;  // per tick
+    int ticks;
+    float centralPercentage;  // ElectricCentral upgrade factor (level 1 when not 1)
+    const char* record;       // the central's catalog record
+    std::vector<float> earned;  // per tick
+    float waiting;
+    float sold;
+    float capacity;
+};
+
+TEST_F(CentralTest, TheCentralSellsUpToItsCapacityAndPaysWholeMoneyOnly) {
+    const SaleCase cases[] = {
+        {"600 a tick: 550 sold, the rest waits", 600, 3, 1, "ElectricCentral", {550, 550, 550}, 150, 1650, 550},
+        {"0.6 a tick earns nothing yet counts as sold", 0.6f, 2, 1, "ElectricCentral", {0, 0}, 0, 1.2f, 0.6f},
+        {"fractions are cut, not rounded", 300.9f, 2, 1, "ElectricCentral", {300, 300}, 0, 601.8f, 300.9f},
+        {"exactly the capacity", 550, 1, 1, "ElectricCentral", {550}, 0, 550, 550},
+        {"an upgrade raises the sale limit", 900, 1, 1.5f, "ElectricCentral", {825}, 75, 825, 825},
+        {"the record's level does not matter", 600, 1, 1, "Transformator_Small", {550}, 50, 550, 550},
+    };
+    for (const SaleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Engine::Reset();
+        GM::CurrentMapIndex = 1;
+        auto* central = Bought<ElectricCentral>("ElectricCentral");
+        central->build = Catalog::Get(c.record);
+        if (c.centralPercentage != 1.0f) {
+            GM::technologies[3].SetPercentage(c.centralPercentage);
+            GM::technologies[3].SetUpgradeLevel(1);
+        }
+        Step();
+        for (int tick = 0; tick < c.ticks; ++tick) {
+            central->ReceiveEnergy(c.delivered);
+            const float before = GM::Money;
+            central->SendEnergy();  // the transport phase leaves it alone
+            central->SellEnergy();
+            EXPECT_EQ(GM::Money - before, c.earned[static_cast<size_t>(tick)]) << "tick " << tick;
+        }
+        EXPECT_FLOAT_EQ(central->EnergyReceived, c.waiting);
+        EXPECT_FLOAT_EQ(central->GetTotalEnergySold(), c.sold);
+        EXPECT_FLOAT_EQ(central->capacity, c.capacity);
+        EXPECT_EQ(central->Health, 100.0f) << "no wear";
+    }
+}
+
+TEST_F(CentralTest, AfterATickWithNothingSoldTheCapacityIsBackOnTheNextFrame) {
+    auto* central = Bought<ElectricCentral>("ElectricCentral");
+    central->buildingAudioClip = "SFX/Loop/electric_hum";
+    Step();
+    EXPECT_EQ(central->capacity, 550.0f) << "set at start";
+    Step();
+    ASSERT_TRUE(central->audioSource->isPlaying()) << "a central with a capacity hums";
+
+    central->SellEnergy();  // nothing waiting
+    EXPECT_EQ(central->capacity, 0.0f);
+    EXPECT_EQ(GM::Money, 20000.0f);
+    Step();
+    EXPECT_FALSE(central->audioSource->isPlaying()) << "silent for that frame";
+    EXPECT_EQ(central->capacity, 550.0f);
+    Step();
+    EXPECT_TRUE(central->audioSource->isPlaying());
+}
+
+TEST_F(CentralTest, SellingEverythingAtOncePaysTheWholeStockTruncated) {
+    auto* central = Bought<ElectricCentral>("ElectricCentral");
+    Step();
+    EXPECT_FALSE(central->SellAllEnergy()) << "nothing waiting";
+    EXPECT_EQ(GM::Money, 20000.0f);
+    central->ReceiveEnergy(1234.75f);
+    EXPECT_TRUE(central->SellAllEnergy());
+    EXPECT_EQ(GM::Money, 21234.0f);
+    EXPECT_EQ(central->EnergyReceived, 0.0f);
+    EXPECT_FLOAT_EQ(central->TotalEnergySold, 1234.75f);
+    EXPECT_FALSE(central->SellAllEnergy());
+}
+
+TEST_F(CentralTest, TheCentralNeitherWearsNorPassesOnNorFloods) {
+    GM::CurrentMapIndex = 2;
+    auto* central = Bought<ElectricCentral>("ElectricCentral");
+    central->builtMapIndex = 2;
+    EnergyServices::SetRiverSource([] { return std::optional<EnergyServices::FloodLevels>({500.0f, 0, 500.0f}); });
+    Step(3);
+    central->ReceiveEnergy(5000);
+    central->SendEnergy();
+    central->DealDamage();
+    EXPECT_EQ(central->EnergyReceived, 5000.0f);
+    EXPECT_EQ(central->Health, 100.0f);
+    EXPECT_FALSE(central->IsOverloaded());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Research center
+
+TEST_F(CentralTest, AResearchCenterYieldsItsPointsEveryTick) {
+    struct Row {
+        const char* record;
+        float percentage;
+        int level;
+        float perTick;
+    };
+    const Row rows[] = {{"ResearchCenter_Small", 1, 0, 11.25f},
+                        {"ResearchCenter_Medium", 1, 0, 22.5f},
+                        {"ResearchCenter_Big", 1, 0, 45},
+                        {"ResearchCenter_Small", 2, 3, 90}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.record);
+        engine::Engine::Reset();
+        GM::CurrentMapIndex = 1;
+        GM::technologies[4].SetPercentage(r.percentage);
+        GM::technologies[4].SetUpgradeLevel(r.level);
+        auto* center = Bought<GenericResearch>(r.record);
+        ASSERT_NE(center, nullptr);
+        GM::Research = 5;
+        GM::totalResearch = 5;
+        Step();
+        energytest::RunTick();
+        energytest::RunTick();
+        EXPECT_FLOAT_EQ(GM::Research, 5 + 2 * r.perTick);
+        EXPECT_FLOAT_EQ(GM::totalResearch, 5 + 2 * r.perTick);
+        EXPECT_FLOAT_EQ(center->GetOutputPerTick(), r.perTick);
+        EXPECT_FLOAT_EQ(center->GetTotalProduction(), 2 * r.perTick);
+        EXPECT_EQ(GM::Money, 20000.0f);
+    }
+}
+
+}  // namespace
