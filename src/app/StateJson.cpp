@@ -9,6 +9,7 @@
 #include "core/GameManagerClasses.h"
 #include "energy/PObject_Base.h"
 #include "platform/Time.h"
+#include "ui/Notification.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ nlohmann::json BuildStateJson() {
         {"technologies", std::move(technologies)},
         {"buildings", std::move(buildings)},
         {"moneyText", gm ? TextOf(gm->text_Money) : std::string()},
+        {"notifications", NotificationsStateJson()},
         {"researchText", gm ? TextOf(gm->text_Research) : std::string()},
         {"time", engine::Time::time()},
         {"frame", engine::Time::frameCount()},

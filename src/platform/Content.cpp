@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/WorldInternal.h"
 
 namespace engine {
@@ -104,12 +105,19 @@ bool ReadFloats(const json& j, float* out) {
     return true;
 }
 
+// Root-relative paths of a template used inside another file resolve against the template instance.
+struct RefBase {
+    GameObject* object = nullptr;  // null: the file's own root list
+    std::string name;              // the template root's name, the first segment of such paths
+};
+
 struct PendingRef {
     RefFieldView view;
     std::string path;
     GameObject* owner;
     std::string where;  // "file: Object/Path: component Type"
     std::string field;  // "target", "data[2].text"
+    RefBase base;
 };
 
 }  // namespace
@@ -134,8 +142,9 @@ namespace {
 // Reads one component's fields from its JSON object, in the order its Reflect lists them.
 class JsonReader final : public FieldVisitor {
 public:
-    JsonReader(const json& component, std::string where, GameObject* owner, std::vector<PendingRef>& refs)
-        : where_(std::move(where)), owner_(owner), refs_(refs) {
+    JsonReader(const json& component, std::string where, GameObject* owner, std::vector<PendingRef>& refs,
+               RefBase base = {})
+        : where_(std::move(where)), owner_(owner), refs_(refs), base_(std::move(base)) {
         frames_.push_back({&component, false, 0, "", {}});
     }
 
@@ -212,7 +221,7 @@ public:
                 *ref.generation = 0;
                 return;
             }
-            refs_.push_back({ref, std::move(path), owner_, where_, FieldPath(label)});
+            refs_.push_back({ref, std::move(path), owner_, where_, FieldPath(label), base_});
         }
     }
     void BeginList(const char* name, size_t& count) override {
@@ -315,11 +324,14 @@ private:
     std::string where_;
     GameObject* owner_;
     std::vector<PendingRef>& refs_;
+    RefBase base_;
     std::vector<Frame> frames_;
 };
 
-constexpr std::string_view kTreeKeys[] = {"name",     "tag",   "active",     "position",
-                                          "rotation", "scale", "components", "children"};
+constexpr std::string_view kTreeKeys[] = {"name",  "tag",        "active",   "position", "rotation",
+                                          "scale", "components", "children", "template"};
+// Templates may use templates, but not endlessly.
+constexpr int kMaxTemplateDepth = 16;
 
 std::string TreeName(const json& tree, const std::string& file, const std::string& where) {
     auto it = tree.find("name");
@@ -338,7 +350,7 @@ bool TreeActive(const json& tree, const std::string& file, const std::string& pa
 }
 
 void FillObject(GameObject* go, const json& tree, const std::string& file, const std::string& path,
-                std::vector<PendingRef>& refs) {
+                std::vector<PendingRef>& refs, const RefBase& base = {}, int depth = 0) {
     for (auto it = tree.begin(); it != tree.end(); ++it)
         if (std::find(std::begin(kTreeKeys), std::end(kTreeKeys), it.key()) == std::end(kTreeKeys))
             throw ContentError(fmt::format("{}: {}: unknown key \"{}\"", file, path, it.key()));
@@ -346,6 +358,28 @@ void FillObject(GameObject* go, const json& tree, const std::string& file, const
     auto bad = [&](const char* key, std::string_view what, const json& got) {
         return ContentError(fmt::format("{}: {}: \"{}\": {} (found {})", file, path, key, what, JsonKind(got)));
     };
+    // An instance of a template: the template's tree first, then this object's own keys on top (its
+    // transform and tag replace the template's, its components and children are added).
+    if (auto it = tree.find("template"); it != tree.end()) {
+        if (!it->is_string()) throw bad("template", "expected a template's resource path", *it);
+        if (depth >= kMaxTemplateDepth)
+            throw ContentError(fmt::format("{}: {}: \"template\": templates nest too deep (a template uses itself?)",
+                                           file, path));
+        const std::string& resource = it->get_ref<const std::string&>();
+        auto templateFile = Resources::ResolvePath(resource, {".json"}, false);
+        if (!templateFile)
+            throw ContentError(fmt::format("{}: {}: \"template\": no template \"{}\" under {}", file, path, resource,
+                                           Resources::Root()));
+        auto bytes = Resources::ReadFile(*templateFile);
+        std::string shown = Resources::DisplayPath(*templateFile);
+        if (!bytes) throw ContentError(fmt::format("{}: {}: \"template\": cannot read {}", file, path, shown));
+        json templ = ParseContent(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), shown);
+        if (!templ.is_object()) throw ContentError(fmt::format("{}: expected one object tree", shown));
+        RefBase inner{go, TreeName(templ, shown, "(root)")};
+        templ.erase("name");
+        templ.erase("active");
+        FillObject(go, templ, shown, path, refs, inner, depth + 1);
+    }
     if (auto it = tree.find("tag"); it != tree.end()) {
         if (!it->is_string()) throw bad("tag", "expected a string", *it);
         go->SetTag(it->get<std::string>());
@@ -387,7 +421,7 @@ void FillObject(GameObject* go, const json& tree, const std::string& file, const
                     throw ContentError(fmt::format("{}: \"enabled\": expected true or false (found {})", where, JsonKind(*en)));
                 c->SetEnabled(en->get<bool>());
             }
-            JsonReader reader(cj, std::move(where), go, refs);
+            JsonReader reader(cj, std::move(where), go, refs, base);
             c->Reflect(reader);
             reader.Finish();
             ++i;
@@ -405,7 +439,7 @@ void FillObject(GameObject* go, const json& tree, const std::string& file, const
             std::string childPath = path + "/" + name;
             bool active = TreeActive(ch, file, childPath);
             GameObject* child = World::NewObject(std::move(name), &go->transform(), -1, active);
-            FillObject(child, ch, file, childPath, refs);
+            FillObject(child, ch, file, childPath, refs, base, depth);
             ++i;
         }
     }
@@ -496,6 +530,10 @@ void ContentLoader::ResolveReferences() {
             target = FindInScenes(p.substr(7));
         } else if (p == "." || p == ".." || p.rfind("./", 0) == 0 || p.rfind("../", 0) == 0) {
             target = Follow(r.owner, p);
+        } else if (r.base.object) {
+            size_t slash = p.find('/');
+            if (p.substr(0, slash) == r.base.name)
+                target = slash == std::string_view::npos ? r.base.object : Follow(r.base.object, p.substr(slash + 1));
         } else {
             size_t slash = p.find('/');
             std::string_view rootName = p.substr(0, slash);

@@ -1,6 +1,8 @@
 // The electric central's sale and the research center's points.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,59 @@ TEST_F(CentralTest, AResearchCenterYieldsItsPointsEveryTick) {
         EXPECT_FLOAT_EQ(center->GetTotalProduction(), 2 * r.perTick);
         EXPECT_EQ(GM::Money, 20000.0f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Save records
+
+float FloatAt(const std::vector<uint8_t>& bytes, size_t offset) {
+    float v = 0;
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+}
+
+TEST_F(CentralTest, EachBuildingAppendsItsOwnFieldsToItsSaveRecord) {
+    auto* panel = Bought<GenericEnergyProducer>("Solar_Small");
+    auto* central = Bought<ElectricCentral>("ElectricCentral", {20, 0, 0});
+    auto* center = Bought<GenericResearch>("ResearchCenter_Small", {40, 0, 0});
+    Step();
+    panel->TotalEnergyProduced = 1234.5f;
+    panel->Health = 42.25f;
+    central->TotalEnergySold = 98765.5f;
+    center->totalProduction = 321.75f;
+    struct Row {
+        PObject_Base* building;
+        size_t size, offset;
+        float value;
+    };
+    const Row rows[] = {{panel, 49, 45, 1234.5f}, {central, 49, 45, 98765.5f}, {center, 32, 28, 321.75f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.building->TypeName());
+        const std::vector<uint8_t> bytes = r.building->GetDataToSave();
+        ASSERT_EQ(bytes.size(), r.size);
+        EXPECT_EQ(FloatAt(bytes, r.offset), r.value);
+    }
+    EXPECT_EQ(FloatAt(panel->GetDataToSave(), 36), 42.25f) << "the node's health after the head and two totals";
+
+    // Loaded into fresh buildings: the fields come back, and a loaded central has its sale capacity.
+    auto* panel2 = Bought<GenericEnergyProducer>("Solar_Small", {60, 0, 0});
+    auto* central2 = Bought<ElectricCentral>("ElectricCentral", {80, 0, 0});
+    auto* center2 = Bought<GenericResearch>("ResearchCenter_Small", {100, 0, 0});
+    EXPECT_EQ(panel2->LoadSavedData(panel->GetDataToSave(), 0), 49);
+    EXPECT_EQ(central2->LoadSavedData(central->GetDataToSave(), 0), 49);
+    EXPECT_EQ(center2->LoadSavedData(center->GetDataToSave(), 0), 32);
+    EXPECT_EQ(panel2->TotalEnergyProduced, 1234.5f);
+    EXPECT_EQ(panel2->Health, 42.25f);
+    EXPECT_EQ(central2->TotalEnergySold, 98765.5f);
+    EXPECT_EQ(central2->capacity, 550.0f);
+    EXPECT_EQ(center2->totalProduction, 321.75f);
+    std::vector<uint8_t> cut = central->GetDataToSave();
+    cut.pop_back();
+    EXPECT_THROW(central2->LoadSavedData(cut, 0), std::out_of_range);
 }
 
 }  // namespace

@@ -344,3 +344,27 @@ TEST_F(ContentTest, TemplatesStayDormantOutsideScenesAndCopyAlive) {
     Engine::Reset();  // the store goes with everything else
     EXPECT_EQ(Resources::LoadedTemplateCount(), 0u);
 }
+
+TEST_F(ContentTest, TemplateInstancesInAFileAreLoadedWithTheFileAndCanBeReferenced) {
+    Resources::SetRoot(VOLTISLE_SOURCE_DIR "/tests/data/content");
+    GameObject* root = LoadTreeFromText(R"({ "name": "Scene", "children": [
+        { "name": "Box", "template": "Templates/Crate", "position": [5, 0, 0], "tag": "Loot",
+          "children": [ { "name": "Extra" } ] },
+        { "name": "User", "components": [ { "type": "ContentGauge", "target": "Scene/Box/Lid" } ] } ] })",
+                                        "scene.json");
+    ASSERT_NE(root, nullptr) << (errors.empty() ? "" : errors.front());
+    GameObject* box = root->transform().Find("Box")->gameObject();
+    EXPECT_EQ(box->tag(), "Loot") << "the instance's own keys win";
+    EXPECT_EQ(box->transform().position().x, 5.0f);
+    ASSERT_EQ(box->childObjectCount(), 2) << "the template's children, then the instance's";
+    GameObject* lid = box->transform().Find("Lid")->gameObject();
+    // The template's own root-relative reference ("Crate/Lid") lands in this instance.
+    EXPECT_EQ(box->GetComponent<ContentGauge>()->target.Get(), lid);
+    EXPECT_EQ(root->transform().Find("User")->gameObject()->GetComponent<ContentGauge>()->target.Get(), lid);
+
+    errors.clear();
+    EXPECT_EQ(LoadTreeFromText(R"({ "name": "S", "template": "Templates/Nowhere" })", "bad.json"), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("bad.json: S: \"template\": no template \"Templates/Nowhere\""), std::string::npos)
+        << errors[0];
+}

@@ -1,0 +1,118 @@
+// The economy headless: a game of N buildings (both centrals, transformers, solar panels and wind turbines
+// from the catalog's templates, linked with cables into one network per central) under the GameManager's
+// tick routine, frame after frame at the fixed step of headless runs.
+//
+//   BM_EconomyFrame/N       wall time of one frame; per_building = that divided by N
+//   sim_seconds_per_second  simulated seconds per wall-clock second (target: 300 at N = 1000)
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "catalog/Catalog.h"
+#include "core/GameManager.h"
+#include "energy/ElectricCentral.h"
+#include "energy/EnergyServices.h"
+#include "energy/GenericEnergyProducer.h"
+#include "energy/GenericEnergyTechnology.h"
+#include "maps/LoadGame.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Resources.h"
+#include "platform/ui/Text.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+constexpr float kSpacing = 12.0f;
+
+PObject_Base* Place(const std::string& record, int map, int slot) {
+    const GameObject* model = Resources::LoadTemplate("Templates/" + record);
+    const int row = slot / 64;
+    const int column = slot % 64;
+    const glm::vec3 at(static_cast<float>(column) * kSpacing, 0.0f,
+                       static_cast<float>(row) * kSpacing + (map == 2 ? 2000.0f : 0.0f));
+    GameObject* go = Instantiate(model, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    auto* building = go->GetComponent<PObject_Base>();
+    building->builtMapIndex = map;
+    building->loadSaveGame = true;  // keeps its map at start, as a loaded building does
+    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building)) node->buildingAudioClip = "SFX/Loop/electric_hum";
+    GameManager::GameBuildings.emplace_back(building);
+    return building;
+}
+
+void Join(GenericEnergyTechnology* sender, GenericEnergyTechnology* receiver) {
+    GameObject* cable = GenericEnergyTechnology::ConnectCable(sender->GetAvaliableOutput(), receiver->GetAvaliableInput(),
+                                                              EnergyServices::PlugTemplate(), EnergyServices::CableMaterial(),
+                                                              nullptr);
+    sender->ConnectInputToOutput(receiver, cable);
+    receiver->ConnectOutputToInput(sender, cable);
+}
+
+// One map's network of `budget` buildings: the central, big transformers in a tree under it (each on the
+// first free input, breadth first), producers on the remaining inputs.
+void Network(int map, int budget) {
+    int slot = 0;
+    auto* central = static_cast<ElectricCentral*>(Place("ElectricCentral", map, slot++));
+    central->builtMapIndex = map;
+    const int transformers = std::max(1, (budget - 7 + 3) / 4);
+    std::deque<GenericEnergyTechnology*> open{central};
+    const auto freeInput = [&]() -> GenericEnergyTechnology* {
+        while (!open.empty() && open.front()->GetAvaliableInputCount() == 0) open.pop_front();
+        return open.empty() ? nullptr : open.front();
+    };
+    for (int i = 0; i < transformers && slot < budget; ++i) {
+        auto* t = static_cast<GenericEnergyTechnology*>(Place("Transformator_Big", map, slot++));
+        t->EnsurePorts();
+        Join(t, freeInput());
+        open.push_back(t);
+    }
+    for (int i = 0; slot < budget; ++i) {
+        GenericEnergyTechnology* into = freeInput();
+        if (!into) break;
+        auto* p = static_cast<GenericEnergyTechnology*>(Place(i % 2 ? "Eolic_Small" : "Solar_Small", map, slot++));
+        p->EnsurePorts();
+        Join(p, into);
+    }
+}
+
+// The whole game, with the cables settled and frozen and the tick routine under way.
+void BuildGame(int buildings) {
+    Engine::Reset();
+    Catalog::Load();
+    GameManager::CurrentMapIndex = 1;
+    LoadGame::LoadingGame = false;
+    // Late-game upgrades, so that the networks carry everything without overloading.
+    GameManager::technologies[static_cast<size_t>(GameManager::EnergyType::Transformator)] = {400.0f, 2.0f, 6};
+    GameManager::technologies[static_cast<size_t>(GameManager::EnergyType::ElectricCentral)] = {550.0f, 2.0f, 6};
+    Network(1, buildings / 2);
+    Network(2, buildings - buildings / 2);
+    auto* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    gm->text_Money = GameObject::Create("Money")->AddComponent<Text>();
+    gm->text_Research = GameObject::Create("Research")->AddComponent<Text>();
+    for (int i = 0; i < static_cast<int>(6.0 / kStep); ++i) Engine::Frame(kStep);  // ropes freeze after 5 s
+}
+
+void BM_EconomyFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BuildGame(n);
+    const float money = GameManager::Money;
+    for (auto _ : state) Engine::Frame(kStep);
+    if (GameManager::Money <= money && state.iterations() > 3 * n + 100) state.SkipWithError("the economy earned nothing");
+    state.counters["per_building"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["sim_seconds_per_second"] =
+        benchmark::Counter(kStep, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["buildings_left"] = static_cast<double>(GameManager::GameBuildings.size());
+    Engine::Reset();
+}
+// Enough frames for a few whole ticks at 1,000 buildings (a tick is 3 frames a building plus 0.99 s).
+BENCHMARK(BM_EconomyFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+}  // namespace
