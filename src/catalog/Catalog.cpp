@@ -46,19 +46,7 @@ constexpr std::array<std::pair<const char*, SO_Research::ResearchReward>, 2> kRe
     {"AutoRepair", SO_Research::ResearchReward::AutoRepair},
 }};
 
-const char* JsonKind(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "an array";
-        case json::value_t::string: return "a string";
-        case json::value_t::boolean: return "true/false";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
-        default: return "something else";
-    }
-}
+using engine::JsonKind;
 
 template <class Table>
 std::string Members(const Table& table) {

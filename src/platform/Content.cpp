@@ -20,6 +20,20 @@ using nlohmann::json;
 // ---------------------------------------------------------------------------------------------------
 // Registry
 
+const char* JsonKind(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "an array";
+        case json::value_t::string: return "a string";
+        case json::value_t::boolean: return "true/false";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a number";
+        default: return "something else";
+    }
+}
+
 namespace {
 std::map<std::string, ComponentFactory, std::less<>>& Factories() {
     // Filled by static registrars before main; never reset (it describes the program, not a game).
@@ -79,20 +93,6 @@ nlohmann::json ParseContent(std::string_view text, std::string_view fileName) {
 // Loader
 
 namespace {
-
-const char* JsonKind(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "an array";
-        case json::value_t::string: return "a string";
-        case json::value_t::boolean: return "true/false";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
-        default: return "something else";
-    }
-}
 
 template <int N>
 bool ReadFloats(const json& j, float* out) {

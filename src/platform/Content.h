@@ -71,6 +71,9 @@ bool RegisterComponentType() {
 // Loading
 
 // A problem in a content file; what() is the full message (file: object path: component: field: what).
+// How a JSON value reads in an error message: "an integer", "a string", ...
+const char* JsonKind(const nlohmann::json& j);
+
 class ContentError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

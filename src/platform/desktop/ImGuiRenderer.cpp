@@ -10,6 +10,7 @@
 
 #include "platform/Log.h"
 #include "platform/desktop/Shaders.h"
+#include "platform/ui/Font.h"
 
 namespace engine::desktop {
 
@@ -21,24 +22,16 @@ ImFont* FontSet::Pick(float pixelSize, bool isBold, bool isItalic) const {
     return list.back();
 }
 
-std::string FindFontFile(const char* fileName) {
-    std::vector<std::filesystem::path> dirs;
-    if (const char* env = std::getenv("VOLTISLE_FONT_DIR")) dirs.emplace_back(env);
-    dirs.emplace_back("/usr/share/fonts/truetype/dejavu");
-    dirs.emplace_back("/usr/share/fonts/TTF");
-    dirs.emplace_back("/usr/share/fonts/dejavu");
-    for (const auto& d : dirs) {
-        std::error_code ec;
-        auto p = d / fileName;
-        if (std::filesystem::exists(p, ec)) return p.string();
-    }
-    return {};
-}
-
 namespace {
-// Latin-1, Latin Extended-A, general punctuation (– — ‘ ’ “ ” • …), the euro sign, arrows, ✓ ✗.
-const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2027, 0x2030, 0x203A, 0x20AC, 0x20AC,
-                           0x2190, 0x2195, 0x2713, 0x2717, 0};
+// The interface's glyph ranges, so that drawing and measuring know the same characters.
+const ImWchar* GlyphRanges() {
+    static const std::vector<ImWchar> ranges = [] {
+        std::vector<ImWchar> r;
+        for (char32_t c : ui::kGlyphRanges) r.push_back(static_cast<ImWchar>(c));
+        return r;
+    }();
+    return ranges.data();
+}
 }  // namespace
 
 bool ImGuiRenderer::Init(FontSet& fonts) {
@@ -47,9 +40,9 @@ bool ImGuiRenderer::Init(FontSet& fonts) {
     glGenVertexArrays(1, &emptyVao_);
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
-    const std::string regular = FindFontFile("DejaVuSans.ttf");
-    const std::string bold = FindFontFile("DejaVuSans-Bold.ttf");
-    const std::string italic = FindFontFile("DejaVuSans-Oblique.ttf");
+    const std::string regular = ui::FontFile(ui::FontFace::Regular);
+    const std::string bold = ui::FontFile(ui::FontFace::Bold);
+    const std::string italic = ui::FontFile(ui::FontFace::Italic);
     if (fonts.sizes.empty()) fonts.sizes = {13, 16, 20, 26, 34, 44, 58, 76};
     fonts.regular.clear();
     fonts.bold.clear();
@@ -60,7 +53,7 @@ bool ImGuiRenderer::Init(FontSet& fonts) {
     cfg.PixelSnapH = false;
     // The overlay font first, so that it is ImGui's default.
     ImFont* overlay = nullptr;
-    if (!regular.empty()) overlay = io.Fonts->AddFontFromFileTTF(regular.c_str(), 16.0f, &cfg, kRanges);
+    if (!regular.empty()) overlay = io.Fonts->AddFontFromFileTTF(regular.c_str(), 16.0f, &cfg, GlyphRanges());
     if (!overlay) {
         Log::Warning("interface font DejaVuSans.ttf not found (install fonts-dejavu-core): using ImGui's own font");
         io.Fonts->AddFontDefault();
@@ -68,9 +61,9 @@ bool ImGuiRenderer::Init(FontSet& fonts) {
     for (float s : fonts.sizes) {
         // Large glyphs need no horizontal oversampling; it only doubles their atlas space.
         cfg.OversampleH = s <= 30.0f ? 2 : 1;
-        if (!regular.empty()) fonts.regular.push_back(io.Fonts->AddFontFromFileTTF(regular.c_str(), s, &cfg, kRanges));
-        if (!bold.empty()) fonts.bold.push_back(io.Fonts->AddFontFromFileTTF(bold.c_str(), s, &cfg, kRanges));
-        if (!italic.empty()) fonts.italic.push_back(io.Fonts->AddFontFromFileTTF(italic.c_str(), s, &cfg, kRanges));
+        if (!regular.empty()) fonts.regular.push_back(io.Fonts->AddFontFromFileTTF(regular.c_str(), s, &cfg, GlyphRanges()));
+        if (!bold.empty()) fonts.bold.push_back(io.Fonts->AddFontFromFileTTF(bold.c_str(), s, &cfg, GlyphRanges()));
+        if (!italic.empty()) fonts.italic.push_back(io.Fonts->AddFontFromFileTTF(italic.c_str(), s, &cfg, GlyphRanges()));
     }
     if (fonts.regular.empty()) fonts.regular.push_back(io.Fonts->Fonts[0]);
     unsigned char* pixels = nullptr;

@@ -20,9 +20,6 @@ struct FontSet {
     ImFont* Pick(float pixelSize, bool isBold, bool isItalic) const;
 };
 
-// The path of a DejaVu Sans face ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf", ...): VOLTISLE_FONT_DIR,
-// then the Debian folder. Empty when none is found.
-std::string FindFontFile(const char* fileName);
 
 class ImGuiRenderer {
 public:

@@ -21,7 +21,7 @@ const char* const kFaceFiles[3] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "Dej
 constexpr float kFallbackAdvance = 0.55f;
 constexpr char32_t kTableSize = 0x2800;
 
-std::string FindFont(const char* name) {
+std::string FindFontFile(const char* name) {
     std::vector<std::filesystem::path> dirs;
     if (const char* env = std::getenv("VOLTISLE_FONT_DIR")) dirs.emplace_back(env);
     dirs.emplace_back("/usr/share/fonts/truetype/dejavu");
@@ -105,7 +105,7 @@ struct Fonts {
     bool any = false;
     Fonts() {
         for (int i = 0; i < 3; ++i) {
-            const std::string path = FindFont(kFaceFiles[i]);
+            const std::string path = FindFontFile(kFaceFiles[i]);
             if (!path.empty()) faces[static_cast<size_t>(i)].Load(path);
         }
         any = faces[0].ok;
@@ -176,5 +176,7 @@ float MeasureWidth(std::string_view utf8, float fontSize, FontFace face) {
 float AscentRatio(FontFace face) { return F().Get(face).ascent; }
 
 bool FontAvailable() { return F().any; }
+
+std::string FontFile(FontFace face) { return FindFontFile(kFaceFiles[static_cast<int>(face)]); }
 
 }  // namespace engine::ui

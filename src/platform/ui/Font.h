@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace engine::ui {
@@ -37,6 +38,8 @@ float MeasureWidth(std::string_view utf8, float fontSize, FontFace face);
 float AscentRatio(FontFace face);
 // Whether the font files were found.
 bool FontAvailable();
+// The font file of a face ("" when not found), searched in the folders above.
+std::string FontFile(FontFace face);
 
 // Decodes one UTF-8 codepoint at text[i] and moves i past it (invalid bytes give U+FFFD, one byte).
 char32_t DecodeUtf8(std::string_view text, size_t& i);
