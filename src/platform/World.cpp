@@ -531,43 +531,38 @@ void Compact(std::vector<Component*>& v, int32_t Component::*slot) {
 }
 }  // namespace
 
-void World::RunUpdates() {
-    auto& l = L();
-    const size_t n = l.updaters.size();  // components listed during Update wait for the next frame
+namespace {
+// One pass of Update or LateUpdate. Components listed during the pass wait for the next frame; one whose
+// hook is the base's (marked "none") leaves the list.
+void RunHookList(std::vector<Component*>& list, bool& holes, int32_t Component::*slot, bool Component::*none,
+                 void (Component::*hook)()) {
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = l.updaters[i];
+        Component* c = list[i];
         if (!c) continue;
-        c->Update();
-        // Update may have destroyed the component at once (DestroyImmediate): re-read the slot.
-        if (l.updaters[i] == c && c->noUpdate_) {
-            l.updaters[i] = nullptr;
-            c->updateSlot_ = -1;
-            l.updatersHaveHoles = true;
+        (c->*hook)();
+        // The hook may have destroyed the component at once (DestroyImmediate): re-read the slot.
+        if (list[i] == c && c->*none) {
+            list[i] = nullptr;
+            c->*slot = -1;
+            holes = true;
         }
     }
-    if (l.updatersHaveHoles) {
-        Compact(l.updaters, &Component::updateSlot_);
-        l.updatersHaveHoles = false;
+    if (holes) {
+        Compact(list, slot);
+        holes = false;
     }
+}
+}  // namespace
+
+void World::RunUpdates() {
+    RunHookList(L().updaters, L().updatersHaveHoles, &Component::updateSlot_, &Component::noUpdate_,
+                &Component::Update);
 }
 
 void World::RunLateUpdates() {
-    auto& l = L();
-    const size_t n = l.lateUpdaters.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = l.lateUpdaters[i];
-        if (!c) continue;
-        c->LateUpdate();
-        if (l.lateUpdaters[i] == c && c->noLateUpdate_) {
-            l.lateUpdaters[i] = nullptr;
-            c->lateSlot_ = -1;
-            l.lateHaveHoles = true;
-        }
-    }
-    if (l.lateHaveHoles) {
-        Compact(l.lateUpdaters, &Component::lateSlot_);
-        l.lateHaveHoles = false;
-    }
+    RunHookList(L().lateUpdaters, L().lateHaveHoles, &Component::lateSlot_, &Component::noLateUpdate_,
+                &Component::LateUpdate);
 }
 
 void Destroy(Object* object) { World::MarkForDestroy(object); }
