@@ -14,16 +14,19 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EnergyServices.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "energy/RopeRenderer.h"
 #include "maps/LoadGame.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
 #include "platform/ui/Text.h"
+#include "ui/Notification.h"
 
 using namespace engine;
 
@@ -31,6 +34,8 @@ namespace {
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr float kSpacing = 12.0f;
+
+bool g_hum = true;  // every energy building with its loop sound (the templates will carry one)
 
 PObject_Base* Place(const std::string& record, int map, int slot) {
     const GameObject* model = Resources::LoadTemplate("Templates/" + record);
@@ -40,9 +45,14 @@ PObject_Base* Place(const std::string& record, int map, int slot) {
                        static_cast<float>(row) * kSpacing + (map == 2 ? 2000.0f : 0.0f));
     GameObject* go = Instantiate(model, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     auto* building = go->GetComponent<PObject_Base>();
+    if (auto* placement = go->GetComponent<PlaceableObject>()) {  // placed, as a confirmed purchase
+        placement->Placed = true;
+        placement->SetEnabled(false);
+    }
     building->builtMapIndex = map;
     building->loadSaveGame = true;  // keeps its map at start, as a loaded building does
-    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building)) node->buildingAudioClip = "SFX/Loop/electric_hum";
+    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building); node && g_hum)
+        node->buildingAudioClip = "SFX/Loop/electric_hum";
     GameManager::GameBuildings.emplace_back(building);
     return building;
 }
@@ -53,6 +63,8 @@ void Join(GenericEnergyTechnology* sender, GenericEnergyTechnology* receiver) {
                                                               nullptr);
     sender->ConnectInputToOutput(receiver, cable);
     receiver->ConnectOutputToInput(sender, cable);
+    // As it is once settled (5 s after it was laid): a still line.
+    if (auto* rope = cable->GetComponent<RopeRenderer>()) rope->PermanentlyFreezeRope();
 }
 
 // One map's network of `budget` buildings: the central, big transformers in a tree under it (each on the
@@ -82,7 +94,7 @@ void Network(int map, int budget) {
     }
 }
 
-// The whole game, with the cables settled and frozen and the tick routine under way.
+// The whole game, with the cables settled and the tick routine under way.
 void BuildGame(int buildings) {
     Engine::Reset();
     Catalog::Load();
@@ -93,26 +105,35 @@ void BuildGame(int buildings) {
     GameManager::technologies[static_cast<size_t>(GameManager::EnergyType::ElectricCentral)] = {550.0f, 2.0f, 6};
     Network(1, buildings / 2);
     Network(2, buildings - buildings / 2);
+    GameObject::Create("Notifications")->AddComponent<Notification>();  // the game scene's service (no banners)
     auto* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
     gm->text_Money = GameObject::Create("Money")->AddComponent<Text>();
     gm->text_Research = GameObject::Create("Research")->AddComponent<Text>();
-    for (int i = 0; i < static_cast<int>(6.0 / kStep); ++i) Engine::Frame(kStep);  // ropes freeze after 5 s
+    for (int i = 0; i < static_cast<int>(6.0 / kStep); ++i) Engine::Frame(kStep);
 }
 
-void BM_EconomyFrame(benchmark::State& state) {
+}  // namespace
+namespace econbench { void BuildGameForFloor(int n, bool hum) { g_hum = hum; BuildGame(n); } }
+namespace {
+void RunFrames(benchmark::State& state, bool hum) {
     const int n = static_cast<int>(state.range(0));
+    g_hum = hum;
     BuildGame(n);
     const float money = GameManager::Money;
     for (auto _ : state) Engine::Frame(kStep);
     if (GameManager::Money <= money && state.iterations() > 3 * n + 100) state.SkipWithError("the economy earned nothing");
     state.counters["per_building"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["sim_seconds_per_second"] =
-        benchmark::Counter(kStep, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["sim_seconds_per_second"] = benchmark::Counter(kStep, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["buildings_left"] = static_cast<double>(GameManager::GameBuildings.size());
     Engine::Reset();
 }
-// Enough frames for a few whole ticks at 1,000 buildings (a tick is 3 frames a building plus 0.99 s).
+
+void BM_EconomyFrame(benchmark::State& state) { RunFrames(state, true); }
+// The same game with silent buildings: what the loop sounds cost.
+void BM_EconomyFrameSilent(benchmark::State& state) { RunFrames(state, false); }
+// Enough frames for several whole ticks (a tick is 3 frames a building plus 0.99 s).
 BENCHMARK(BM_EconomyFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_EconomyFrameSilent)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 }  // namespace

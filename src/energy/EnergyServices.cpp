@@ -27,10 +27,10 @@ std::vector<Notice> g_sent;
 std::function<std::optional<FloodLevels>()> g_river;
 
 // A scene service found once and kept. While there is none, every building asks every frame: the scene is
-// searched at most once a second for all of them.
+// searched at most once every 300 frames (5 s at the headless step) for all of them.
 template <class T>
 struct CachedLookup {
-    static constexpr uint64_t kRetryFrames = 60;
+    static constexpr uint64_t kRetryFrames = 300;
     static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
     engine::Ref<T> found;
     uint64_t lastSearch = kNever;
@@ -49,10 +49,13 @@ CachedLookup<Notification> g_notification;
 void ResetServices() {
     g_sent.clear();
     g_river = nullptr;
+    riverSourceSet = false;
     g_notification = {};
 }
 
 }  // namespace
+
+bool riverSourceSet = false;
 
 bool WorldStandIn::night = WorldStandIn::kNight;
 float WorldStandIn::windSpeed = WorldStandIn::kWindSpeed;
@@ -111,7 +114,10 @@ void ClosePanelShowing(engine::Component* /*tapController*/, const PObject_Base*
 
 std::optional<FloodLevels> RiverLevels() { return g_river ? g_river() : std::nullopt; }
 
-void SetRiverSource(std::function<std::optional<FloodLevels>()> source) { g_river = std::move(source); }
+void SetRiverSource(std::function<std::optional<FloodLevels>()> source) {
+    g_river = std::move(source);
+    riverSourceSet = static_cast<bool>(g_river);
+}
 
 bool IsNight() { return WorldStandIn::night; }
 float WindSpeed() { return WorldStandIn::windSpeed; }

@@ -82,6 +82,8 @@ struct FloodLevels {
 };
 // The river controller's levels now; none while there is no river controller (the island, or no river yet).
 std::optional<FloodLevels> RiverLevels();
+// Whether a river source is set at all (a cheap test before RiverLevels, asked every frame).
+extern bool riverSourceSet;
 // Where RiverLevels reads from (the river work plugs its controller in here; tests set levels). An empty
 // function means no river. Reset by Engine::Reset.
 void SetRiverSource(std::function<std::optional<FloodLevels>()> source);

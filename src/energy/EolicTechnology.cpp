@@ -60,23 +60,43 @@ void EolicTechnology::Start() {
 
 void EolicTechnology::Update() {
     GenericEnergyProducer::Update();
-    const float dt = engine::Time::deltaTime();
-    if (engine::GameObject* head = rotation.Get()) {
-        engine::Transform& t = head->transform();
-        const bool untouched = angleSet_ && t.localRotation() == setRotation_;
-        currentRot = untouched ? setAngles_ : t.localEulerAngles();
-        const glm::vec3 target(0.0f, 0.0f, WindHeading());
-        const glm::vec3 next = currentRot + (target - currentRot) * std::clamp(dt / 5.0f, 0.0f, 1.0f);
-        // A head that has come to rest is left alone (setting it marks its subtree changed).
-        if (!untouched || next != currentRot) {
-            t.SetLocalEulerAngles(next);
-            setAngles_ = next;
-            setRotation_ = t.localRotation();
-            angleSet_ = true;
-        }
+    // Parts at rest are looked at again when the wind changes, and about once a second in case the
+    // turbine itself was turned (its head then turns back into the wind).
+    const bool recheck = (engine::Time::frameCount() + stagger_) % kRecheckFrames == 0;
+    if (!headAtRest_ || recheck || EnergyServices::WindDirection() != headingWind_) UpdateHead();
+    if (!rotorAtRest_ || recheck || EnergyServices::WindSpeed() != rotorWind_) UpdateRotor();
+}
+
+void EolicTechnology::UpdateHead() {
+    engine::GameObject* head = rotation.Get();
+    headAtRest_ = !head;
+    if (!head) return;
+    engine::Transform& t = head->transform();
+    const bool untouched = angleSet_ && t.localRotation() == setRotation_;
+    currentRot = untouched ? setAngles_ : t.localEulerAngles();
+    const glm::vec3 target(0.0f, 0.0f, WindHeading());
+    glm::vec3 next = currentRot + (target - currentRot) * std::clamp(engine::Time::deltaTime() / 5.0f, 0.0f, 1.0f);
+    // The swing slows without end: within a thousandth of a degree it has arrived.
+    if (glm::all(glm::lessThan(glm::abs(target - next), glm::vec3(1e-3f)))) next = target;
+    // A head that has come to rest is left alone (setting it marks its subtree changed).
+    if (!untouched || next != currentRot) {
+        t.SetLocalEulerAngles(next);
+        setAngles_ = next;
+        setRotation_ = t.localRotation();
+        angleSet_ = true;
     }
-    if (RodaAroda* rotor = rodaAroda.Get()) {
-        const float target = EnergyServices::WindSpeed() * static_cast<float>(speedMultiplier);
-        rotor->speed += (target - rotor->speed) * std::clamp(dt, 0.0f, 1.0f);
+    headAtRest_ = next == target && headingValid_;
+}
+
+void EolicTechnology::UpdateRotor() {
+    RodaAroda* rotor = rodaAroda.Get();
+    rotorAtRest_ = !rotor;
+    if (!rotor) return;
+    rotorWind_ = EnergyServices::WindSpeed();
+    const float target = rotorWind_ * static_cast<float>(speedMultiplier);
+    rotor->speed += (target - rotor->speed) * std::clamp(engine::Time::deltaTime(), 0.0f, 1.0f);
+    if (std::fabs(target - rotor->speed) < 1e-3f) {
+        rotor->speed = target;
+        rotorAtRest_ = true;
     }
 }

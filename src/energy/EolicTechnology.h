@@ -35,6 +35,14 @@ public:
     void Update() override;
 
 private:
+    static constexpr uint64_t kRecheckFrames = 60;
+    static inline uint64_t nextStagger_ = 0;
+    void UpdateHead();
+    void UpdateRotor();
+    uint64_t stagger_ = nextStagger_++;  // spreads the turbines' rechecks over the frames
+    bool headAtRest_ = false;
+    bool rotorAtRest_ = false;
+    float rotorWind_ = 0.0f;
     // The heading is worked out again only when the wind or the head's parent turned.
     mutable glm::vec3 headingWind_{0.0f};
     mutable uint64_t headingParentVersion_ = 0;

@@ -24,10 +24,12 @@ VI_REGISTER_COMPONENT(GenericEnergyTechnology);
 
 uint32_t GenericEnergyTechnology::cableID = 0;
 std::vector<engine::Ref<engine::GameObject>> GenericEnergyTechnology::loadedCables;
+uint64_t GenericEnergyTechnology::linksVersion_ = 1;
 
 void GenericEnergyTechnology::ResetStatics() {
     cableID = 0;
     loadedCables.clear();
+    ++linksVersion_;
 }
 VI_STATIC_RESET(GenericEnergyTechnology::ResetStatics);
 
@@ -159,6 +161,7 @@ bool GenericEnergyTechnology::IsAlreadyConnectedTo(const PObject_Base* obj, cons
 void GenericEnergyTechnology::EnsurePorts() {
     const size_t inputs = InputCableConnector.size();
     const size_t outputs = OutputCableConnector.size();
+    if (InputConnection.size() < inputs || OutputConnection.size() < outputs) ++linksVersion_;
     if (InputConnection.size() < inputs) InputConnection.resize(inputs);
     if (InputCables.size() < inputs) InputCables.resize(inputs);
     if (OutputConnection.size() < outputs) OutputConnection.resize(outputs);
@@ -171,6 +174,7 @@ void GenericEnergyTechnology::ConnectOutputToInput(PObject_Base* outputObj, engi
     if (slot < 0) return;
     InputConnection[static_cast<size_t>(slot)] = outputObj;
     InputCables[static_cast<size_t>(slot)] = cable;
+    ++linksVersion_;
 }
 
 void GenericEnergyTechnology::ConnectInputToOutput(PObject_Base* inputObj, engine::GameObject* cable) {
@@ -179,6 +183,7 @@ void GenericEnergyTechnology::ConnectInputToOutput(PObject_Base* inputObj, engin
     if (slot < 0) return;
     OutputConnection[static_cast<size_t>(slot)] = inputObj;
     OutputCables[static_cast<size_t>(slot)] = cable;
+    ++linksVersion_;
 }
 
 engine::GameObject* GenericEnergyTechnology::PlugOf(const engine::GameObject* connector) {
@@ -195,6 +200,7 @@ void GenericEnergyTechnology::DestroyPlug(const engine::Ref<engine::GameObject>&
 
 void GenericEnergyTechnology::BreakConnection(PObject_Base* otherBuilding) {
     if (!otherBuilding) return;
+    ++linksVersion_;
     const auto breakIn = [&](std::vector<engine::Ref<PObject_Base>>& slots, std::vector<engine::Ref<engine::GameObject>>& cables,
                              const std::vector<engine::Ref<engine::GameObject>>& connectors) {
         for (size_t i = 0; i < slots.size(); ++i) {
@@ -362,6 +368,7 @@ int GenericEnergyTechnology::LoadSavedCableData(const std::vector<uint8_t>& data
     read(InputCableConnector, InputConnection, InputCables);
     read(OutputCableConnector, OutputConnection, OutputCables);
     EnsurePorts();
+    ++linksVersion_;
     return index;
 }
 
@@ -379,10 +386,7 @@ void GenericEnergyTechnology::Update() {
     DestroyOnHighWaterLevel();
     if (currentSign) PlaceSign();
     CallOnUpdateRM();
-    if (!buildingAudioClip.empty()) {
-        if (!audioSource) EnsureAudioSource();
-        if (engine::AudioSource* sound = audioSource.Get(); sound && sound->enabled()) Sound();
-    }
+    if (!buildingAudioClip.empty()) UpdateLoopSound();
     if (Health <= 0.0f) CheckHealth();
 }
 
@@ -393,10 +397,12 @@ void GenericEnergyTechnology::EnableObject(bool enable) {
             if (engine::GameObject* c = cable.Get())
                 if (auto* line = c->GetComponent<engine::LineRenderer>()) line->SetEnabled(enable);
     if (engine::AudioSource* sound = audioSource.Get()) sound->SetEnabled(enable);
+    soundApplied_ = SoundState::Unknown;  // a player switched back on plays again if it should
 }
 
 void GenericEnergyTechnology::OnDestroy() {
     PObject_Base::OnDestroy();
+    ++linksVersion_;
     CheckGameOver::Check();
     if (engine::GameObject* sign = currentSign.Get()) engine::Destroy(sign);
 
@@ -456,8 +462,16 @@ void GenericEnergyTechnology::CallOnStartRM() {
 
 void GenericEnergyTechnology::CallOnUpdateRM() {
     const bool onScreen = CurrentActiveObject();
-    inputIconShown = onScreen && GetAvaliableInputCount() > 0;
-    outputIconShown = onScreen && GetAvaliableOutputCount() > 0;
+    // The free ports are counted again only after a link changed somewhere (a neighbour being destroyed
+    // shows at the end of its frame, when its links are cleared).
+    if (countedVersion_ != linksVersion_) {
+        freeInputs_ = GetAvaliableInputCount();
+        freeOutputs_ = GetAvaliableOutputCount();
+        countedVersion_ = linksVersion_;
+    }
+    inputIconShown = onScreen && freeInputs_ > 0;
+    outputIconShown = onScreen && freeOutputs_ > 0;
+    if (!iconRmInput && !iconRmOutput) return;
     for (auto [icon, shown] : {std::pair{&iconRmInput, inputIconShown}, std::pair{&iconRmOutput, outputIconShown}}) {
         engine::GameObject* go = icon->Get();
         if (!go) continue;

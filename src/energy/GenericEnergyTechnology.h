@@ -29,6 +29,31 @@ class GenericEnergyTechnology : public PObject_Base {
 public:
     GenericEnergyTechnology() { isEnergyNode_ = true; }
 
+    // --- Flow and health (with the other fields read every frame first, side by side) ---
+    float capacity = 0.0f;             // this tick's capacity (passes on, produces or sells); 0 while idle
+    float Health = 100.0f;             // 0 … 100; kExploding marks a node that is exploding
+    float EnergyReceived = 0.0f;       // waiting in the node: arrived and not passed on
+    float TotalEnergyReceived = 0.0f;  // all energy ever added to EnergyReceived
+    float TotalEnergySent = 0.0f;      // all energy ever sent through output ports
+    bool AutoRepairEnabled = false;
+    bool inputIconShown = false;   // the input marker is up: a free input and the building's map on screen
+    bool outputIconShown = false;  // the same for outputs
+    static constexpr float kExploding = 999.0f;
+
+    engine::Ref<engine::GameObject> currentSign;        // the overload sign, when one is shown
+    engine::Ref<engine::GameObject> iconRmInput, iconRmOutput;  // free-port screen icons (with templates)
+    std::string buildingAudioClip;                      // template value: the loop sound; empty is silent
+    engine::Ref<engine::AudioSource> audioSource;       // the loop sound, created on first need
+    EnergyServices::BuildSign currentBuildSign = EnergyServices::BuildSign::Overload;
+
+protected:
+    enum class SoundState : uint8_t { Unknown, Playing, Stopped };
+    SoundState soundApplied_ = SoundState::Unknown;  // what Sound() last did to the player
+    // Free ports as last counted for the markers, and the links version they were counted at.
+    int freeInputs_ = 0, freeOutputs_ = 0;
+    uint64_t countedVersion_ = 0;
+
+public:
     // --- Ports (template) ---
     std::vector<engine::Ref<engine::GameObject>> InputCableConnector;
     std::vector<engine::Ref<engine::GameObject>> OutputCableConnector;
@@ -38,24 +63,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> InputCables;
     std::vector<engine::Ref<engine::GameObject>> OutputCables;
     // --- Free-port markers ---
-    engine::Ref<engine::GameObject> iconRmInput, iconRmOutput;  // screen icons (when the interface has templates)
-    engine::Ref<engine::GameObject> inputMed, outputMed;        // mean position of each kind of connector
-    bool inputIconShown = false;   // the input marker is up: a free input and the building's map on screen
-    bool outputIconShown = false;  // the same for outputs
-
-    // --- Flow and health ---
-    float EnergyReceived = 0.0f;       // waiting in the node: arrived and not passed on
-    float TotalEnergyReceived = 0.0f;  // all energy ever added to EnergyReceived
-    float TotalEnergySent = 0.0f;      // all energy ever sent through output ports
-    float capacity = 0.0f;             // this tick's capacity (passes on, produces or sells); 0 while idle
-    bool AutoRepairEnabled = false;
-    float Health = 100.0f;             // 0 … 100; kExploding marks a node that is exploding
-    static constexpr float kExploding = 999.0f;
-
-    engine::Ref<engine::GameObject> currentSign;        // the overload sign, when one is shown
-    EnergyServices::BuildSign currentBuildSign = EnergyServices::BuildSign::Overload;
-    engine::Ref<engine::AudioSource> audioSource;       // the loop sound, created on first need
-    std::string buildingAudioClip;                      // template value: the loop sound; empty is silent
+    engine::Ref<engine::GameObject> inputMed, outputMed;  // mean position of each kind of connector
 
     // The next cable number; every new cable takes it as its name. Saved with the game.
     static uint32_t cableID;
@@ -198,6 +206,11 @@ protected:
     void PlaceSign();
     // The loop sound's player, created with the building's clip when missing.
     void EnsureAudioSource();
+    // The frame's loop-sound step: the player created when missing and, while it is on, Sound(). The player
+    // is touched only when what Sound() would do differs from what it did last (a working node's player
+    // is not asked every frame whether it still plays).
+    void UpdateLoopSound();
+
 
 private:
     static int FreeCount(const std::vector<engine::Ref<PObject_Base>>& slots, size_t ports);
@@ -205,4 +218,5 @@ private:
     static void DestroyPlug(const engine::Ref<engine::GameObject>& connector);
     mutable uint32_t searchMark_ = 0;  // the network search visited this node in search number searchMark_
     mutable bool summing_ = false;     // GetInputPerTick is running on this node
+    static uint64_t linksVersion_;  // changes with every link made, broken or cleared
 };

@@ -249,7 +249,7 @@ void GenericEnergyTechnology::EnableAutoRepair(bool enable) {
 // Flood test, sign and sound
 
 void GenericEnergyTechnology::DestroyOnHighWaterLevel() {
-    if (builtMapIndex != 2) return;
+    if (builtMapIndex != 2 || !EnergyServices::riverSourceSet) return;
     const std::optional<EnergyServices::FloodLevels> water = EnergyServices::RiverLevels();
     if (!water || GameManagerClasses::IsEqualOrSubClass<BarragemTechnology>(this)) return;
     const glm::vec3 p = transform().position();
@@ -293,6 +293,17 @@ void GenericEnergyTechnology::EnsureAudioSource() {
     // A building hidden before its player existed keeps it off, as hiding does.
     if (!childState) sound->SetEnabled(false);
     audioSource = sound;
+    soundApplied_ = SoundState::Unknown;
+}
+
+void GenericEnergyTechnology::UpdateLoopSound() {
+    const SoundState wanted = capacity == 0.0f ? SoundState::Stopped : SoundState::Playing;
+    if (wanted == soundApplied_) return;
+    if (!audioSource) EnsureAudioSource();
+    engine::AudioSource* sound = audioSource.Get();
+    // A player that is off (a hidden building) is left alone until EnableObject switches it on again.
+    if (sound && sound->enabled()) Sound();
+    soundApplied_ = wanted;
 }
 
 void GenericEnergyTechnology::Sound() {

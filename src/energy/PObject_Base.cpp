@@ -86,10 +86,11 @@ void PObject_Base::FindNotification() {
 }
 
 void PObject_Base::Update() {
-    // The panel and the notification service are looked up until they exist. A building without them
-    // (no interface in the scene) still follows the map on screen.
-    if (!UIPanelItem) FindPanel();
-    if (!notification) FindNotification();
+    // The panel and the notification service are looked up until they are found (the services live as long
+    // as the game scene, and the buildings with it). A building without them (no interface in the scene)
+    // still follows the map on screen.
+    if (UIPanelItem.IsUnset()) FindPanel();
+    if (notification.IsUnset()) FindNotification();
     const bool shown = CurrentActiveObject();
     if (shown != childState) {
         childState = shown;

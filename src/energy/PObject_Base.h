@@ -18,19 +18,24 @@ class AdjustRedMesh;
 class PObject_Base : public engine::Component {
     VI_COMPONENT(PObject_Base)
 public:
+    // The fields read every frame come first, side by side (one or two cache lines for all of them).
+    int32_t builtMapIndex = 1;                // 1 the island, 2 the valley
+    bool childState = true;                   // the building is currently shown
+    bool loadSaveGame = false;                // created from the save file: keeps the saved date and map
+protected:
+    bool isEnergyNode_ = false;  // set by GenericEnergyTechnology
+public:
+    // The building panel (UIPanelItem), the tap controller (TapOnObject) and the notification service
+    // (Notification), looked up at start and, while missing, again every frame (the services are searched
+    // for at most every few seconds); empty while the scene has none.
+    engine::Ref<engine::Component> UIPanelItem;
+    engine::Ref<engine::Component> notification;
+    engine::Ref<engine::Component> tapOnObject;
     // The catalog record of this building (records live for the process). Content files name it by its
     // asset name: "build": "Solar_Small".
     SO_Base* build = nullptr;
-    // The building panel (UIPanelItem), the tap controller (TapOnObject) and the notification service
-    // (Notification), looked up at start; empty while the scene has none.
-    engine::Ref<engine::Component> UIPanelItem;
-    engine::Ref<engine::Component> tapOnObject;
-    engine::Ref<engine::Component> notification;
     engine::Device::LocalDateTime buildDate;  // when the building was placed (local clock)
-    bool childState = true;                   // the building is currently shown
     std::vector<engine::Ref<AdjustRedMesh>> redMeshes;  // the building's own placement-limit areas
-    bool loadSaveGame = false;                // created from the save file: keeps the saved date and map
-    int32_t builtMapIndex = 1;                // 1 the island, 2 the valley
 
     // The building belongs to the map on screen.
     bool CurrentActiveObject() const;
@@ -61,8 +66,6 @@ public:
     bool IsEnergyNode() const { return isEnergyNode_; }
 
 protected:
-    bool isEnergyNode_ = false;  // set by GenericEnergyTechnology
-
     // The lookups of start-up and of every frame; false when no panel was found.
     bool FindPanel();
     void FindNotification();
