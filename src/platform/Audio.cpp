@@ -14,6 +14,7 @@
 #include "platform/AudioBackend.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
+#include "platform/LiveList.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -141,22 +142,6 @@ bool DecodeVorbis(const uint8_t* b, size_t size, AudioClip& out, std::string* er
     out.samples.assign(pcm, pcm + static_cast<size_t>(frames) * static_cast<size_t>(channels));
     std::free(pcm);
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Live lists
-
-template <class T>
-std::vector<T*>& LiveList() {
-    static std::vector<T*> list;
-    return list;
-}
-template <class T>
-void AddLive(T* t, int32_t& index) {
-    if (index >= 0) return;
-    auto& l = LiveList<T>();
-    index = static_cast<int32_t>(l.size());
-    l.push_back(t);
 }
 
 }  // namespace
@@ -334,13 +319,7 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() {
     Stop();
-    if (liveIndex_ < 0) return;
-    auto& l = LiveList<AudioSource>();
-    AudioSource* last = l.back();
-    l[static_cast<size_t>(liveIndex_)] = last;
-    last->liveIndex_ = liveIndex_;
-    l.pop_back();
-    liveIndex_ = -1;
+    RemoveLive(liveIndex_, &AudioSource::liveIndex_);
 }
 
 void AudioSource::Reflect(FieldVisitor& v) {

@@ -7,6 +7,7 @@
 
 #include "platform/Content.h"
 #include "platform/Engine.h"
+#include "platform/LiveList.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
 
@@ -18,10 +19,6 @@ constexpr float kGravity = 9.81f;
 constexpr float kMinDuration = 0.05f;   // a shorter cycle would spin the emission loop
 constexpr float kSeekStep = 1.0f / 30.0f;
 
-std::vector<ParticleSystem*>& LiveList() {
-    static std::vector<ParticleSystem*> list;
-    return list;
-}
 
 uint64_t SplitMix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -300,29 +297,20 @@ void ParticleSystem::Simulate(float dt) {
 // ---------------------------------------------------------------------------------------------------
 // Component hooks
 
-const std::vector<ParticleSystem*>& ParticleSystem::All() { return LiveList(); }
+const std::vector<ParticleSystem*>& ParticleSystem::All() { return LiveList<ParticleSystem>(); }
 
 ParticleSystem::~ParticleSystem() {
     if (liveIndex_ >= 0) ParticleSystem::OnDisable();
 }
 
 void ParticleSystem::OnEnable() {
-    if (liveIndex_ < 0) {
-        liveIndex_ = static_cast<int32_t>(LiveList().size());
-        LiveList().push_back(this);
-    }
+    AddLive(this, liveIndex_);
     if (playOnAwake) PlayOne();
 }
 
 void ParticleSystem::OnDisable() {
     StopOne(ParticleStopBehavior::StopEmittingAndClear);
-    if (liveIndex_ < 0) return;
-    auto& l = LiveList();
-    ParticleSystem* last = l.back();
-    l[static_cast<size_t>(liveIndex_)] = last;
-    last->liveIndex_ = liveIndex_;
-    l.pop_back();
-    liveIndex_ = -1;
+    RemoveLive(liveIndex_, &ParticleSystem::liveIndex_);
 }
 
 void ParticleSystem::Reflect(FieldVisitor& v) {

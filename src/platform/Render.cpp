@@ -11,6 +11,7 @@
 
 #include "platform/Content.h"
 #include "platform/Engine.h"
+#include "platform/LiveList.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -572,35 +573,6 @@ void Material::Reflect(FieldVisitor& v) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Live lists of the drawn components
-
-namespace {
-template <class T>
-std::vector<T*>& LiveList() {
-    static std::vector<T*> list;
-    return list;
-}
-template <class T>
-void AddLive(T* t, int32_t& index) {
-    if (index >= 0) return;
-    auto& l = LiveList<T>();
-    index = static_cast<int32_t>(l.size());
-    l.push_back(t);
-}
-template <class T, class GetIndex>
-void RemoveLive(T* t, int32_t& index, GetIndex indexOf) {
-    if (index < 0) return;
-    auto& l = LiveList<T>();
-    T* last = l.back();
-    l[static_cast<size_t>(index)] = last;
-    indexOf(last) = index;
-    l.pop_back();
-    index = -1;
-    (void)t;
-}
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------------
 // MeshFilter / MeshRenderer
 
 void MeshFilter::Reflect(FieldVisitor& v) {
@@ -645,7 +617,7 @@ const std::vector<MeshRenderer*>& MeshRenderer::All() { return LiveList<MeshRend
 void MeshRenderer::OnEnable() { AddLive(this, liveIndex_); }
 MeshRenderer::~MeshRenderer() { MeshRenderer::OnDisable(); }
 void MeshRenderer::OnDisable() {
-    RemoveLive(this, liveIndex_, [](MeshRenderer* r) -> int32_t& { return r->liveIndex_; });
+    RemoveLive(liveIndex_, &MeshRenderer::liveIndex_);
 }
 
 void MeshRenderer::Reflect(FieldVisitor& v) {
@@ -693,7 +665,7 @@ const std::vector<LineRenderer*>& LineRenderer::All() { return LiveList<LineRend
 void LineRenderer::OnEnable() { AddLive(this, liveIndex_); }
 LineRenderer::~LineRenderer() { LineRenderer::OnDisable(); }
 void LineRenderer::OnDisable() {
-    RemoveLive(this, liveIndex_, [](LineRenderer* r) -> int32_t& { return r->liveIndex_; });
+    RemoveLive(liveIndex_, &LineRenderer::liveIndex_);
 }
 
 void LineRenderer::Reflect(FieldVisitor& v) {
@@ -726,7 +698,7 @@ const std::vector<Light*>& Light::All() { return LiveList<Light>(); }
 void Light::OnEnable() { AddLive(this, liveIndex_); }
 Light::~Light() { Light::OnDisable(); }
 void Light::OnDisable() {
-    RemoveLive(this, liveIndex_, [](Light* r) -> int32_t& { return r->liveIndex_; });
+    RemoveLive(liveIndex_, &Light::liveIndex_);
 }
 
 void Light::Reflect(FieldVisitor& v) {
