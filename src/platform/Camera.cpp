@@ -17,23 +17,6 @@ std::vector<Camera*>& Live() {
     return v;
 }
 
-// Hierarchy order of two objects: the first differing ancestor's position decides.
-std::vector<int> Key(const GameObject* go, const std::vector<GameObject*>& roots) {
-    std::vector<int> key;
-    const GameObject* g = go;
-    while (const GameObject* p = g->parentObject()) {
-        int idx = 0;
-        for (int i = 0; i < p->childObjectCount(); ++i)
-            if (p->childObject(i) == g) idx = i;
-        key.push_back(idx);
-        g = p;
-    }
-    const auto it = std::find(roots.begin(), roots.end(), g);
-    key.push_back(static_cast<int>(it - roots.begin()));
-    std::reverse(key.begin(), key.end());
-    return key;
-}
-
 struct CameraReset final : EngineSystem {
     CameraReset() { Engine::RegisterSystem(this, 0); }
     void Reset() override { Live().clear(); }
@@ -54,7 +37,7 @@ Camera* Camera::main() {
     std::vector<int> best;
     for (Camera* c : Live()) {
         if (!c->CompareTag("MainCamera")) continue;
-        std::vector<int> k = Key(c->gameObject(), roots);
+        std::vector<int> k = HierarchyKey(c->gameObject(), roots);
         if (found == nullptr || best.empty() || k < best) {
             best = std::move(k);
             found = c;

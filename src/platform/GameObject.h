@@ -312,6 +312,9 @@ std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 GameObject* FindGameObject(std::string_view nameOrPath);
 // Every game object root of every loaded scene (also inactive ones).
 std::vector<GameObject*> AllRootObjects();
+// Position of an object in hierarchy order, to compare lexicographically: its root's index in roots
+// (usually AllRootObjects(); roots.size() when absent), then the child index at every level.
+std::vector<int> HierarchyKey(const GameObject* go, const std::vector<GameObject*>& roots);
 
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {

@@ -339,6 +339,22 @@ std::vector<GameObject*> AllRootObjects() {
     return out;
 }
 
+std::vector<int> HierarchyKey(const GameObject* go, const std::vector<GameObject*>& roots) {
+    std::vector<int> key;
+    const GameObject* g = go;
+    while (const GameObject* p = g->parentObject()) {
+        int idx = 0;
+        for (int i = 0; i < p->childObjectCount(); ++i)
+            if (p->childObject(i) == g) idx = i;
+        key.push_back(idx);
+        g = p;
+    }
+    const auto it = std::find(roots.begin(), roots.end(), g);
+    key.push_back(static_cast<int>(it - roots.begin()));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // GameObject
 

@@ -28,23 +28,6 @@ void Remove(std::vector<T*>& v, T* x) {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
 
-// Position of an object in hierarchy order: index among all roots, then child indices.
-std::vector<int> HierarchyKey(const GameObject* go, const std::vector<GameObject*>& roots) {
-    std::vector<int> key;
-    const GameObject* g = go;
-    while (const GameObject* p = g->parentObject()) {
-        int idx = 0;
-        for (int i = 0; i < p->childObjectCount(); ++i)
-            if (p->childObject(i) == g) idx = i;
-        key.push_back(idx);
-        g = p;
-    }
-    const auto it = std::find(roots.begin(), roots.end(), g);
-    key.push_back(it == roots.end() ? static_cast<int>(roots.size()) : static_cast<int>(it - roots.begin()));
-    std::reverse(key.begin(), key.end());
-    return key;
-}
-
 struct OrderCache {
     uint64_t frame = ~0ull;
     unsigned long long version = 0;
