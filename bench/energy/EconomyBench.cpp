@@ -17,6 +17,7 @@
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
+#include "energy/EnergyFrames.h"
 #include "energy/EnergyServices.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/GenericEnergyTechnology.h"
@@ -112,15 +113,17 @@ void BuildGame(int buildings) {
     for (int i = 0; i < static_cast<int>(6.0 / kStep); ++i) Engine::Frame(kStep);
 }
 
-}  // namespace
-namespace econbench { void BuildGameForFloor(int n, bool hum) { g_hum = hum; BuildGame(n); } }
-namespace {
 void RunFrames(benchmark::State& state, bool hum) {
     const int n = static_cast<int>(state.range(0));
     g_hum = hum;
     BuildGame(n);
     const float money = GameManager::Money;
-    for (auto _ : state) Engine::Frame(kStep);
+    size_t visited = 0;
+    for (auto _ : state) {
+        Engine::Frame(kStep);
+        visited += EnergyFrames::VisitedThisFrame();
+    }
+    state.counters["frame_work_per_frame"] = static_cast<double>(visited) / static_cast<double>(state.iterations());
     if (GameManager::Money <= money && state.iterations() > 3 * n + 100) state.SkipWithError("the economy earned nothing");
     state.counters["per_building"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -134,6 +137,6 @@ void BM_EconomyFrame(benchmark::State& state) { RunFrames(state, true); }
 void BM_EconomyFrameSilent(benchmark::State& state) { RunFrames(state, false); }
 // Enough frames for several whole ticks (a tick is 3 frames a building plus 0.99 s).
 BENCHMARK(BM_EconomyFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(20000);
-BENCHMARK(BM_EconomyFrameSilent)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_EconomyFrameSilent)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 }  // namespace

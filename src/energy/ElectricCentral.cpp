@@ -25,6 +25,7 @@ void ElectricCentral::SellEnergy() {
     }
     TotalEnergySold += sold;
     GameManagerClasses::AddMoney(std::trunc(sold));
+    WakeFrame();
 }
 
 bool ElectricCentral::SellAllEnergy() {
@@ -38,10 +39,11 @@ bool ElectricCentral::SellAllEnergy() {
 void ElectricCentral::Start() {
     GenericEnergyTechnology::Start();
     capacity = SaleCapacity();
+    WakeFrame();
 }
 
-void ElectricCentral::Update() {
-    GenericEnergyTechnology::Update();
+void ElectricCentral::FrameWork() {
+    GenericEnergyTechnology::FrameWork();
     // After a tick with nothing sold the whole start-up runs again, which restores the capacity.
     if (capacity == 0.0f) Start();
 }

@@ -30,5 +30,8 @@ public:
     int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
 
     void Start() override;
-    void Update() override;
+    // The energy node's frame work; then, if the capacity is 0 (a tick with nothing sold), the whole
+    // start-up again, which restores it.
+    void FrameWork() override;
+    bool NeedsFrameWork() const override { return GenericEnergyTechnology::NeedsFrameWork() || capacity == 0.0f; }
 };

@@ -9,6 +9,7 @@
 
 void EolicTechnology::ProduceEnergy() {
     capacity = RecordProduction() / 50.0f * EnergyServices::WindSpeed();
+    WakeFrame();
     SendEnergy(capacity);
     TotalEnergyProduced += capacity;
     DealDamage();
@@ -58,13 +59,14 @@ void EolicTechnology::Start() {
     }
 }
 
-void EolicTechnology::Update() {
-    GenericEnergyProducer::Update();
-    // Parts at rest are looked at again when the wind changes, and about once a second in case the
-    // turbine itself was turned (its head then turns back into the wind).
-    const bool recheck = (engine::Time::frameCount() + stagger_) % kRecheckFrames == 0;
-    if (!headAtRest_ || recheck || EnergyServices::WindDirection() != headingWind_) UpdateHead();
-    if (!rotorAtRest_ || recheck || EnergyServices::WindSpeed() != rotorWind_) UpdateRotor();
+void EolicTechnology::FrameWork() {
+    GenericEnergyProducer::FrameWork();
+    UpdateHead();
+    UpdateRotor();
+}
+
+bool EolicTechnology::NeedsFrameWork() const {
+    return GenericEnergyProducer::NeedsFrameWork() || !headAtRest_ || !rotorAtRest_;
 }
 
 void EolicTechnology::UpdateHead() {

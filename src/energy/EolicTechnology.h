@@ -32,14 +32,14 @@ public:
         v("rotation", rotation);
     }
     void Start() override;
-    void Update() override;
+    // The energy node's frame work, then the head's swing and the blades' speed.
+    void FrameWork() override;
+    // While the head swings or the blades change speed.
+    bool NeedsFrameWork() const override;
 
 private:
-    static constexpr uint64_t kRecheckFrames = 60;
-    static inline uint64_t nextStagger_ = 0;
     void UpdateHead();
     void UpdateRotor();
-    uint64_t stagger_ = nextStagger_++;  // spreads the turbines' rechecks over the frames
     bool headAtRest_ = false;
     bool rotorAtRest_ = false;
     float rotorWind_ = 0.0f;

@@ -4,6 +4,7 @@
 
 void GenericEnergyProducer::ProduceEnergy() {
     capacity = RecordProduction();
+    WakeFrame();
     SendEnergy(capacity);
     TotalEnergyProduced += capacity;
     DealDamage();

@@ -9,10 +9,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include "core/GameManager.h"
+#include "energy/ElectricCentral.h"
 #include "energy/EnergyServices.h"
+#include "energy/EolicTechnology.h"
+#include "energy/GenericEnergyProducer.h"
 #include "energy/RopeRenderer.h"
+#include "energy/SolarTechnology.h"
 #include "persistence/CheckGameOver.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
@@ -379,15 +384,37 @@ void GenericEnergyTechnology::Start() {
     PObject_Base::Start();
     EnsurePorts();
     CallOnStartRM();
+    if (FramesDriven()) EnergyFrames::Add(this);
+}
+
+bool GenericEnergyTechnology::FramesDriven() const {
+    const std::type_info& t = typeid(*this);
+    return t == typeid(GenericEnergyTechnology) || t == typeid(GenericEnergyProducer) || t == typeid(SolarTechnology) ||
+           t == typeid(EolicTechnology) || t == typeid(ElectricCentral);
 }
 
 void GenericEnergyTechnology::Update() {
+    FrameWork();
+    if (frameSlot_ >= 0) engine::Component::Update();  // off the engine's list: EnergyFrames runs it from now on
+}
+
+void GenericEnergyTechnology::OnEnable() {
+    PObject_Base::OnEnable();
+    WakeFrame();
+}
+
+void GenericEnergyTechnology::FrameWork() {
     PObject_Base::Update();
     DestroyOnHighWaterLevel();
     if (currentSign) PlaceSign();
     CallOnUpdateRM();
     if (!buildingAudioClip.empty()) UpdateLoopSound();
     if (Health <= 0.0f) CheckHealth();
+}
+
+bool GenericEnergyTechnology::NeedsFrameWork() const {
+    return currentSign || Health <= 0.0f || (builtMapIndex == 2 && EnergyServices::riverSourceSet) || iconRmInput ||
+           iconRmOutput;
 }
 
 void GenericEnergyTechnology::EnableObject(bool enable) {
@@ -402,6 +429,7 @@ void GenericEnergyTechnology::EnableObject(bool enable) {
 
 void GenericEnergyTechnology::OnDestroy() {
     PObject_Base::OnDestroy();
+    EnergyFrames::Remove(this);
     ++linksVersion_;
     CheckGameOver::Check();
     if (engine::GameObject* sign = currentSign.Get()) engine::Destroy(sign);

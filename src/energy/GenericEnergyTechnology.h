@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "energy/EnergyFrames.h"
 #include "energy/EnergyServices.h"
 #include "energy/PObject_Base.h"
 
@@ -188,10 +189,27 @@ public:
     // lower step exactly). 0.2 when capacity is 0 or less.
     static float OverloadStep(float waiting, float capacity);
 
+    // --- Frame work ---
+    // The building's per-frame steps: the building base, the flood test, the sign, the free-port icons,
+    // the loop sound, the explosion at health 0. Subclasses add theirs after calling it.
+    virtual void FrameWork();
+    // The frame work has something to do in every frame (see EnergyFrames).
+    virtual bool NeedsFrameWork() const;
+    // Classes whose frame work EnergyFrames runs (instead of an Update call every frame): the transformer,
+    // the plain producer, the solar panel, the wind turbine and the central.
+    bool FramesDriven() const;
+    // Asks for the frame work in the next frame (after a change it reacts to).
+    void WakeFrame() const { EnergyFrames::Wake(this); }
+    // Changes with every link made, broken or cleared anywhere.
+    static uint64_t LinksVersion() { return linksVersion_; }
+    int32_t frameSlot_ = -1;  // the building's place in EnergyFrames' pass (-1: not in it)
+
     void EnableObject(bool enable) override;
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
+    // The first frame's work; driven classes then leave the engine's Update list (EnergyFrames goes on).
     void Update() override;
+    void OnEnable() override;
     void OnDestroy() override;
 
     // Free-port icons: created at start-up, switched every frame.

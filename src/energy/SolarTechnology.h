@@ -10,9 +10,11 @@ class SolarTechnology : public GenericEnergyProducer {
 public:
     using GenericEnergyProducer::ProduceEnergy;
     void ProduceEnergy() override {
-        if (!EnergyServices::IsNight())
+        if (!EnergyServices::IsNight()) {
             GenericEnergyProducer::ProduceEnergy();
-        else
+        } else {
             capacity = 0.0f;
+            WakeFrame();
+        }
     }
 };

@@ -9,9 +9,11 @@
 #include "core/GameManager.h"
 #include "energy/BarragemTechnology.h"
 #include "energy/EnergyLinks.h"
+#include "energy/EnergyFrames.h"
 #include "energy/EnergyServices.h"
 #include "energy/EnergyTestUtil.h"
 #include "platform/Audio.h"
+#include "platform/Camera.h"
 #include "platform/Particles.h"
 #include "ui/Notification.h"
 
@@ -193,6 +195,30 @@ TEST_F(FlowTest, AnOverloadShowsOneSignAndOneAlertUntilTheStockFallsBack) {
     EXPECT_EQ(LastNotice(), "Transformador Pequeno está sobrecarregado");
 }
 
+TEST_F(FlowTest, TheSignFloatsSevenUnitsAboveTheBuildingAndShrinksWithDistance) {
+    auto* t = Bought<GET>("Transformator_Small", {0, 2, 0});
+    engine::GameObject* eye = engine::GameObject::Create("Camera");
+    eye->SetTag("MainCamera");
+    auto* camera = eye->AddComponent<engine::Camera>();
+    Step();
+    t->ReceiveEnergy(150);  // no outputs: it overloads
+    t->SendEnergy();
+    ASSERT_TRUE(t->currentSign);
+    struct Row {
+        float distance, scale;
+    };
+    // clamp((distance / -70 + 2) / 3, 0.2, 0.5)
+    for (const Row& r : {Row{10, 0.5f}, Row{35, 0.5f}, Row{70, 1.0f / 3.0f}, Row{91, 0.2333333f}, Row{105, 0.2f}, Row{400, 0.2f}}) {
+        eye->transform().SetPosition({0, 2, -r.distance});
+        eye->transform().LookAt({0, 2, 0});
+        Step();
+        const engine::Transform& sign = t->currentSign->transform();
+        EXPECT_NEAR(sign.localScale().x, r.scale, 1e-5f) << r.distance;
+        const glm::vec3 screen = camera->WorldToScreenPoint({0, 9, 0});
+        EXPECT_NEAR(glm::distance(glm::vec2(sign.position()), glm::vec2(screen)), 0.0f, 1e-3f) << r.distance;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Repair
 
@@ -362,8 +388,8 @@ TEST_F(FlowTest, AtHealthZeroTheBuildingExplodesAndIsGoneHalfASecondLater) {
 
 TEST_F(FlowTest, ABuildingOnTheHiddenMapExplodesWithoutSound) {
     auto* t = Bought<GET>("Transformator_Small");
-    Step();
     t->builtMapIndex = 2;
+    t->loadSaveGame = true;  // keeps its map, as a loaded valley building
     Step();
     ASSERT_FALSE(t->childState);
     t->Explode();
@@ -376,6 +402,14 @@ TEST_F(FlowTest, ABuildingOnTheHiddenMapExplodesWithoutSound) {
     const engine::Ref<engine::GameObject> building = t->gameObject();
     Step(31);
     EXPECT_FALSE(building);
+}
+
+TEST_F(FlowTest, HealthRunOutFromOutsideTheBuildingStillEndsInAnExplosion) {
+    // Another subsystem writes the field directly, without Explode or damage.
+    auto* t = Bought<GET>("Transformator_Small");
+    Step(3);
+    t->Health = 0.0f;
+    EXPECT_TRUE(StepUntil([&] { return t->Health == GET::kExploding; }, static_cast<int>(EnergyFrames::kSweepFrames)));
 }
 
 TEST_F(FlowTest, ABuildingSavedWhileExplodingExplodesAgainWhenLoaded) {

@@ -10,6 +10,7 @@
 #include "app/GameCommands.h"
 #include "app/StateJson.h"
 #include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
 #include "energy/EnergyTestUtil.h"
 #include "energy/TickWatch.h"
 #include "platform/Console.h"
@@ -166,6 +167,29 @@ TEST_F(TickEconomyTest, BuildingsExplodingInTheMiddleOfAPhaseNeitherStallNorBrea
     ASSERT_EQ(Run("ticks 2"), "");
     EXPECT_EQ(GM::Money - money, 200.0f);
     EXPECT_EQ(first.transformer->EnergyReceived, 0.0f);
+}
+
+TEST_F(TickEconomyTest, ThePanelsRepairAndSellButtonsFromTheConsole) {
+    const Chain chain = SolarChain({0, 0, 0});
+    Step();
+    chain.transformer->Health = 50;
+    ASSERT_EQ(Run("repair 1"), "");
+    EXPECT_EQ(ctx.lines.back(), "repaired 1: health 55");
+    EXPECT_EQ(GM::Money, 19950.0f) << "5 % of the small transformer's 1000";
+    chain.transformer->Health = 100;
+    ASSERT_EQ(Run("repair 1"), "");
+    EXPECT_EQ(GM::Money, 19950.0f) << "full health costs nothing";
+    GameManagerClasses::EnableAutoRepair(chain.transformer->build);  // unlocked: the button switches it
+    ASSERT_EQ(Run("repair 1"), "");
+    EXPECT_EQ(ctx.lines.back(), "automatic repair of 1 off");
+    ASSERT_EQ(Run("repair 1"), "");
+    EXPECT_TRUE(chain.transformer->AutoRepairEnabled);
+    EXPECT_EQ(Run("repair 0"), "error: repair: building 0 cannot be repaired");
+
+    chain.central->ReceiveEnergy(700.5f);
+    ASSERT_EQ(Run("sell 0"), "");
+    EXPECT_EQ(GM::Money, 20650.0f);
+    EXPECT_EQ(Run("sell 1"), "error: sell: building 1 is not an electric central");
 }
 
 // ---------------------------------------------------------------------------------------------------
