@@ -1,12 +1,15 @@
-// The economy headless: a game of N buildings (both centrals, transformers, solar panels and wind turbines
-// from the catalog's templates, linked with cables into one network per central) under the GameManager's
-// tick routine, frame after frame at the fixed step of headless runs.
+// The economy headless: a game of N buildings (both centrals, one per map, half the buildings on each;
+// big transformers in a tree under each central, small solar panels and wind turbines on their inputs; all
+// from the catalog's templates, linked with settled cables) under the GameManager's tick routine, frame
+// after frame at the fixed step of headless runs. Late-game transformer and central upgrades let the
+// networks carry everything, so nothing overloads and the list keeps its N buildings.
 //
-//   BM_EconomyFrame/N       wall time of one frame; per_building = that divided by N
-//   sim_seconds_per_second  simulated seconds per wall-clock second (target: 300 at N = 1000)
+//   BM_EconomyFrame/N        every energy building with a loop sound (as the templates will have them)
+//   BM_EconomyFrameSilent/N  no loop sounds (the templates as they are now)
+//   per_building             wall time of one frame divided by N
+//   sim_seconds_per_second   simulated seconds per wall-clock second (target: 300 at N = 1000)
+//   frame_work_per_frame     buildings whose frame work ran, per frame (EnergyFrames)
 #include <benchmark/benchmark.h>
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <deque>
