@@ -68,6 +68,7 @@ void GameManager::ResetStatics() {
     technologies = InitialTechnologies();
     GameBuildings.clear();
     loadGame.Reset();
+    completedTicks = 0;
 }
 VI_STATIC_RESET(GameManager::ResetStatics);
 
@@ -195,6 +196,7 @@ engine::Routine GameManager::TickUpdate() {
             SaleStep(GameBuildings[i].Get());
             co_await engine::NextFrame();
         }
+        ++completedTicks;
         co_await engine::WaitSeconds(0.33f);
     }
 }

@@ -73,6 +73,8 @@ public:
     // Every building the tick and the save file know, in insertion order. A destroyed building leaves the
     // list; an entry that no longer resolves is skipped.
     static std::vector<engine::Ref<PObject_Base>> GameBuildings;
+    // Ticks whose sale phase has ended since start (console, tests and benchmarks count with it).
+    static inline uint64_t completedTicks = 0;
     static engine::Ref<LoadGame> loadGame;
 
     // Capacity of one building per tick: the type's production, x0.25 Small, x0.5 Medium, x1 otherwise.

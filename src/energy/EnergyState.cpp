@@ -4,8 +4,9 @@
 //   "autoRepair": false, "overloaded": false, "loopSound": true,
 //   "totalEnergyProduced": 50 (producers), "totalEnergySold": 50 (centrals),
 //   research centers: "capacity" and "totalProduction"
-//   "inputs":  [{"slot": 0, "building": 3, "cable": "12", "plug": true}, {"slot": 1, "building": null, ...}],
-//   "outputs": [...],
+//   "inputs": [3, null], "outputs": [...]  (per slot: the linked building's index, or null)
+//   "inputPorts":  [{"slot": 0, "building": 3, "cable": "12", "plug": true}, {"slot": 1, "building": null, ...}],
+//   "outputPorts": [...],
 //   "freeInputs": 1, "freeOutputs": 0, "inputIcon": true, "outputIcon": false
 // "building" is the linked building's index in GameManager::GameBuildings (null: empty slot, or a
 // building that is not listed).
@@ -45,6 +46,13 @@ nlohmann::json Ports(const std::vector<engine::Ref<engine::GameObject>>& connect
     return out;
 }
 
+// Just the linked buildings of a port list, one entry per slot.
+nlohmann::json BuildingsOf(const nlohmann::json& ports) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& port : ports) out.push_back(port["building"]);
+    return out;
+}
+
 void WriteEnergyNode(const PObject_Base& building, nlohmann::json& out) {
     out["childState"] = building.childState;
     if (const auto* research = dynamic_cast<const GenericResearch*>(&building)) {
@@ -66,8 +74,10 @@ void WriteEnergyNode(const PObject_Base& building, nlohmann::json& out) {
     if (const auto* producer = dynamic_cast<const GenericEnergyProducer*>(node))
         out["totalEnergyProduced"] = producer->TotalEnergyProduced;
     if (const auto* central = dynamic_cast<const ElectricCentral*>(node)) out["totalEnergySold"] = central->TotalEnergySold;
-    out["inputs"] = Ports(node->InputCableConnector, node->InputConnection, node->InputCables);
-    out["outputs"] = Ports(node->OutputCableConnector, node->OutputConnection, node->OutputCables);
+    out["inputPorts"] = Ports(node->InputCableConnector, node->InputConnection, node->InputCables);
+    out["outputPorts"] = Ports(node->OutputCableConnector, node->OutputConnection, node->OutputCables);
+    out["inputs"] = BuildingsOf(out["inputPorts"]);
+    out["outputs"] = BuildingsOf(out["outputPorts"]);
     out["freeInputs"] = node->GetAvaliableInputCount();
     out["freeOutputs"] = node->GetAvaliableOutputCount();
     out["inputIcon"] = node->inputIconShown;

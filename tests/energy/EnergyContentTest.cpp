@@ -162,10 +162,11 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
 
     const nlohmann::json state = BuildStateJson();
     EXPECT_EQ(state["buildings"][1]["record"], "Solar_Small");
-    EXPECT_EQ(state["buildings"][1]["outputs"][0]["building"], 0);
-    EXPECT_EQ(state["buildings"][1]["outputs"][0]["cable"], "0");
-    EXPECT_EQ(state["buildings"][0]["inputs"][0]["building"], 1);
-    EXPECT_TRUE(state["buildings"][0]["inputs"][1]["building"].is_null());
+    EXPECT_EQ(state["buildings"][1]["outputs"][0], 0);
+    EXPECT_EQ(state["buildings"][1]["outputPorts"][0]["cable"], "0");
+    EXPECT_EQ(state["buildings"][0]["inputs"][0], 1);
+    EXPECT_TRUE(state["buildings"][0]["inputs"][1].is_null());
+    EXPECT_EQ(state["buildings"][0]["inputPorts"][0]["building"], 1);
     EXPECT_EQ(state["buildings"][0]["freeInputs"], 1);
     EXPECT_EQ(state["buildings"][1]["freeOutputs"], 0);
 
