@@ -1,6 +1,7 @@
 // The routine scheduler.
 //
-// Each started routine is a task: a stack of coroutine frames (the routine and the routines it awaits)
+// Each started routine is a task: a stack of coroutine frames (the routine and the routines it awaits,
+// the innermost kept in the task itself)
 // and what it waits for. Timers live in a timing wheel (slots of 1/128 s over 64 s, later ones in an
 // overflow heap), so a routine that is not due costs nothing per frame. Every frame first collects what
 // is due, then resumes it in start order, so a routine that waits again (even 0 seconds) waits for the
@@ -30,7 +31,8 @@ struct Task {
     Component* host = nullptr;
     int32_t prevOnHost = -1;
     int32_t nextOnHost = -1;
-    std::vector<Routine::Handle> stack;
+    Routine::Handle top;                   // the innermost frame: the one that runs
+    std::vector<Routine::Handle> parents;  // the routines awaiting it, outermost first
 };
 
 struct UntilEntry {
@@ -139,13 +141,15 @@ struct RoutineScheduler {
     void Kill(uint32_t idx) {
         Task& t = tasks[idx];
         UnlinkFromHost(idx);
+        Routine::Handle innermost = std::exchange(t.top, {});
         std::vector<Routine::Handle> frames;
-        frames.swap(t.stack);
+        frames.swap(t.parents);
         t.used = false;
         if (++t.generation == 0) t.generation = 1;
         freeTasks.push_back(idx);
         --running;
         // Frame destructors may start or stop routines: the task is already gone by then.
+        if (innermost) innermost.destroy();
         for (auto it = frames.rbegin(); it != frames.rend(); ++it) it->destroy();
     }
 
@@ -172,7 +176,7 @@ struct RoutineScheduler {
             Routine::Handle top;
             {
                 Task& t = tasks[idx];
-                top = t.stack.back();
+                top = t.top;
                 t.wait = WaitKind::None;
             }
             top.resume();
@@ -184,7 +188,12 @@ struct RoutineScheduler {
             }
             if (top.done()) {
                 std::exception_ptr err = top.promise().error;
-                t.stack.pop_back();
+                if (t.parents.empty()) {
+                    t.top = {};
+                } else {
+                    t.top = t.parents.back();
+                    t.parents.pop_back();
+                }
                 top.destroy();
                 if (err) {
                     try {
@@ -198,7 +207,7 @@ struct RoutineScheduler {
                     Kill(idx);
                     break;
                 }
-                if (t.stack.empty()) {
+                if (!t.top) {
                     t.running = false;
                     Kill(idx);
                     break;
@@ -212,8 +221,11 @@ struct RoutineScheduler {
         current = saved;
     }
 
+    // Game time never goes below 0, so truncation is floor here (and needs no libm call).
+    static int64_t TickOf(double time) { return static_cast<int64_t>(time * kSlotsPerSecond); }
+
     void AddTimer(Entry e, uint64_t seq, double due) {
-        int64_t tick = static_cast<int64_t>(std::floor(due * kSlotsPerSecond));
+        int64_t tick = TickOf(due);
         if (tick < wheelTick) tick = wheelTick;
         if (tick - wheelTick >= kSlotCount) {
             overflow.push({due, e.index, e.generation, seq});
@@ -224,7 +236,7 @@ struct RoutineScheduler {
 
     void CollectTimers(double now) {
         const double limit = now + kTolerance;
-        const int64_t nowTick = static_cast<int64_t>(std::floor(limit * kSlotsPerSecond));
+        const int64_t nowTick = TickOf(limit);
         // Stale entries (stopped routines) are dropped when they are resumed: the generation differs.
         auto take = [&](const TimerEntry& te) { ready.push_back({te.seq, {te.index, te.generation}}); };
         if (nowTick >= wheelTick) {
@@ -245,7 +257,7 @@ struct RoutineScheduler {
         }
         while (!overflow.empty()) {
             TimerEntry te = overflow.top();
-            int64_t tick = static_cast<int64_t>(std::floor(te.due * kSlotsPerSecond));
+            int64_t tick = TickOf(te.due);
             if (tick - wheelTick >= kSlotCount) break;
             overflow.pop();
             if (te.due <= limit) take(te);
@@ -320,7 +332,7 @@ void SuspendSeconds(double seconds) {
     }
     Task& t = s.Current();
     t.wait = WaitKind::Timer;
-    s.AddTimer(e, t.seq, Time::time() + seconds);
+    s.AddTimer(e, t.seq, std::max(0.0, Time::time()) + seconds);
 }
 
 void SuspendNextFrame() {
@@ -346,7 +358,8 @@ void SuspendOnChild(std::coroutine_handle<> child) {
     auto& s = RoutineScheduler::Get();
     Task& t = s.Current();
     t.wait = WaitKind::Child;
-    t.stack.push_back(Routine::Handle::from_address(child.address()));
+    t.parents.push_back(t.top);
+    t.top = Routine::Handle::from_address(child.address());
 }
 
 void ResumeFrameRoutines() { RoutineScheduler::Get().ResumeFrame(); }
@@ -367,7 +380,7 @@ RoutineHandle StartRoutine(Component* host, Routine routine) {
     }
     auto& s = RoutineScheduler::Get();
     uint32_t idx = s.NewTask(host);
-    s.tasks[idx].stack.push_back(routine.Release());
+    s.tasks[idx].top = routine.Release();
     uint32_t gen = s.tasks[idx].generation;
     s.Resume(idx);  // runs to its first wait
     return {idx, gen};
