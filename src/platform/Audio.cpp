@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/AudioBackend.h"
 #include "platform/Content.h"
@@ -484,19 +484,24 @@ public:
 
         AudioBackend* b = Backend();
         b->BeginFrame(listener_);
-        std::unordered_set<uint64_t>& now = nowSwap_;
-        now.clear();
+        // Each known voice remembers the frame it was last seen: one lookup a voice, no per-frame sets.
         for (const AudioVoice& v : voices_) {
-            now.insert(v.id);
-            if (known_.count(v.id)) {
-                b->VoiceUpdated(v);
-            } else {
+            auto [it, isNew] = known_.try_emplace(v.id, frame);
+            if (isNew) {
                 b->VoiceStarted(v);
+            } else {
+                it->second = frame;
+                b->VoiceUpdated(v);
             }
         }
-        for (uint64_t id : known_)
-            if (!now.count(id)) b->VoiceStopped(id);
-        known_.swap(now);
+        for (auto it = known_.begin(); it != known_.end();) {
+            if (it->second == frame) {
+                ++it;
+                continue;
+            }
+            b->VoiceStopped(it->first);
+            it = known_.erase(it);
+        }
         b->EndFrame();
     }
 
@@ -521,8 +526,7 @@ public:
 private:
     SilentBackend silent_;
     AudioBackend* backend_ = nullptr;
-    std::unordered_set<uint64_t> known_;
-    std::unordered_set<uint64_t> nowSwap_;
+    std::unordered_map<uint64_t, uint64_t> known_;  // voice id -> frame last seen
     std::vector<Ref<AudioSource>> sources_;
 };
 
