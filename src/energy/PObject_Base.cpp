@@ -12,6 +12,7 @@
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EnergyServices.h"
+#include "energy/SaveBytes.h"
 #include "platform/Content.h"
 #include "platform/Physics.h"
 
@@ -23,26 +24,10 @@ constexpr int64_t kTicksPerMinute = 600'000'000;
 constexpr uint64_t kTicksMask = (uint64_t{1} << 62) - 1;
 constexpr uint64_t kKindUniversal = uint64_t{1} << 62;
 
-void PutBytes(std::vector<uint8_t>& out, const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);  // the targets are little-endian
-}
-template <class T>
-void Put(std::vector<uint8_t>& out, T v) {
-    PutBytes(out, &v, sizeof v);
-}
-template <class T>
-T Take(const std::vector<uint8_t>& data, int& index) {
-    T v{};
-    if (index < 0 || static_cast<size_t>(index) + sizeof v > data.size())
-        throw std::out_of_range(fmt::format("building record: {} bytes needed at {}, {} in the file", sizeof v, index,
-                                            data.size()));
-    std::memcpy(&v, data.data() + index, sizeof v);
-    index += static_cast<int>(sizeof v);
-    return v;
-}
-
 }  // namespace
+
+using SaveBytes::Put;
+using SaveBytes::Take;
 
 bool PObject_Base::CurrentActiveObject() const { return builtMapIndex == GameManager::CurrentMapIndex; }
 

@@ -99,19 +99,6 @@ TEST(EnergyTemplates, ATemplateNamingAnUnknownRecordFailsWithItsPath) {
 // ---------------------------------------------------------------------------------------------------
 // Console
 
-class Capture final : public engine::ConsoleContext {
-public:
-    std::vector<std::string> lines;
-    void Print(std::string_view line) override { lines.emplace_back(line); }
-    void RunFrames(long long n) override {
-        for (long long i = 0; i < n; ++i) engine::Engine::Frame(1.0 / 60.0);
-    }
-    bool RunUntil(const std::function<bool()>& p, long long maxFrames) override {
-        for (long long i = 0; i < maxFrames && !p(); ++i) engine::Engine::Frame(1.0 / 60.0);
-        return p();
-    }
-};
-
 class EnergyConsoleTest : public GameTest {
 protected:
     void SetUp() override {

@@ -16,6 +16,7 @@
 #include "platform/Console.h"
 #include "platform/Time.h"
 #include "platform/ui/Text.h"
+#include "core/GameTest.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ using energytest::Link;
 using GET = GenericEnergyTechnology;
 using GM = GameManager;
 using nlohmann::json;
-
-class Capture final : public engine::ConsoleContext {
-public:
-    std::vector<std::string> lines;
-    void Print(std::string_view line) override { lines.emplace_back(line); }
-    void RunFrames(long long n) override {
-        for (long long i = 0; i < n; ++i) engine::Engine::Frame(1.0 / 60.0);
-    }
-    bool RunUntil(const std::function<bool()>& p, long long maxFrames) override {
-        for (long long i = 0; i < maxFrames && !p(); ++i) engine::Engine::Frame(1.0 / 60.0);
-        return p();
-    }
-};
 
 class TickEconomyTest : public energytest::EconomyTest {
 protected:

@@ -159,19 +159,6 @@ TEST_F(TerrainGeneratorScene, TheMeshAndTheColliderComeFromTheSameSamples) {
 // ---------------------------------------------------------------------------------------------------
 // The real content
 
-class Capture final : public engine::ConsoleContext {
-public:
-    std::vector<std::string> lines;
-    void Print(std::string_view line) override { lines.emplace_back(line); }
-    void RunFrames(long long n) override {
-        for (long long i = 0; i < n; ++i) engine::Engine::Frame(1.0 / 60.0);
-    }
-    bool RunUntil(const std::function<bool()>& p, long long maxFrames) override {
-        for (long long i = 0; i < maxFrames && !p(); ++i) engine::Engine::Frame(1.0 / 60.0);
-        return p();
-    }
-};
-
 class RealMapsTest : public GameTest {
 protected:
     // The island's central and where building starts (see assets/Scenes/island.json).
