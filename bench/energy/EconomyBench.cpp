@@ -21,10 +21,10 @@
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EnergyFrames.h"
-#include "energy/EnergyServices.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "energy/RopeRenderer.h"
+#include "input/TapOnObject.h"
 #include "maps/LoadGame.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -63,7 +63,7 @@ PObject_Base* Place(const std::string& record, int map, int slot) {
 
 void Join(GenericEnergyTechnology* sender, GenericEnergyTechnology* receiver) {
     GameObject* cable = GenericEnergyTechnology::ConnectCable(sender->GetAvaliableOutput(), receiver->GetAvaliableInput(),
-                                                              EnergyServices::PlugTemplate(), EnergyServices::CableMaterial(),
+                                                              TapOnObject::DefaultPlugTemplate(), TapOnObject::DefaultCableMaterial(),
                                                               nullptr);
     sender->ConnectInputToOutput(receiver, cable);
     receiver->ConnectOutputToInput(sender, cable);

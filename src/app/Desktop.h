@@ -1,5 +1,4 @@
-// The desktop game: a window, GL drawing and sound. The desktop backend defines RunDesktop; a build
-// without it gets the fallback of DesktopFallback.cpp.
+// The desktop game: a window, GL drawing and sound (built only with the desktop backend).
 #pragma once
 
 #include "platform/CommandLine.h"

@@ -1,11 +1,21 @@
 #include "app/GameBoot.h"
 
 #include "catalog/Catalog.h"
+#include "catalog/CatalogRegistration.h"
+#include "core/CoreRegistration.h"
 #include "core/GameManager.h"
+#include "energy/EnergyRegistration.h"
+#include "harbor/HarborRegistration.h"
+#include "input/InputRegistration.h"
 #include "maps/LoadGame.h"
+#include "maps/MapsRegistration.h"
+#include "persistence/PersistenceRegistration.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scenes.h"
+#include "settings/SettingsRegistration.h"
+#include "ui/UiRegistration.h"
+#include "world/WorldRegistration.h"
 
 namespace {
 
@@ -37,7 +47,25 @@ bool LoadStartScenes() {
 
 }  // namespace
 
+void RegisterGame() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    // Lower subsystems first: a later one may build on what an earlier one registered.
+    RegisterCore();
+    RegisterCatalog();
+    RegisterEnergy();
+    RegisterHarbor();
+    RegisterPersistence();
+    RegisterWorld();
+    RegisterMaps();
+    RegisterInput();
+    RegisterUi();
+    RegisterSettings();
+}
+
 bool BootGame() {
+    RegisterGame();
     if (!LoadCatalog()) return false;
     if (!LoadStartScenes()) return false;
     // The loading screen will clear this once it has applied the save file; until it exists, start-up does

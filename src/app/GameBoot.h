@@ -1,6 +1,11 @@
 // Start-up of the game, the same for the desktop and headless runs.
 #pragma once
 
+// Registers every subsystem with the engine, in order: components for content files, class-wide resets,
+// console commands and sections of the state JSON (each folder's <Folder>Registration.cpp). Once per
+// process; later calls do nothing. BootGame calls it; tests and benchmarks call it before their first case.
+void RegisterGame();
+
 // Loads what the game needs to run and puts it on map 1. Returns false (after logging why) when the game
 // cannot start.
 bool BootGame();

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "app/GameBoot.h"
-#include "app/GameCommands.h"
 #include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Settings.h"
@@ -50,7 +49,7 @@ private:
 }  // namespace
 
 int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const ConsoleRunOptions& options) {
-    RegisterGameCommands();
+    RegisterGame();
     HeadlessContext ctx(out, options.step);
 
     std::string line;

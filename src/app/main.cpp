@@ -1,7 +1,9 @@
 #include <iostream>
 #include <string>
 
+#if VOLTISLE_HAS_DESKTOP
 #include "app/Desktop.h"
+#endif
 #include "app/Headless.h"
 #include "platform/CommandLine.h"
 #include "platform/DataFolder.h"
@@ -23,5 +25,11 @@ int main(int argc, char** argv) {
     if (commandLine.configDir) engine::Settings::SetFolder(*commandLine.configDir);
     if (commandLine.dataDir) engine::DataFolder::SetPath(*commandLine.dataDir);
 
-    return commandLine.headless ? RunHeadless(commandLine) : RunDesktop(commandLine);
+    if (commandLine.headless) return RunHeadless(commandLine);
+#if VOLTISLE_HAS_DESKTOP
+    return RunDesktop(commandLine);
+#else
+    std::cerr << program << ": this build has no desktop backend; run with --headless\n";
+    return 1;
+#endif
 }

@@ -170,12 +170,6 @@ State& S() {
     return *s;
 }
 
-// Only the automatic-repair flags change at run time; each test starts with them clear.
-void ResetFlags() {
-    for (SO_Build* record : SO_Build::All()) record->SetAutoRepair(false);
-}
-VI_STATIC_RESET(ResetFlags);
-
 }  // namespace
 
 bool Catalog::EnergyTypeFromName(std::string_view name, GameManager::EnergyType& out) {
@@ -353,4 +347,9 @@ std::vector<SO_Base*> Catalog::All() {
     std::vector<SO_Base*> out;
     for (auto& [name, record] : S().folder.records) out.push_back(record.get());
     return out;
+}
+
+// Only the automatic-repair flags change at run time; each test starts with them clear.
+void Catalog::ResetRunTimeFlags() {
+    for (SO_Build* record : SO_Build::All()) record->SetAutoRepair(false);
 }

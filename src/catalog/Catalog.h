@@ -57,6 +57,8 @@ public:
     }
     // Every record, by asset name.
     static std::vector<SO_Base*> All();
+    // Clears what changes at run time (the automatic-repair flags), for a fresh engine.
+    static void ResetRunTimeFlags();
 
     // --- Reading (tests and tools) ---
 

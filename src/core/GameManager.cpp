@@ -18,16 +18,6 @@
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 
-#if __has_include("platform/Content.h")
-#include "platform/Content.h"
-#endif
-#ifndef VI_REGISTER_COMPONENT
-// Until the content loader's registry exists, registering a component does nothing.
-#define VI_REGISTER_COMPONENT(Class) static_assert(true)
-#endif
-
-VI_REGISTER_COMPONENT(GameManager);
-
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
 
@@ -70,7 +60,6 @@ void GameManager::ResetStatics() {
     loadGame.Reset();
     completedTicks = 0;
 }
-VI_STATIC_RESET(GameManager::ResetStatics);
 
 float GameManager::Technology::GetProductionPerSecond() const {
     float production = BaseProduction;

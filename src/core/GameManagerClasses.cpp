@@ -30,7 +30,6 @@ void GameManagerClasses::ResetStatics() {
     isPlacingObject = false;
     gameManager.Reset();
 }
-VI_STATIC_RESET(GameManagerClasses::ResetStatics);
 
 // ---------------------------------------------------------------------------------------------------
 // Money and research

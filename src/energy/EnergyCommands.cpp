@@ -26,6 +26,7 @@
 #include "core/GameManagerClasses.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EnergyLinks.h"
+#include "energy/EnergyRegistration.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "energy/TickWatch.h"
 #include "platform/Camera.h"
@@ -248,7 +249,9 @@ void Sell(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     ctx.Print(fmt::format("sold {}", waiting));
 }
 
-[[maybe_unused]] const bool registered = [] {
+}  // namespace
+
+void RegisterEnergyCommands() {
     Console::Register("spawn", kSpawnUsage, Spawn);
     Console::Register("link", "link A B", Link);
     Console::Register("unlink", "unlink A B", Unlink);
@@ -256,7 +259,4 @@ void Sell(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     Console::Register("ticks", "ticks N", Ticks);
     Console::Register("repair", "repair A", Repair);
     Console::Register("sell", "sell A", Sell);
-    return true;
-}();
-
-}  // namespace
+}

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "core/GameManager.h"
-#include "energy/EnergyServices.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "platform/Engine.h"
 #include "platform/Time.h"
+#include "world/RiverController.h"
+#include "world/WindControl.h"
 
 namespace EnergyFrames {
 
@@ -20,20 +21,20 @@ struct Entry {
     bool everyFrame;
 };
 
-// What every building's frame work depends on besides its own fields.
+// What every building's frame work depends on besides its own fields. (The day clock's dusk and dawn
+// reach the solar panels through their tick step.)
 struct Shared {
     int32_t map = 0;
     uint64_t links = 0;
     glm::vec3 windDirection{0.0f};
     float windSpeed = 0.0f;
-    bool night = false;
     bool river = false;
     bool operator==(const Shared&) const = default;
 };
 
 Shared Now() {
-    return {GameManager::CurrentMapIndex,    GenericEnergyTechnology::LinksVersion(), EnergyServices::WindDirection(),
-            EnergyServices::WindSpeed(),     EnergyServices::IsNight(),               EnergyServices::riverSourceSet};
+    return {GameManager::CurrentMapIndex, GenericEnergyTechnology::LinksVersion(), WindControl::windDirection,
+            WindControl::windSpeed, RiverController::Current() != nullptr};
 }
 
 class Pass final : public engine::EngineSystem {

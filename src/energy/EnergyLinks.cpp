@@ -4,11 +4,21 @@
 
 #include "catalog/SO_Base.h"
 #include "energy/ElectricCentral.h"
-#include "energy/EnergyServices.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "input/TapOnObject.h"
 #include "settings/Localisation.h"
+#include "ui/Notification.h"
 
 namespace EnergyLinks {
+
+namespace {
+
+// Refusals are told as alerts by the scene's notification service.
+void Alert(const std::string& text) {
+    Notification::Send(engine::FindObjectOfType<Notification>(), text, Notification::Type::Alert, nullptr);
+}
+
+}  // namespace
 
 GameManager::EnergyType EnergyTypeOf(const PObject_Base* building) {
     if (!building) return GameManager::EnergyType::None;
@@ -57,7 +67,7 @@ Result Connect(PObject_Base* selectedBuilding, PObject_Base* tappedBuilding, boo
                                 NameOf(selected));
     }
     if (!result.alerts.empty()) {
-        for (const std::string& text : result.alerts) EnergyServices::Alert(text);
+        for (const std::string& text : result.alerts) Alert(text);
         return result;
     }
 
@@ -72,13 +82,15 @@ Result Connect(PObject_Base* selectedBuilding, PObject_Base* tappedBuilding, boo
                       : Localisation::Choose("Todas as portas de <color=#00FF00>entrada</color> do " + name + " já estão ocupadas",
                                              "All <color=#00FF00>input</color> ports of " + name + " are occupied",
                                              "Todos los puertos de <color=#00FF00>entrada</color> del " + name + " están ocupados"));
-        EnergyServices::Alert(result.alerts.back());
+        Alert(result.alerts.back());
         return result;
     }
 
-    if (!plug) plug = EnergyServices::PlugTemplate();
-    if (!cableMaterial) cableMaterial = EnergyServices::CableMaterial();
-    if (!host) host = EnergyServices::CableHost();
+    // The cable's parts and its settling routine's host: the scene's tap controller, or the defaults.
+    TapOnObject* tap = engine::FindObjectOfType<TapOnObject>();
+    if (!plug) plug = tap ? tap->PlugTemplate() : TapOnObject::DefaultPlugTemplate();
+    if (!cableMaterial) cableMaterial = tap ? tap->CableMaterial() : TapOnObject::DefaultCableMaterial();
+    if (!host) host = tap;
     engine::GameObject* cable = GenericEnergyTechnology::ConnectCable(x, y, plug, std::move(cableMaterial), host);
     if (fromInput) {
         tapped->ConnectInputToOutput(selected, cable);

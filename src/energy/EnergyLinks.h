@@ -29,8 +29,7 @@ struct Result {
 
 // Links `selected` (chosen first) with `tapped`. fromInput: the connection started from an input of
 // selected (tapped sends, selected receives); otherwise selected sends and tapped receives. The plug,
-// material and routine host of the cable default to the scene's tap controller's, or to the energy
-// defaults (EnergyServices).
+// material and routine host of the cable default to the scene's tap controller's, or to its defaults.
 Result Connect(PObject_Base* selected, PObject_Base* tapped, bool fromInput, const engine::GameObject* plug = nullptr,
                std::shared_ptr<engine::Material> cableMaterial = nullptr, engine::Component* host = nullptr);
 

@@ -12,9 +12,10 @@
 // building that is not listed).
 #include <algorithm>
 
-#include "app/StateJson.h"
 #include "core/GameManager.h"
+#include "core/GameState.h"
 #include "energy/ElectricCentral.h"
+#include "energy/EnergyRegistration.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "energy/GenericResearch.h"
@@ -84,9 +85,6 @@ void WriteEnergyNode(const PObject_Base& building, nlohmann::json& out) {
     out["outputIcon"] = node->outputIconShown;
 }
 
-[[maybe_unused]] const bool registered = [] {
-    RegisterBuildingStateWriter(WriteEnergyNode);
-    return true;
-}();
-
 }  // namespace
+
+void RegisterEnergyState() { GameState::RegisterBuildingFields(WriteEnergyNode); }

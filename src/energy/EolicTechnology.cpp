@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "catalog/SO_Base.h"
-#include "energy/EnergyServices.h"
+#include "world/WindControl.h"
 #include "platform/Time.h"
 
 void EolicTechnology::ProduceEnergy() {
-    capacity = RecordProduction() / 50.0f * EnergyServices::WindSpeed();
+    capacity = RecordProduction() / 50.0f * WindControl::windSpeed;
     WakeFrame();
     SendEnergy(capacity);
     TotalEnergyProduced += capacity;
@@ -23,7 +23,7 @@ float EolicTechnology::WindHeading() const {
     if (!head) return 0.0f;
     const engine::Transform& t = head->transform();
     const engine::Transform* parent = t.parent();
-    const glm::vec3 wind = EnergyServices::WindDirection();
+    const glm::vec3 wind = WindControl::windDirection;
     const uint64_t version = parent ? parent->worldVersion() : 0;
     if (headingValid_ && wind == headingWind_ && version == headingParentVersion_) return heading_;
     const glm::vec3 across = parent ? glm::inverse(parent->rotation()) * wind : wind;
@@ -94,7 +94,7 @@ void EolicTechnology::UpdateRotor() {
     RodaAroda* rotor = rodaAroda.Get();
     rotorAtRest_ = !rotor;
     if (!rotor) return;
-    rotorWind_ = EnergyServices::WindSpeed();
+    rotorWind_ = WindControl::windSpeed;
     const float target = rotorWind_ * static_cast<float>(speedMultiplier);
     rotor->speed += (target - rotor->speed) * std::clamp(engine::Time::deltaTime(), 0.0f, 1.0f);
     if (std::fabs(target - rotor->speed) < 1e-3f) {

@@ -13,11 +13,11 @@
 
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
-#include "energy/EnergyServices.h"
 #include "energy/EolicTechnology.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/RopeRenderer.h"
 #include "energy/SolarTechnology.h"
+#include "world/RiverController.h"
 #include "persistence/CheckGameOver.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
@@ -25,7 +25,6 @@
 #include "platform/Physics.h"
 #include "platform/Render.h"
 
-VI_REGISTER_COMPONENT(GenericEnergyTechnology);
 
 uint32_t GenericEnergyTechnology::cableID = 0;
 std::vector<engine::Ref<engine::GameObject>> GenericEnergyTechnology::loadedCables;
@@ -36,7 +35,6 @@ void GenericEnergyTechnology::ResetStatics() {
     loadedCables.clear();
     ++linksVersion_;
 }
-VI_STATIC_RESET(GenericEnergyTechnology::ResetStatics);
 
 namespace {
 
@@ -342,7 +340,8 @@ std::vector<uint8_t> GenericEnergyTechnology::GetCableDataToSave() {
 }
 
 int GenericEnergyTechnology::LoadSavedCableData(const std::vector<uint8_t>& data, int index) {
-    const engine::GameObject* plug = EnergyServices::PlugTemplate();
+    const TapOnObject* tap = tapOnObject.Get();
+    const engine::GameObject* plug = tap ? tap->PlugTemplate() : TapOnObject::DefaultPlugTemplate();
     const auto read = [&](const std::vector<engine::Ref<engine::GameObject>>& connectors,
                           std::vector<engine::Ref<PObject_Base>>& slots, std::vector<engine::Ref<engine::GameObject>>& cables) {
         if (Take<uint8_t>(data, index) == 0) return;
@@ -413,7 +412,7 @@ void GenericEnergyTechnology::FrameWork() {
 }
 
 bool GenericEnergyTechnology::NeedsFrameWork() const {
-    return currentSign || Health <= 0.0f || (builtMapIndex == 2 && EnergyServices::riverSourceSet) || iconRmInput ||
+    return currentSign || Health <= 0.0f || (builtMapIndex == 2 && RiverController::Current()) || iconRmInput ||
            iconRmOutput;
 }
 
@@ -479,11 +478,11 @@ void GenericEnergyTechnology::CallOnStartRM() {
         return engine::Ref<engine::GameObject>(ref);
     };
     if (!InputCableConnector.empty()) {
-        iconRmInput = EnergyServices::CreatePortIcon(true);
+        if (TapOnObject* tap = tapOnObject.Get()) iconRmInput = tap->CreatePortIcon(true);
         inputMed = median(InputCableConnector, "Input Median -- Icon Ref");
     }
     if (!OutputCableConnector.empty()) {
-        iconRmOutput = EnergyServices::CreatePortIcon(false);
+        if (TapOnObject* tap = tapOnObject.Get()) iconRmOutput = tap->CreatePortIcon(false);
         outputMed = median(OutputCableConnector, "Output Median -- Icon Ref");
     }
 }

@@ -15,8 +15,8 @@
 
 #include "core/GameManager.h"
 #include "energy/EnergyFrames.h"
-#include "energy/EnergyServices.h"
 #include "energy/PObject_Base.h"
+#include "input/TapOnObject.h"
 
 namespace engine {
 class AudioSource;
@@ -45,7 +45,7 @@ public:
     engine::Ref<engine::GameObject> iconRmInput, iconRmOutput;  // free-port screen icons (with templates)
     std::string buildingAudioClip;                      // template value: the loop sound; empty is silent
     engine::Ref<engine::AudioSource> audioSource;       // the loop sound, created on first need
-    EnergyServices::BuildSign currentBuildSign = EnergyServices::BuildSign::Overload;
+    TapOnObject::BuildSign currentBuildSign = TapOnObject::BuildSign::Overload;
 
 protected:
     enum class SoundState : uint8_t { Unknown, Playing, Stopped };

@@ -11,10 +11,9 @@
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
-#include "energy/BarragemTechnology.h"
-#include "energy/EnergyServices.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "energy/SaveBytes.h"
+#include "input/TapOnObject.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Device.h"
@@ -22,6 +21,9 @@
 #include "platform/Random.h"
 #include "platform/ui/RectTransform.h"
 #include "settings/Localisation.h"
+#include "ui/Notification.h"
+#include "world/BarragemTechnology.h"
+#include "world/RiverController.h"
 
 namespace {
 
@@ -172,15 +174,17 @@ void GenericEnergyTechnology::DealDamage() {
 
     if (b > kNoOverload) {
         if (!currentSign) {
-            currentBuildSign = EnergyServices::BuildSign::Overload;
-            currentSign = EnergyServices::InstantiateSign(tapOnObject.Get(), EnergyServices::BuildSign::Overload);
+            currentBuildSign = TapOnObject::BuildSign::Overload;
+            TapOnObject* tap = tapOnObject.Get();
+            currentSign = tap ? tap->InstantiateSign(TapOnObject::BuildSign::Overload)
+                              : engine::GameObject::Create("Overload Sign");
             const std::string name = NameOf(*this);
-            EnergyServices::Notify(notification.Get(),
-                                   Localisation::Choose(name + " está sobrecarregado", name + " is overloaded",
-                                                        name + " está sobrecargado"),
-                                   EnergyServices::NoticeKind::Alert, build ? build->GetIcon() : nullptr);
+            Notification::Send(notification.Get(),
+                               Localisation::Choose(name + " está sobrecarregado", name + " is overloaded",
+                                                    name + " está sobrecargado"),
+                               Notification::Type::Alert, build ? build->GetIcon() : nullptr);
         }
-    } else if (currentBuildSign == EnergyServices::BuildSign::Overload) {
+    } else if (currentBuildSign == TapOnObject::BuildSign::Overload) {
         if (engine::GameObject* sign = currentSign.Get()) engine::Destroy(sign);
         currentSign.Reset();
     }
@@ -190,10 +194,10 @@ void GenericEnergyTechnology::CheckHealth() {
     if (Health > 0.0f) return;
 
     const std::string name = NameOf(*this);
-    EnergyServices::Notify(notification.Get(),
-                           Localisation::Choose(name + " foi destruido", name + " was destroyed", name + " ha sido destruido"),
-                           EnergyServices::NoticeKind::Error, build ? build->GetIcon() : nullptr);
-    EnergyServices::ClosePanelShowing(tapOnObject.Get(), this);
+    Notification::Send(notification.Get(),
+                       Localisation::Choose(name + " foi destruido", name + " was destroyed", name + " ha sido destruido"),
+                       Notification::Type::Error, build ? build->GetIcon() : nullptr);
+    if (TapOnObject* tap = tapOnObject.Get(); tap && tap->currentObj_Open == this) tap->CloseUI();
     if (engine::GameObject* sign = currentSign.Get()) engine::Destroy(sign);
     currentSign.Reset();
 
@@ -257,15 +261,16 @@ void GenericEnergyTechnology::EnableAutoRepair(bool enable) {
 // Flood test, sign and sound
 
 void GenericEnergyTechnology::DestroyOnHighWaterLevel() {
-    if (builtMapIndex != 2 || !EnergyServices::riverSourceSet) return;
-    const std::optional<EnergyServices::FloodLevels> water = EnergyServices::RiverLevels();
-    if (!water || GameManagerClasses::IsEqualOrSubClass<BarragemTechnology>(this)) return;
+    if (builtMapIndex != 2) return;
+    const RiverController* river = RiverController::Current();
+    if (!river || GameManagerClasses::IsEqualOrSubClass<BarragemTechnology>(this)) return;
+    const RiverController::FloodLevels water = river->GetFloodLevels();
     const glm::vec3 p = transform().position();
-    if (water->riverSurface >= p.y + 2.0f && Health != kExploding) {
+    if (water.riverSurface >= p.y + 2.0f && Health != kExploding) {
         Health = 0.0f;
         CheckHealth();
     }
-    if (water->damLevel != -1 && water->damFrontZ > p.z && Health != kExploding) {
+    if (water.damLevel != -1 && water.damFrontZ > p.z && Health != kExploding) {
         Health = 0.0f;
         CheckHealth();
     }

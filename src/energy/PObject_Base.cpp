@@ -11,18 +11,23 @@
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
-#include "energy/EnergyServices.h"
 #include "energy/SaveBytes.h"
+#include "input/TapOnObject.h"
 #include "platform/Content.h"
 #include "platform/Physics.h"
-
-VI_REGISTER_COMPONENT(PObject_Base);
+#include "platform/SceneLookup.h"
+#include "ui/Notification.h"
+#include "ui/UIPanelItem.h"
 
 namespace {
 
 constexpr int64_t kTicksPerMinute = 600'000'000;
 constexpr uint64_t kTicksMask = (uint64_t{1} << 62) - 1;
 constexpr uint64_t kKindUniversal = uint64_t{1} << 62;
+
+// The scene's services, shared by every building (one search for all of them while one is missing).
+engine::SceneLookup<TapOnObject> g_tapOnObject;
+engine::SceneLookup<Notification> g_notification;
 
 }  // namespace
 
@@ -60,14 +65,20 @@ void PObject_Base::Start() {
     FindNotification();
 }
 
+void PObject_Base::ResetStatics() {
+    g_tapOnObject.Reset();
+    g_notification.Reset();
+}
+
 bool PObject_Base::FindPanel() {
-    if (!tapOnObject) tapOnObject = EnergyServices::FindTapController();
-    if (!UIPanelItem) UIPanelItem = EnergyServices::FindPanel(tapOnObject.Get());
+    if (!tapOnObject) tapOnObject = g_tapOnObject.Get();
+    if (!UIPanelItem)
+        if (const TapOnObject* tap = tapOnObject.Get()) UIPanelItem = tap->Panel();
     return static_cast<bool>(UIPanelItem);
 }
 
 void PObject_Base::FindNotification() {
-    if (!notification) notification = EnergyServices::FindNotification();
+    if (!notification) notification = g_notification.Get();
 }
 
 void PObject_Base::Update() {

@@ -12,8 +12,11 @@
 #include "platform/Device.h"
 #include "platform/GameObject.h"
 
-class SO_Base;
 class AdjustRedMesh;
+class Notification;
+class SO_Base;
+class TapOnObject;
+class UIPanelItem;
 
 class PObject_Base : public engine::Component {
     VI_COMPONENT(PObject_Base)
@@ -28,9 +31,9 @@ public:
     // The building panel (UIPanelItem), the tap controller (TapOnObject) and the notification service
     // (Notification), looked up at start and, while missing, again every frame (the services are searched
     // for at most every few seconds); empty while the scene has none.
-    engine::Ref<engine::Component> UIPanelItem;
-    engine::Ref<engine::Component> notification;
-    engine::Ref<engine::Component> tapOnObject;
+    engine::Ref<::UIPanelItem> UIPanelItem;
+    engine::Ref<Notification> notification;
+    engine::Ref<TapOnObject> tapOnObject;
     // The catalog record of this building (records live for the process). Content files name it by its
     // asset name: "build": "Solar_Small".
     SO_Base* build = nullptr;
@@ -55,6 +58,9 @@ public:
     // Reads the head at index and returns the index after it. Marks the building as loaded (start-up then
     // keeps the saved date and map), ends its placement and puts it at the saved position and heading.
     virtual int LoadSavedData(const std::vector<uint8_t>& data, int index);
+
+    // Forgets the scene services found (a fresh engine).
+    static void ResetStatics();
 
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;

@@ -10,7 +10,6 @@
 #include "platform/Render.h"
 #include "platform/Time.h"
 
-VI_REGISTER_COMPONENT(RopeRenderer);
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
-VI_REGISTER_COMPONENT(TemplateSpawner);
 
 void TemplateSpawner::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);

@@ -10,9 +10,6 @@
 #include "platform/Log.h"
 #include "platform/Physics.h"
 
-VI_REGISTER_COMPONENT(TerrainGenerator);
-VI_REGISTER_COMPONENT(WaterSurface);
-VI_REGISTER_COMPONENT(SceneAtmosphere);
 
 namespace {
 

@@ -61,8 +61,13 @@ bool RegisterComponentType() {
 }
 }  // namespace detail
 
-// Registers a component class for content files and Instantiate. Use at namespace scope in the class's
-// .cpp:   VI_REGISTER_COMPONENT(GameManager);
+// Registers a component class for content files and Instantiate. The game's subsystems call it from
+// their registration file; engine components and test components use the macro at namespace scope.
+template <class T>
+void RegisterComponent() {
+    detail::RegisterComponentType<T>();
+}
+// Static-initialiser form:   VI_REGISTER_COMPONENT(Camera);
 #define VI_REGISTER_COMPONENT(Class)                                                          \
     [[maybe_unused]] static const bool VI_STATIC_RESET_CAT(vi_registered_component_, __LINE__) = \
         ::engine::detail::RegisterComponentType<Class>()

@@ -9,12 +9,7 @@
 #include "platform/PhysicsInternal.h"
 #include "platform/Time.h"
 
-#if __has_include("platform/Content.h")
 #include "platform/Content.h"
-#endif
-#ifndef VI_REGISTER_COMPONENT
-#define VI_REGISTER_COMPONENT(Class) static_assert(true)
-#endif
 
 namespace engine {
 

@@ -3,16 +3,6 @@
 #include "core/GameManager.h"
 #include "settings/Localisation.h"
 
-#if __has_include("platform/Content.h")
-#include "platform/Content.h"
-#endif
-#ifndef VI_REGISTER_COMPONENT
-// Until the content loader's registry exists, registering a component does nothing.
-#define VI_REGISTER_COMPONENT(Class) static_assert(true)
-#endif
-
-VI_REGISTER_COMPONENT(Translations);
-
 void Translations::Data::UpdateText() {
     if (engine::Text* t = text.Get()) t->SetText(Localisation::Choose(pt, en, es));
 }

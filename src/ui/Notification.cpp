@@ -6,12 +6,8 @@
 #include <numeric>
 #include <utility>
 
-#include "platform/Console.h"
-#include "platform/Content.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
-
-VI_REGISTER_COMPONENT(Notification);
 
 namespace {
 constexpr float kShowSeconds = 5.0f;   // from display to the start of the closing slide
@@ -19,6 +15,30 @@ constexpr float kSlideSpeed = 4.0f;    // t per second: a quarter-second slide
 constexpr const char* kIconName = "Icon";
 constexpr const char* kOutlineName = "Color";
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Requests from the rest of the game
+
+namespace {
+constexpr size_t kSentKept = 1000;  // the record of requests keeps the latest ones
+std::vector<Notification::Sent> g_sent;
+}  // namespace
+
+void Notification::Send(Notification* service, std::string text, Type type, Icon icon) {
+    if (service) {
+        service->DisplayNotification(text, type, icon);
+    } else {
+        static constexpr const char* kKinds[] = {"Hint", "Alert", "Error"};
+        const auto k = static_cast<size_t>(type);
+        engine::Log::Info("notification ({}): {}", k < 3 ? kKinds[k] : "?", text);
+    }
+    if (g_sent.size() >= kSentKept) g_sent.erase(g_sent.begin(), g_sent.begin() + kSentKept / 2);
+    g_sent.push_back({std::move(text), type, std::move(icon)});
+}
+
+const std::vector<Notification::Sent>& Notification::SentLog() { return g_sent; }
+
+void Notification::ResetStatics() { g_sent.clear(); }
 
 // ---------------------------------------------------------------------------------------------------
 // One banner
@@ -220,51 +240,3 @@ std::vector<std::string> Notification::ShownAndQueuedTexts() const {
     for (const PendingNotification& p : PendingNotifications) out.push_back(p.text);
     return out;
 }
-
-nlohmann::json NotificationsStateJson() {
-    nlohmann::json out = nlohmann::json::array();
-    if (const Notification* service = engine::FindObjectOfType<Notification>())
-        for (std::string& text : service->ShownAndQueuedTexts()) out.push_back(std::move(text));
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Console: `notify TEXT [hint|alert|error]`
-
-namespace {
-
-namespace Console = engine::Console;
-constexpr const char* kNotifyUsage = "notify TEXT [hint|alert|error]";
-
-bool ParseKind(const std::string& word, Notification::Type& out) {
-    if (word == "hint") out = Notification::Type::Hint;
-    else if (word == "alert") out = Notification::Type::Alert;
-    else if (word == "error") out = Notification::Type::Error;
-    else return false;
-    return true;
-}
-
-// The text is every word but a trailing kind ("notify Ship arrived hint"), or one quoted word.
-void Notify(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
-    if (args.empty()) throw engine::ConsoleError{fmt::format("usage: {}", kNotifyUsage)};
-    Notification::Type type = Notification::Type::Hint;
-    size_t words = args.size();
-    if (words >= 2 && ParseKind(args.back(), type)) --words;
-    std::string text;
-    for (size_t i = 0; i < words; ++i) text += (i ? " " : "") + args[i];
-    Notification* service = engine::FindObjectOfType<Notification>();
-    if (!service) throw engine::ConsoleError{"there is no notification service in the scene"};
-    if (service->IsOnScreen(text)) {
-        ctx.Print(fmt::format("dropped (already on screen): {}", text));
-        return;
-    }
-    service->DisplayNotification(text, type);
-    ctx.Print(fmt::format("queued: {}", text));
-}
-
-[[maybe_unused]] const bool registered = [] {
-    Console::Register("notify", kNotifyUsage, Notify);
-    return true;
-}();
-
-}  // namespace

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -76,6 +75,20 @@ public:
     glm::vec2 defaultPos{0.0f};           // slot 0's anchored position in the scene: where banners rest
     std::vector<engine::Ref<engine::AudioSource>> sources;  // one player per slot
 
+    // A message that some part of the game asked for (what Send recorded).
+    struct Sent {
+        std::string text;
+        Type type = Type::Hint;
+        Icon icon;
+    };
+    // Requests a message from `service` (the caller's service, looked up at its start); without one the
+    // message goes to the log. Either way it is recorded in SentLog.
+    static void Send(Notification* service, std::string text, Type type, Icon icon);
+    // The messages asked for through Send since the last engine reset, in order (the service shows them,
+    // drops duplicates and queues the rest; this is what was asked). Keeps the latest thousand.
+    static const std::vector<Sent>& SentLog();
+    static void ResetStatics();
+
     // Requests a message; the kind's default icon is used when icon is null.
     void DisplayNotification(const std::string& Text, Type type, Icon icon);
     void DisplayNotification(const std::string& Text, Type type);
@@ -107,7 +120,3 @@ private:
     std::vector<uint64_t> shownSince_;  // per slot: order of its last display (for ShownAndQueuedTexts)
     uint64_t displays_ = 0;
 };
-
-// The `notifications` value of the game's JSON state: the texts shown or queued by the scene's service
-// (an empty list without one).
-nlohmann::json NotificationsStateJson();

@@ -4,7 +4,6 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 
-VI_REGISTER_COMPONENT(ScreenNotch);
 
 engine::Rect ScreenNotch::GetSafeArea() { return engine::Screen::safeArea(); }
 

@@ -3,7 +3,6 @@
 #include "platform/Content.h"
 #include "platform/Time.h"
 
-VI_REGISTER_COMPONENT(Show_HideLeftMenu);
 
 void Show_HideLeftMenu::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);

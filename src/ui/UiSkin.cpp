@@ -12,13 +12,9 @@
 #include "platform/Engine.h"
 #include "platform/Sprites.h"
 
-VI_REGISTER_COMPONENT(UiSkin);
-
 namespace {
 
 bool g_registered = false;
-void ResetSkin() { g_registered = false; }
-VI_STATIC_RESET(ResetSkin);
 
 // Shapes are signed distances in pixels (negative inside), on a y-down grid with the origin at the
 // picture's top-left corner.
@@ -79,6 +75,8 @@ std::vector<std::string_view> UiSkin::Paths() {
     return {P::Panel, P::Outline, P::Circle, P::Hint, P::Alert, P::Error, P::Close,
             P::Menu, P::Build, P::Upgrades, P::Research, P::Overview, P::Options};
 }
+
+void UiSkin::ResetStatics() { g_registered = false; }
 
 void UiSkin::Register() {
     if (g_registered) return;

@@ -34,6 +34,8 @@ class UiSkin : public engine::Component {
 public:
     // Puts every skin sprite in the sprite store (once per engine life; later calls do nothing).
     static void Register();
+    // The sprite store is emptied by an engine reset: the next Register draws them again.
+    static void ResetStatics();
     // Every skin path, for tools and tests.
     static std::vector<std::string_view> Paths();
 

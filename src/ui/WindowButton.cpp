@@ -6,7 +6,6 @@
 #include "ui/Show_HideLeftMenu.h"
 #include "ui/WindowManager.h"
 
-VI_REGISTER_COMPONENT(WindowButton);
 
 void WindowButton::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);

@@ -1,11 +1,10 @@
 #include "ui/WindowManager.h"
 
+#include "input/TapOnObject.h"
 #include "platform/Content.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/ui/Canvas.h"
-
-VI_REGISTER_COMPONENT(WindowManager);
 
 void WindowManager::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);
@@ -29,7 +28,7 @@ glm::vec2 WindowManager::ClosedPosition(int index) const {
 }
 
 void WindowManager::Start() {
-    if (auto* tap = engine::FindObjectOfType<ClosesBuildingPanel>(true)) tapWindow = dynamic_cast<engine::Component*>(tap);
+    tapWindow = engine::FindObjectOfType<TapOnObject>(true);
     windows.clear();
     const float width = CanvasWidth();
     for (int i = 0; i < gameObject()->childObjectCount(); ++i) {
@@ -107,9 +106,8 @@ void WindowManager::CloseConfirmationWindow() {
 }
 
 void WindowManager::CloseBuildingPanel() {
-    if (!tapWindow)
-        if (auto* tap = engine::FindObjectOfType<ClosesBuildingPanel>(true)) tapWindow = dynamic_cast<engine::Component*>(tap);
-    if (auto* tap = dynamic_cast<ClosesBuildingPanel*>(tapWindow.Get())) tap->CloseUI();
+    if (!tapWindow) tapWindow = engine::FindObjectOfType<TapOnObject>(true);
+    if (TapOnObject* tap = tapWindow.Get()) tap->CloseUI();
 }
 
 engine::Routine WindowManager::AnimateWindow(bool open, int index) {

@@ -16,12 +16,7 @@
 #include "platform/Routine.h"
 #include "platform/ui/RectTransform.h"
 
-// What the manager needs of the tap component (TapOnObject implements it): closing the building panel.
-class ClosesBuildingPanel {
-public:
-    virtual ~ClosesBuildingPanel() = default;
-    virtual void CloseUI() = 0;
-};
+class TapOnObject;
 
 class WindowManager : public engine::Component {
     VI_COMPONENT(WindowManager)
@@ -45,7 +40,7 @@ public:
     bool confirmationWindowOpen = false;
     bool CanPress = true;  // false during the debounce after each Display
     std::vector<engine::RoutineHandle> Animating;  // the slide of each window
-    engine::Ref<engine::Component> tapWindow;      // the tap component (a ClosesBuildingPanel)
+    engine::Ref<TapOnObject> tapWindow;            // the tap component: closes the building panel
 
     // Opens window index, or closes it when it is the open one. While the confirmation window is open,
     // only the confirmation window itself can be (re)opened: other presses just start the debounce.

@@ -8,9 +8,9 @@
 
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
-#include "energy/EnergyServices.h"
 #include "energy/EnergyTestUtil.h"
 #include "platform/Audio.h"
+#include "support/River.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST_F(CentralTest, TheCentralNeitherWearsNorPassesOnNorFloods) {
     GM::CurrentMapIndex = 2;
     auto* central = Bought<ElectricCentral>("ElectricCentral");
     central->builtMapIndex = 2;
-    EnergyServices::SetRiverSource([] { return std::optional<EnergyServices::FloodLevels>({500.0f, 0, 500.0f}); });
+    energytest::RiverAt({500.0f, 0, 500.0f});
     Step(3);
     central->ReceiveEnergy(5000);
     central->SendEnergy();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StateJson.h"
+#include "core/GameState.h"
 #include "catalog/AdjustRedMesh.h"
 #include "catalog/Catalog.h"
 #include "catalog/PlaceableObject.h"
@@ -147,7 +147,7 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
     EXPECT_EQ(Last(), "refused: All <color=#00FF00>input</color> ports of Small Solar Panel are occupied");
     EXPECT_EQ(Run("link 1 1"), "error: link: cannot link 1 to 1: a building cannot be linked to itself");
 
-    const nlohmann::json state = BuildStateJson();
+    const nlohmann::json state = GameState::Build();
     EXPECT_EQ(state["buildings"][1]["record"], "Solar_Small");
     EXPECT_EQ(state["buildings"][1]["outputs"][0], 0);
     EXPECT_EQ(state["buildings"][1]["outputPorts"][0]["cable"], "0");

@@ -7,15 +7,16 @@
 
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
-#include "energy/BarragemTechnology.h"
-#include "energy/EnergyLinks.h"
 #include "energy/EnergyFrames.h"
-#include "energy/EnergyServices.h"
+#include "energy/EnergyLinks.h"
 #include "energy/EnergyTestUtil.h"
+#include "input/TapOnObject.h"
+#include "support/River.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Particles.h"
 #include "ui/Notification.h"
+#include "world/BarragemTechnology.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ class FlowTest : public energytest::EconomyTest {
 protected:
     // The latest message the buildings asked for ("" when none).
     static std::string LastNotice() {
-        const auto& sent = EnergyServices::SentNotices();
+        const auto& sent = Notification::SentLog();
         return sent.empty() ? std::string() : sent.back().text;
     }
-    static size_t Notices() { return EnergyServices::SentNotices().size(); }
+    static size_t Notices() { return Notification::SentLog().size(); }
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -168,10 +169,10 @@ TEST_F(FlowTest, AnOverloadShowsOneSignAndOneAlertUntilTheStockFallsBack) {
     t->ReceiveEnergy(130);
     t->SendEnergy();
     ASSERT_TRUE(t->currentSign);
-    EXPECT_EQ(t->currentBuildSign, EnergyServices::BuildSign::Overload);
+    EXPECT_EQ(t->currentBuildSign, TapOnObject::BuildSign::Overload);
     ASSERT_EQ(Notices(), before + 1);
     EXPECT_EQ(LastNotice(), "Small Transformer is overloaded");
-    EXPECT_EQ(EnergyServices::SentNotices().back().kind, EnergyServices::NoticeKind::Alert);
+    EXPECT_EQ(Notification::SentLog().back().type, Notification::Type::Alert);
     ASSERT_EQ(service->PendingNotifications.size(), 1u);
     EXPECT_EQ(service->PendingNotifications[0].text, "Small Transformer is overloaded");
     EXPECT_EQ(service->PendingNotifications[0].type, Notification::Type::Alert);
@@ -343,7 +344,7 @@ TEST_F(FlowTest, AtHealthZeroTheBuildingExplodesAndIsGoneHalfASecondLater) {
     Step();
     EXPECT_EQ(t->Health, GET::kExploding);
     EXPECT_EQ(LastNotice(), "Small Transformer was destroyed");
-    EXPECT_EQ(EnergyServices::SentNotices().back().kind, EnergyServices::NoticeKind::Error);
+    EXPECT_EQ(Notification::SentLog().back().type, Notification::Type::Error);
     EXPECT_FALSE(t->currentSign);
 
     engine::GameObject* explosion = engine::FindGameObject("Explosion VFX-SFX");
@@ -445,12 +446,12 @@ struct FloodCase {
     const char* what;
     int map;
     bool dam;
-    std::optional<EnergyServices::FloodLevels> water;
+    std::optional<RiverController::FloodLevels> water;
     bool explodes;
 };
 
 TEST_F(FlowTest, TheRiverOrTheReservoirFrontDestroysValleyBuildingsButNeverTheDam) {
-    using L = EnergyServices::FloodLevels;
+    using L = RiverController::FloodLevels;
     // The building stands at height 10, z 0.
     const FloodCase cases[] = {
         {"river 2 above the base", 2, false, L{12.0f, -1, 0}, true},
@@ -467,8 +468,7 @@ TEST_F(FlowTest, TheRiverOrTheReservoirFrontDestroysValleyBuildingsButNeverTheDa
         engine::Engine::Reset();
         GM::CurrentMapIndex = c.map;
         GET* b = c.dam ? Node<BarragemTechnology>("Dam", 0, 1, {0, 10, 0}) : Node("T", 1, 1, {0, 10, 0});
-        const auto water = c.water;
-        EnergyServices::SetRiverSource([water] { return water; });
+        if (c.water) energytest::RiverAt(*c.water);
         Step(2);
         EXPECT_EQ(b->builtMapIndex, c.map);
         EXPECT_EQ(b->Health == GET::kExploding, c.explodes) << b->Health;
@@ -478,7 +478,7 @@ TEST_F(FlowTest, TheRiverOrTheReservoirFrontDestroysValleyBuildingsButNeverTheDa
 TEST_F(FlowTest, AnExplodingBuildingIsNotFloodedAgain) {
     GM::CurrentMapIndex = 2;
     GET* b = Node("T", 1, 1, {0, 10, 0});
-    EnergyServices::SetRiverSource([] { return std::optional<EnergyServices::FloodLevels>({50.0f, 0, 100.0f}); });
+    energytest::RiverAt({50.0f, 0, 100.0f});
     Step();
     ASSERT_EQ(b->Health, GET::kExploding);
     const size_t notices = Notices();

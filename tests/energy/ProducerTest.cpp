@@ -8,11 +8,12 @@
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
 #include "energy/EnergyLinks.h"
-#include "energy/EnergyServices.h"
 #include "energy/EnergyTestUtil.h"
 #include "energy/EolicTechnology.h"
 #include "energy/SolarTechnology.h"
 #include "platform/Time.h"
+#include "world/DayManager.h"
+#include "world/WindControl.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using energytest::Bought;
 using energytest::Link;
 using GET = GenericEnergyTechnology;
 using GM = GameManager;
-using World = EnergyServices::WorldStandIn;
+using World = WindControl;
 
 class ProducerTest : public energytest::EconomyTest {};
 
@@ -44,7 +45,7 @@ TEST_F(ProducerTest, ProductionFollowsTheTableTheLevelTheUpgradesTheDayAndTheWin
         {"solar after two 10 % upgrades", "Solar_Small", 50, false, 1.1f, 2, 60.5f, 0.2f},
         {"big wind turbine at 25 km/h", "Eolic_Big", 25, false, 1, 0, 300, 0.05f},
         {"big wind turbine in a calm still wears", "Eolic_Big", 0, false, 1, 0, 0, 0.05f},
-        {"small wind turbine at the default 50 km/h", "Eolic_Small", World::kWindSpeed, false, 1, 0, 150, 0.2f},
+        {"small wind turbine at the default 50 km/h", "Eolic_Small", World::kStartSpeed, false, 1, 0, 150, 0.2f},
         {"medium wind turbine in a 100 km/h storm", "Eolic_Medium", 100, false, 1, 0, 600, 0.1f},
         {"wind turbines work at night", "Eolic_Small", 50, true, 1, 0, 150, 0.2f},
     };
@@ -53,7 +54,7 @@ TEST_F(ProducerTest, ProductionFollowsTheTableTheLevelTheUpgradesTheDayAndTheWin
         engine::Engine::Reset();
         GM::CurrentMapIndex = 1;
         World::windSpeed = c.windSpeed;
-        World::night = c.night;
+        engine::GameObject::Create("Day")->AddComponent<DayManager>()->noite = c.night;
         auto* p = Bought<GenericEnergyProducer>(c.record);
         ASSERT_NE(p, nullptr);
         auto* sink = Bought<ElectricCentral>("ElectricCentral", {20, 0, 0});  // sells, never passes on

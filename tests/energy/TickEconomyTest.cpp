@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/GameBoot.h"
-#include "app/GameCommands.h"
-#include "app/StateJson.h"
+#include "app/GameBoot.h"
+#include "core/GameState.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "energy/EnergyTestUtil.h"
@@ -67,16 +67,16 @@ TEST_F(TickEconomyTest, ASolarPanelThroughATransformerEarnsFiftyEveryTickOnScree
     EXPECT_FLOAT_EQ(chain.transformer->Health, 99.8f);
 
     // Between two ticks: nothing changes until the next production phase.
-    const json before = BuildStateJson();
+    const json before = GameState::Build();
     Step(3);
-    json after = BuildStateJson();
+    json after = GameState::Build();
     EXPECT_EQ(after["buildings"], before["buildings"]);
     EXPECT_EQ(after["money"], before["money"]);
 
     ASSERT_EQ(Run("ticks 4"), "");
     EXPECT_EQ(GM::Money, 20250.0f);
     EXPECT_EQ(gm->text_Money->text, "20.25K");
-    after = BuildStateJson();
+    after = GameState::Build();
     const json& t = after["buildings"][1];
     EXPECT_EQ(t["record"], "Transformator_Small");
     EXPECT_FLOAT_EQ(t["health"].get<float>(), 99.0f);
@@ -199,7 +199,7 @@ protected:
 };
 
 TEST_F(GameEndToEndTest, TheBootedGameEarnsMoneyFromASolarPanelLinkedThroughATransformer) {
-    RegisterGameCommands();
+    RegisterGame();
     ASSERT_TRUE(BootGame());
     ASSERT_EQ(Run("frames 2"), "");
     const int central = IslandCentral(State());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameState.h"
 #include "core/GameTest.h"
 #include "platform/Console.h"
 #include "platform/Sprites.h"
@@ -335,14 +336,14 @@ TEST_F(NotificationTest, NotifyCommandQueuesWithTheKindAndReportsDuplicates) {
     EXPECT_TRUE(service->PendingNotifications.empty());
     EXPECT_FALSE(run("notify"));
 
-    const nlohmann::json state = NotificationsStateJson();
+    const nlohmann::json state = GameState::Build()["notifications"];
     EXPECT_EQ(state, nlohmann::json({"Ship arrived", "Solar panel overloaded", "Dam destroyed", "hint"}));
 
     engine::Destroy(service->gameObject());
     Step();
     EXPECT_FALSE(run("notify Anyone there"));
     EXPECT_NE(error.find("no notification service"), std::string::npos);
-    EXPECT_EQ(NotificationsStateJson(), nlohmann::json::array());
+    EXPECT_EQ(GameState::Build()["notifications"], nlohmann::json::array());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/GameTest.h"
+#include "input/TapOnObject.h"
 #include "platform/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -22,19 +23,11 @@ using engine::RectTransform;
 
 namespace {
 
-// Stands in for the tap component: counts the building-panel closes it is asked for.
-class FakeTap : public engine::Component, public ClosesBuildingPanel {
-    VI_COMPONENT(FakeTap)
-public:
-    int closes = 0;
-    void CloseUI() override { ++closes; }
-};
-
 class WindowManagerTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        tap = GameObject::Create("Tap")->AddComponent<FakeTap>();
+        tap = GameObject::Create("Tap")->AddComponent<TapOnObject>();
         GameObject* root = uitest::Spawn("WindowManager");
         ASSERT_NE(root, nullptr);
         manager = root->GetComponent<WindowManager>();
@@ -58,7 +51,15 @@ protected:
         Seconds(1.05);
     }
 
-    FakeTap* tap = nullptr;
+    // A building panel shown by the tap component; false once the manager has closed it.
+    bool OpenPanel() {
+        GameObject* panel = GameObject::Create("Panel");
+        tap->currentWindow_Open = panel;
+        return panel->activeSelf();
+    }
+    bool PanelStillOpen() const { return static_cast<bool>(tap->currentWindow_Open); }
+
+    TapOnObject* tap = nullptr;
     WindowManager* manager = nullptr;
     float width = 0.0f;
 };
@@ -80,12 +81,12 @@ TEST_F(WindowManagerTest, StartHidesEveryWindowOffScreenToTheRight) {
 TEST_F(WindowManagerTest, WindowsSlideOpenAndClosedInOneSecondEasingOut) {
     for (int i : {1, WindowManager::BuildWindowIndex, WindowManager::ConnectionWindowIndex}) {
         SCOPED_TRACE(i);
-        const int closesBefore = tap->closes;
+        ASSERT_TRUE(OpenPanel());
         const glm::vec2 start = Pos(i);
         manager->Display(i);
         EXPECT_TRUE(Active(i));
         EXPECT_EQ(manager->currentOpenWindow, i);
-        EXPECT_EQ(tap->closes, closesBefore + 1);  // every slide closes the building panel
+        EXPECT_FALSE(PanelStillOpen());  // every slide closes the building panel
         // Half-way in time it is well past half-way in distance, and not there yet.
         Seconds(0.5);
         const float done = glm::length(Pos(i) - start) / glm::length(Open(i) - start);

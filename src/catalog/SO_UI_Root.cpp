@@ -1,17 +1,9 @@
-// Registration of the catalog subsystem's components for content files and Instantiate.
-#include "catalog/AdjustRedMesh.h"
-#include "catalog/PlaceableObject.h"
-#include "platform/Content.h"
-
-VI_REGISTER_COMPONENT(AdjustRedMesh);
-VI_REGISTER_COMPONENT(PlaceableObject);
+#include "catalog/SO_UI_Root.h"
 
 #include <fmt/format.h>
 
 #include "catalog/Catalog.h"
-#include "catalog/SO_UI_Root.h"
-
-VI_REGISTER_COMPONENT(SO_UI_Root);
+#include "platform/Content.h"
 
 void SO_UI_Root::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);

@@ -1,13 +1,10 @@
-// The desktop game: RunDesktop opens the window, boots the game (or the showcase) and runs the frame
-// loop until the player quits; --screenshot writes one frame as a PNG and exits.
+#include "platform/desktop/DesktopRun.h"
+
 #include <stb_image_write.h>
 
 #include <fstream>
 #include <string>
 
-#include "app/Desktop.h"
-#include "app/GameBoot.h"
-#include "app/GameCommands.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -25,28 +22,27 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
 
 }  // namespace
 
-int RunDesktop(const engine::CommandLine& commandLine) {
-    using namespace engine;
-    using namespace engine::desktop;
+namespace engine::desktop {
+
+int Run(const RunOptions& run, const std::function<bool()>& start) {
     App app;
     AppOptions options;
-    options.fpsCounter = commandLine.showcase && !commandLine.screenshot;
+    options.fpsCounter = run.showcase && !run.screenshot;
     if (!app.Init(options)) {
         app.Shutdown();
         return 1;
     }
-    RegisterGameCommands();
-    if (commandLine.showcase) {
+    if (run.showcase) {
         BuildShowcase();
-    } else if (!BootGame()) {
+    } else if (!start()) {
         Engine::Reset();
         app.Shutdown();
         return 1;
     }
-    if (commandLine.script) {
-        std::ifstream in(*commandLine.script);
+    if (run.script) {
+        std::ifstream in(*run.script);
         if (!in) {
-            Log::Error("cannot read the script {}", *commandLine.script);
+            Log::Error("cannot read the script {}", *run.script);
             Engine::Reset();
             app.Shutdown();
             return 1;
@@ -56,11 +52,11 @@ int RunDesktop(const engine::CommandLine& commandLine) {
     }
 
     int code = 0;
-    if (commandLine.screenshot) {
+    if (run.screenshot) {
         // Game time runs at a fixed 1/60 s so that the picture is the same every run; only the frame
         // at the wanted time is drawn.
         const double step = 1.0 / 60.0;
-        const double after = commandLine.screenshotAfter.value_or(0.5);
+        const double after = run.screenshotAfter;
         while (!app.quitting() && Time::time() + step < after - 1e-9) app.Step(step, false);
         app.CaptureNextFrame();
         app.Step(step, true);
@@ -69,11 +65,11 @@ int RunDesktop(const engine::CommandLine& commandLine) {
         if (!app.TakeCapture(pixels, w, h)) {
             Log::Error("screenshot: no frame was drawn");
             code = 1;
-        } else if (!WritePng(*commandLine.screenshot, pixels, w, h)) {
-            Log::Error("screenshot: cannot write {}", *commandLine.screenshot);
+        } else if (!WritePng(*run.screenshot, pixels, w, h)) {
+            Log::Error("screenshot: cannot write {}", *run.screenshot);
             code = 1;
         } else {
-            Log::Info("screenshot: {} ({}×{}, {:.3f} s of game time, {})", *commandLine.screenshot, w, h, Time::time(),
+            Log::Info("screenshot: {} ({}×{}, {:.3f} s of game time, {})", *run.screenshot, w, h, Time::time(),
                       app.rendererName());
         }
     } else {
@@ -87,3 +83,5 @@ int RunDesktop(const engine::CommandLine& commandLine) {
     app.Shutdown();
     return code;
 }
+
+}  // namespace engine::desktop

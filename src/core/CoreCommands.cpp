@@ -1,4 +1,5 @@
-#include "app/GameCommands.h"
+// Console commands of the game core: `state` and the `set` testing aids.
+#include "core/CoreRegistration.h"
 
 #include <fmt/format.h>
 
@@ -7,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/StateJson.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
+#include "core/GameState.h"
 #include "platform/Console.h"
 
 namespace {
@@ -30,7 +31,7 @@ float ParseAmount(const std::string& text, std::string_view what) {
 void State(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     Console::ExpectArgs(args, 0, 0, "state");
     // Invalid UTF-8 in a text becomes U+FFFD rather than failing the dump.
-    ctx.Print(BuildStateJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    ctx.Print(GameState::Build().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 // Testing aids: they write the class-wide state directly, as a save file would.
@@ -56,11 +57,7 @@ void Set(const std::vector<std::string>& args, engine::ConsoleContext&) {
 
 }  // namespace
 
-void RegisterGameCommands() {
-    static const bool registered = [] {
-        Console::Register("state", "state", State);
-        Console::Register("set", kSetUsage, Set);
-        return true;
-    }();
-    (void)registered;
+void RegisterCoreCommands() {
+    Console::Register("state", "state", State);
+    Console::Register("set", kSetUsage, Set);
 }

@@ -1,0 +1,14 @@
+#include "app/Desktop.h"
+
+#include "app/GameBoot.h"
+#include "platform/desktop/DesktopRun.h"
+
+int RunDesktop(const engine::CommandLine& commandLine) {
+    RegisterGame();  // the in-game console knows the game's commands, the showcase included
+    engine::desktop::RunOptions options;
+    options.showcase = commandLine.showcase;
+    options.script = commandLine.script;
+    options.screenshot = commandLine.screenshot;
+    if (commandLine.screenshotAfter) options.screenshotAfter = *commandLine.screenshotAfter;
+    return engine::desktop::Run(options, BootGame);
+}

@@ -1,0 +1,15 @@
+#include "catalog/CatalogRegistration.h"
+
+#include "catalog/AdjustRedMesh.h"
+#include "catalog/Catalog.h"
+#include "catalog/PlaceableObject.h"
+#include "catalog/SO_UI_Root.h"
+#include "platform/Content.h"
+#include "platform/Engine.h"
+
+void RegisterCatalog() {
+    engine::RegisterComponent<AdjustRedMesh>();
+    engine::RegisterComponent<PlaceableObject>();
+    engine::RegisterComponent<SO_UI_Root>();
+    engine::Engine::RegisterStaticReset(Catalog::ResetRunTimeFlags);
+}

@@ -1,0 +1,4 @@
+// Registration of the player's input: the tap controller.
+#pragma once
+
+void RegisterInput();

@@ -1,0 +1,22 @@
+#include "maps/MapsRegistration.h"
+
+#include "maps/Heliporto.h"
+#include "maps/LoadGame.h"
+#include "maps/RemovableSceneObject.h"
+#include "maps/RockTreeData.h"
+#include "maps/TemplateSpawner.h"
+#include "maps/TerrainGenerator.h"
+#include "platform/Content.h"
+#include "platform/Engine.h"
+
+void RegisterMaps() {
+    engine::RegisterComponent<TerrainGenerator>();
+    engine::RegisterComponent<WaterSurface>();
+    engine::RegisterComponent<SceneAtmosphere>();
+    engine::RegisterComponent<TemplateSpawner>();
+    engine::RegisterComponent<LoadGame>();
+    engine::RegisterComponent<Heliporto>();
+    engine::RegisterComponent<RockTreeData>();
+    engine::RegisterComponent<RemovableSceneObject>();
+    engine::Engine::RegisterStaticReset(LoadGame::ResetStatics);
+}

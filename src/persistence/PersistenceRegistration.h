@@ -1,0 +1,4 @@
+// Registration of persistence: the class-wide state of the save file and the offline bonus.
+#pragma once
+
+void RegisterPersistence();

@@ -1,0 +1,24 @@
+// The desktop run: opens the window (SDL2, GL 3.3, sound), starts what `start` builds (the game, or the
+// showcase), runs the frame loop until the player quits, and on the way out sends the application's quit
+// event, resets the engine and flushes the settings. With a screenshot file it steps fixed frames to the
+// wanted game time, writes that frame as a PNG and exits.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine::desktop {
+
+struct RunOptions {
+    bool showcase = false;                 // the renderer's small fixed scene instead of `start`
+    std::optional<std::string> script;     // console lines run one a frame from the first frame on
+    std::optional<std::string> screenshot; // PNG path
+    double screenshotAfter = 0.5;          // game seconds before the pictured frame
+};
+
+// Returns the process exit code: 0, or 1 when there is no display, `start` fails or the picture cannot be
+// written. `start` runs after the window and GL exist; it returns false (after logging why) to give up.
+int Run(const RunOptions& options, const std::function<bool()>& start);
+
+}  // namespace engine::desktop

@@ -1,0 +1,25 @@
+#include "ui/UiRegistration.h"
+
+#include "platform/Content.h"
+#include "platform/Engine.h"
+#include "ui/Notification.h"
+#include "ui/ScreenNotch.h"
+#include "ui/Show_HideLeftMenu.h"
+#include "ui/UIPanelItem.h"
+#include "ui/UiSkin.h"
+#include "ui/WindowButton.h"
+#include "ui/WindowManager.h"
+
+void RegisterUi() {
+    engine::RegisterComponent<Notification>();
+    engine::RegisterComponent<ScreenNotch>();
+    engine::RegisterComponent<Show_HideLeftMenu>();
+    engine::RegisterComponent<UIPanelItem>();
+    engine::RegisterComponent<UiSkin>();
+    engine::RegisterComponent<WindowButton>();
+    engine::RegisterComponent<WindowManager>();
+    engine::Engine::RegisterStaticReset(UiSkin::ResetStatics);
+    engine::Engine::RegisterStaticReset(Notification::ResetStatics);
+    RegisterUiCommands();
+    RegisterUiState();
+}
