@@ -14,7 +14,7 @@
 #include "energy/BarragemTechnology.h"
 #include "energy/EnergyServices.h"
 #include "energy/GenericEnergyTechnology.h"
-#include "energy/SaveBytes.h"
+#include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Device.h"

@@ -1,7 +1,6 @@
 // The electric central's sale and the research center's points.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "core/GameManager.h"
 #include "energy/EnergyServices.h"
 #include "energy/EnergyTestUtil.h"
+#include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
 
 namespace {
@@ -154,9 +154,8 @@ namespace {
 // Save records
 
 float FloatAt(const std::vector<uint8_t>& bytes, size_t offset) {
-    float v = 0;
-    std::memcpy(&v, bytes.data() + offset, sizeof v);
-    return v;
+    int at = static_cast<int>(offset);
+    return SaveBytes::Take<float>(bytes, at);
 }
 
 TEST_F(CentralTest, EachBuildingAppendsItsOwnFieldsToItsSaveRecord) {
