@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSizeLimit.h"
 #include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
@@ -150,6 +151,28 @@ TEST_F(SettingsTest, ADamagedFileStartsWithDefaultsAndIsKept) {
         EXPECT_EQ(Settings::GetInt("quality"), 2) << "the next Flush writes a good file";
         EXPECT_EQ(warnings_.size(), 1u);
     }
+}
+
+TEST_F(SettingsTest, AFailedFlushKeepsTheFileAndTheChanges) {
+    Settings::SetString("name", "old");
+    Settings::Flush();
+    const std::string saved = ReadAll(File());
+
+    Settings::SetString("name", std::string(4096, 'n'));
+    {
+        const FileSizeLimit diskFull(1024);
+        Settings::Flush();
+    }
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(File().string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("not saved"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(ReadAll(File()), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(File().parent_path()), fs::directory_iterator()), 1)
+        << "no temporary file left";
+
+    Settings::Flush();  // room again: the change was still pending
+    Reload();
+    EXPECT_EQ(Settings::GetString("name").size(), 4096u);
 }
 
 TEST(UserFolders, DefaultsFollowXdgThenHome) {
