@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr int kIslandScene = 1;
-constexpr int kGameScene = 3;
+constexpr int kLoadingScene = 0;
 
 // Every building, the build menu and the save file depend on the catalog: a game with a broken record
 // would misbehave in ways far from the cause, so it does not start at all.
@@ -30,19 +29,6 @@ bool LoadCatalog() {
     engine::Log::Error("the game cannot start: {} catalog file{} under {}/Catalog {} broken (see above)", errors.size(),
                        errors.size() == 1 ? "" : "s", engine::Resources::Root(), errors.size() == 1 ? "is" : "are");
     return false;
-}
-
-// Until the loading screen exists, start-up loads the island, then the game scene on top of it. The game
-// scene becomes the active one: what the game creates later (bought buildings) belongs to it, and it stays
-// loaded when map travel swaps the map scene.
-bool LoadStartScenes() {
-    GameManager::CurrentMapIndex = kIslandScene;
-    const engine::Scene island = engine::SceneManager::LoadScene(kIslandScene, engine::LoadSceneMode::Additive);
-    if (!island.IsValid()) return false;  // the scene manager has logged why
-    const engine::Scene game = engine::SceneManager::LoadScene(kGameScene, engine::LoadSceneMode::Additive);
-    if (!game.IsValid()) return false;
-    engine::SceneManager::SetActiveScene(game);
-    return true;
 }
 
 }  // namespace
@@ -67,9 +53,11 @@ void RegisterGame() {
 bool BootGame() {
     RegisterGame();
     if (!LoadCatalog()) return false;
-    if (!LoadStartScenes()) return false;
-    // The loading screen will clear this once it has applied the save file; until it exists, start-up does
-    // (the tick waits while it is set). Saving stays off: no save file was read, so none may be written.
-    LoadGame::LoadingGame = false;
-    return true;
+    // The loading screen takes it from here: three seconds later it loads map 1 and the game scene on top,
+    // applies the save file and lets the economy run (LoadGame).
+    GameManager::CurrentMapIndex = -1;
+    const engine::Scene loading = engine::SceneManager::LoadScene(kLoadingScene, engine::LoadSceneMode::Additive);
+    return loading.IsValid();  // the scene manager has logged why not
 }
+
+bool GameLoading() { return LoadGame::LoadingGame; }

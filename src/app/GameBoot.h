@@ -6,6 +6,9 @@
 // process; later calls do nothing. BootGame calls it; tests and benchmarks call it before their first case.
 void RegisterGame();
 
-// Loads what the game needs to run and puts it on map 1. Returns false (after logging why) when the game
+// Loads what the game needs to run and opens the loading screen, which puts the game on map 1 a few
+// seconds of game time later (GameLoading() turns false). Returns false (after logging why) when the game
 // cannot start.
 bool BootGame();
+// The first load (scenes and save file) has not finished yet.
+bool GameLoading();

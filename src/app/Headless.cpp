@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -20,7 +21,7 @@ void HeadlessContext::Print(std::string_view line) {
 }
 
 void HeadlessContext::RunFrames(long long n) {
-    for (long long i = 0; i < n && !engine::Engine::QuitRequested(); ++i) engine::Engine::Frame(step_);
+    for (long long i = 0; i < n && !engine::Engine::QuitRequested() && !StopSignalled(); ++i) engine::Engine::Frame(step_);
 }
 
 bool HeadlessContext::RunUntil(const std::function<bool()>& predicate, long long maxFrames) {
@@ -32,13 +33,39 @@ bool HeadlessContext::RunUntil(const std::function<bool()>& predicate, long long
     return predicate();
 }
 
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+}  // namespace
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a read of standard input returns, and the run ends as a quit does
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool StopSignalled() { return stopSignal != 0; }
+
 bool BootHeadless(std::ostream& err, double step) {
     bool booted = false;
     try {
         booted = BootGame();
-        // The first frame starts what the scenes hold. Commands typed before it would run first: what they
-        // buy would be listed ahead of the centrals, and the counters would show nothing yet.
-        if (booted) engine::Engine::Frame(step);
+        // The loading screen runs as in the window, in game time: the first commands find the game on map 1
+        // with the save file applied. Commands typed before would run first: what they buy would be listed
+        // ahead of the centrals, and the counters would show nothing yet.
+        const long long maxFrames = static_cast<long long>(120.0 / step);
+        for (long long i = 0; booted && GameLoading() && i < maxFrames && !StopSignalled(); ++i)
+            engine::Engine::Frame(step);
+        if (booted && GameLoading()) {
+            err << "error: start-up: the loading screen did not finish\n";
+            booted = false;
+        }
     } catch (const std::exception& e) {
         booted = false;
         err << "error: start-up: " << e.what() << '\n';
@@ -57,7 +84,7 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const Con
 
     std::string line;
     long long lineNumber = 0;
-    while (!engine::Engine::QuitRequested() && std::getline(in, line)) {
+    while (!engine::Engine::QuitRequested() && !StopSignalled() && std::getline(in, line)) {
         ++lineNumber;
         const bool ok = engine::Console::Execute(line, ctx, [&](std::string_view message) {
             if (!options.source.empty()) err << options.source << ':' << lineNumber << ": ";
@@ -94,6 +121,7 @@ int RunHeadless(const engine::CommandLine& commandLine) {
         options.source = *commandLine.script;
     }
 
+    InstallStopSignals();
     if (!BootHeadless(std::cerr, options.step)) return 1;
 
     std::istream& in = fromFile ? static_cast<std::istream&>(script) : std::cin;

@@ -34,9 +34,14 @@ private:
     double step_;
 };
 
-// Starts the game for a headless run: BootGame, then its first frame at `step`, so that what the scenes hold
-// has started (GameManager has listed the centrals) before the first command runs. When the game cannot
-// start, writes why to `err`, resets the engine and returns false.
+// SIGINT and SIGTERM end a headless run as `quit` does (the application's quit saves the game).
+void InstallStopSignals();
+bool StopSignalled();
+
+// Starts the game for a headless run: BootGame, then frames at `step` until the loading screen has put the
+// game on map 1 and applied the save file (about 7 s of game time), so that GameManager has listed the
+// centrals before the first command runs. When the game cannot start, writes why to `err`, resets the
+// engine and returns false.
 bool BootHeadless(std::ostream& err, double step);
 
 // Runs the commands of `in`, one a line ('#' comments and blank lines are skipped), until `quit` or the

@@ -112,8 +112,14 @@ void GameManager::Start() {
         });
     }
 
-    // The buildings standing in the scene (the centrals, mostly) join the tick. Loaded and bought buildings
-    // are listed by the loader and the build menu; one already listed is not listed twice.
+    ListSceneBuildings();
+
+    StartRoutine(TickUpdate());
+}
+
+// The buildings standing in the scene (the centrals, mostly) join the tick. Loaded and bought buildings are
+// listed by the loader and the build menu; one already listed is not listed twice.
+void GameManager::ListSceneBuildings() {
     for (PObject_Base* building : engine::FindObjectsOfType<PObject_Base>()) {
         const bool ticks = GameManagerClasses::IsEqualOrSubClass<GenericEnergyTechnology>(building) ||
                            GameManagerClasses::IsEqualOrSubClass<GenericResearch>(building) ||
@@ -122,8 +128,6 @@ void GameManager::Start() {
         if (ticks && std::find(GameBuildings.begin(), GameBuildings.end(), ref) == GameBuildings.end())
             GameBuildings.push_back(ref);
     }
-
-    StartRoutine(TickUpdate());
 }
 
 void GameManager::Update() {
@@ -204,12 +208,10 @@ engine::Routine GameManager::TickUpdate() {
     }
 }
 
-void GameManager::SaveGame() {
-    if (!SaveGameManager::SafeToSaveGame) return;
+bool GameManager::SaveGame() {
+    if (!SaveGameManager::SafeToSaveGame) return false;
     if (auto* clearing = engine::FindObjectOfType<RockTreeData>()) clearing->SaveCurrentMapProgress();
-    static const std::vector<SO_Base*> noItems;
-    const SO_UI_Root* root = souiRoot.Get();
-    SaveGameManager::SaveGame(root ? root->items : noItems);
+    return SaveGameManager::SaveGame(SaveGameManager::BuildingItems());
 }
 
 void GameManager::OnApplicationPause(bool /*paused*/) { SaveGame(); }

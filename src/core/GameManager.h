@@ -113,8 +113,12 @@ public:
     // One tick at once: every phase over the live list in list order, with none of the routine's frames and
     // waits, counted in completedTicks (tests and benchmarks).
     static void RunWholeTick();
-    // Saves the game when saving is allowed.
-    void SaveGame();
+    // Saves the game when saving is allowed; true when a file was written.
+    bool SaveGame();
+    // Lists the buildings standing in the scene (the centrals) that are not listed yet: energy nodes,
+    // research centers and heliports, in hierarchy order. Start-up runs it; the save loader runs it before
+    // the saved buildings are appended, so that the list positions in the file mean the same buildings.
+    static void ListSceneBuildings();
 
 private:
     // What the counters show now: a counter is formatted again only when its value changed.

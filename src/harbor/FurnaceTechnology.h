@@ -1,8 +1,19 @@
-// The steam furnace: a producer that burns the harbor's fuel. The fuel work gives it its behaviour.
+// The steam furnace: a producer that burns the harbor's fuel. The fuel work gives it its behaviour; its
+// save record is the producer's, then the fuel kind and tick, the on/off flags and its effects playing.
 #pragma once
 
 #include "energy/GenericEnergyProducer.h"
 
 class FurnaceTechnology : public GenericEnergyProducer {
     VI_COMPONENT(FurnaceTechnology)
+public:
+    int32_t fuelType = 0;  // a fuel kind of the harbor
+    int32_t fuelTick = 0;
+    bool isOn = false;
+    bool forceOff = false;
+    std::vector<bool> vfx_blueFire;    // each blue-fire effect playing
+    std::vector<bool> vfx_whiteSmoke;  // each white-smoke effect playing
+
+    std::vector<uint8_t> GetDataToSave() override;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
 };

@@ -1,5 +1,184 @@
 #include "maps/LoadGame.h"
 
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
+#include "persistence/CheckGameOver.h"
+#include "persistence/SaveGameManager.h"
+#include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Scenes.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "settings/Localisation.h"
+
 bool LoadGame::LoadingGame = true;
 
 void LoadGame::ResetStatics() { LoadingGame = true; }
+
+namespace {
+
+constexpr int kIslandScene = 1;
+constexpr int kGameScene = 3;
+
+}  // namespace
+
+void LoadGame::Reflect(engine::FieldVisitor& v) {
+    Component::Reflect(v);
+    v("rotor", rotor);
+    v("gameLogo", gameLogo);
+    v("loadingText", loadingText);
+    v("progressBar", progressBar);
+    v("loadCamera", loadCamera);
+    v("canvasGroup", canvasGroup);
+}
+
+void LoadGame::OnEnable() {
+    if (!canvasGroup) canvasGroup = GetComponent<engine::CanvasGroup>();
+    if (GameManager::CurrentMapIndex == -1) {
+        // The start of a game: the settings that start-up owns until their own screens exist.
+        Localisation::LoadLanguage();
+        // The save file is applied once the basic tutorial was completed; until the tutorial exists, every
+        // player has completed it.
+        if (!engine::Settings::HasKey("BasicTutorial")) {
+            engine::Settings::SetInt("BasicTutorial", 1);
+            engine::Settings::Flush();
+        }
+        volumeBefore_ = engine::AudioListener::volume;
+        engine::AudioListener::volume = 0.0f;
+        GameManagerClasses::CleanUpBuildFiles();
+        StartRoutine(Begin());
+    }
+    StartRoutine(Rotor());
+    StartRoutine(Logo());
+    StartRoutine(Text());
+}
+
+void LoadGame::Start() { engine::Device::SetKeepAwake(true); }
+
+engine::Routine LoadGame::Begin() {
+    co_await engine::WaitSeconds(3.0);
+    LoadLevel();
+}
+
+void LoadGame::LoadLevel() { StartRoutine(Load()); }
+
+float LoadGame::Progress() const {
+    const engine::Slider* bar = progressBar.Get();
+    return bar ? bar->value() : 0.0f;
+}
+
+void LoadGame::SetProgress(float value) {
+    if (engine::Slider* bar = progressBar.Get()) bar->SetValue(value);
+}
+
+engine::Routine LoadGame::smoothCanvasGroup(engine::Ref<engine::CanvasGroup> group, float target, float time) {
+    float elapsed = 0.0f;
+    while (elapsed < time) {
+        engine::CanvasGroup* g = group.Get();
+        if (!g) co_return;
+        g->alpha = target != 0.0f ? elapsed / time * target : 1.0f - elapsed / time;
+        co_await engine::NextFrame();
+        elapsed += engine::Time::deltaTime();
+    }
+    if (engine::CanvasGroup* g = group.Get()) g->alpha = target;
+}
+
+engine::Routine LoadGame::Load() {
+    SetProgress(0.0f);
+    if (engine::CanvasGroup* g = canvasGroup.Get(); g && g->alpha == 0.0f) {
+        StartRoutine(smoothCanvasGroup(canvasGroup, 1.0f, 0.5f));
+        const engine::Ref<engine::CanvasGroup> group = canvasGroup;
+        while (group && group->alpha != 1.0f) co_await engine::NextFrame();
+        for (engine::Camera* camera : engine::FindObjectsOfType<engine::Camera>()) camera->gameObject()->SetActive(false);
+        if (engine::Camera* camera = loadCamera.Get()) camera->gameObject()->SetActive(true);
+    }
+
+    GameManager::CurrentMapIndex = kIslandScene;
+    engine::AsyncOperation island = engine::SceneManager::LoadSceneAsync(kIslandScene, engine::LoadSceneMode::Additive);
+    SetProgress(0.2f);
+    while (!island.isDone()) {
+        SetProgress(0.2f + island.progress() * 0.3f);
+        co_await engine::NextFrame();
+    }
+    SetProgress(0.5f);
+    co_await engine::NextFrame();
+
+    // Nothing plays while the game scene is built and the save applied.
+    std::vector<engine::Ref<engine::AudioSource>> silenced;
+    for (engine::AudioSource* source : engine::FindObjectsOfType<engine::AudioSource>(true)) {
+        if (!source->enabled()) continue;
+        source->SetEnabled(false);
+        silenced.emplace_back(source);
+    }
+    engine::AsyncOperation game = engine::SceneManager::LoadSceneAsync(kGameScene, engine::LoadSceneMode::Additive);
+    while (!game.isDone()) {
+        SetProgress(0.5f + game.progress() * 0.3f);
+        co_await engine::NextFrame();
+    }
+    SetProgress(0.9f);
+    if (game.failed() || island.failed()) {
+        engine::Log::Error("the game scenes did not load; the game cannot go on");
+        co_return;
+    }
+    engine::SceneManager::SetActiveScene(game.scene());
+    GameManager::loadGame = engine::Ref<LoadGame>(this);
+    // Loaded buildings stand at the root of the game scene, as bought ones do.
+    SaveGameManager::LoadGame(SaveGameManager::BuildingItems(), nullptr);
+    for (const engine::Ref<engine::AudioSource>& source : silenced)
+        if (engine::AudioSource* s = source.Get()) s->SetEnabled(true);
+
+    const double holdStart = engine::Time::time();
+    while (engine::Time::time() - holdStart < 3.0) {
+        SetProgress(0.9f + static_cast<float>(engine::Time::time() - holdStart) / 3.0f);
+        co_await engine::NextFrame();
+    }
+    SetProgress(1.0f);
+    StartRoutine(smoothCanvasGroup(canvasGroup, 0.0f, 0.5f));
+    SaveGameManager::SafeToSaveGame = true;
+    LoadingGame = false;
+    engine::AudioListener::volume = volumeBefore_;  // until the options screen sets it from the stored setting
+    CheckGameOver::Check();
+    co_await engine::WaitSeconds(0.5);
+    if (engine::Camera* camera = loadCamera.Get()) camera->gameObject()->SetActive(false);
+    gameObject()->SetActive(false);
+}
+
+engine::Routine LoadGame::Rotor() {
+    while (true) {
+        if (engine::RectTransform* r = rotor.Get()) {
+            const float z = r->transform().eulerAngles().z - engine::Time::deltaTime() * 100.0f;
+            r->transform().SetLocalEulerAngles({0.0f, 0.0f, z});
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+engine::Routine LoadGame::Logo() {
+    float elapsed = 0.0f;
+    while (elapsed < 3.0f) {
+        if (engine::RectTransform* logo = gameLogo.Get()) {
+            const float s = 1.0f + 0.25f * (elapsed / 3.0f);
+            logo->transform().SetLocalScale(glm::vec3(s));
+        }
+        co_await engine::NextFrame();
+        elapsed += engine::Time::deltaTime();
+    }
+    if (engine::RectTransform* logo = gameLogo.Get()) logo->transform().SetLocalScale(glm::vec3(1.25f));
+}
+
+engine::Routine LoadGame::Text() {
+    static const char* const kDots[] = {"", ".", "..", "..."};
+    for (int step = 0;; step = (step + 1) % 4) {
+        if (engine::Text* label = loadingText.Get())
+            label->SetText(Localisation::Choose("Carregando", "Loading", "Cargando") + kDots[step]);
+        co_await engine::WaitSeconds(0.5);
+    }
+}

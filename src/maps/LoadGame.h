@@ -1,7 +1,19 @@
-// The loading screen: loads the maps and the game scene and applies the save file.
+// The loading screen, in the scene the application opens first: where the game starts. Three seconds
+// after it is first enabled it loads map 1 and the game scene on top, applies the save file, lets the
+// economy run (LoadingGame false), runs the game-over check and hides itself. The same path runs again
+// after a restart from the game-over window (the current map index is -1 again).
 #pragma once
 
 #include "platform/GameObject.h"
+#include "platform/Routine.h"
+
+namespace engine {
+class Camera;
+class CanvasGroup;
+class RectTransform;
+class Slider;
+class Text;
+}  // namespace engine
 
 class LoadGame : public engine::Component {
     VI_COMPONENT(LoadGame)
@@ -9,5 +21,35 @@ public:
     // True from program start until the first load has finished.
     static bool LoadingGame;
 
+    engine::Ref<engine::RectTransform> rotor;     // spins while the screen is shown
+    engine::Ref<engine::RectTransform> gameLogo;  // grows slightly
+    engine::Ref<engine::Text> loadingText;        // "Loading", "Loading.", …
+    engine::Ref<engine::Slider> progressBar;      // 0 … 1
+    engine::Ref<engine::Camera> loadCamera;       // the camera while nothing else is loaded
+    engine::Ref<engine::CanvasGroup> canvasGroup;  // the screen's fader; taken from this object if not set
+    bool loadingTravel = false;
+    bool isloading = false;
+
+    bool IsLoading() const { return isloading; }
+    // Starts the first load.
+    void LoadLevel();
+    // The progress bar's value (0 without a bar).
+    float Progress() const;
+    // Fades a group's alpha toward target over time seconds.
+    static engine::Routine smoothCanvasGroup(engine::Ref<engine::CanvasGroup> group, float target, float time);
+
+    void Reflect(engine::FieldVisitor& v) override;
+    void OnEnable() override;
+    void Start() override;
+
     static void ResetStatics();
+
+private:
+    engine::Routine Load();
+    engine::Routine Begin();
+    engine::Routine Rotor();
+    engine::Routine Logo();
+    engine::Routine Text();
+    void SetProgress(float value);
+    float volumeBefore_ = 1.0f;
 };

@@ -2,6 +2,7 @@
 
 #include "maps/Heliporto.h"
 #include "maps/LoadGame.h"
+#include "maps/PurchaseField.h"
 #include "maps/RemovableSceneObject.h"
 #include "maps/RockTreeData.h"
 #include "maps/TemplateSpawner.h"
@@ -18,5 +19,7 @@ void RegisterMaps() {
     engine::RegisterComponent<Heliporto>();
     engine::RegisterComponent<RockTreeData>();
     engine::RegisterComponent<RemovableSceneObject>();
+    engine::RegisterComponent<PurchaseField>();
+    engine::Engine::RegisterStaticReset(RockTreeData::ResetStatics);
     engine::Engine::RegisterStaticReset(LoadGame::ResetStatics);
 }

@@ -1,8 +1,56 @@
-// The game-over check: a player out of money and means of earning it.
+// Game over: a player short of money who can no longer make any. Money below 18000 and either no
+// transformer left (money and the centrals' unsold energy together below 15000) or no producer left (that
+// total below 3000) shows the game-over window. The first time in a game the player may continue once
+// with 50000 more; after that only a restart is offered, which deletes the save file at the next start.
+//
+// One component of the game scene holds the window; the check is class-wide and runs after every removal
+// of money, when an energy node is destroyed, when the component starts and after the save is applied.
 #pragma once
 
-class CheckGameOver {
+#include <glm/vec4.hpp>
+
+#include <functional>
+
+#include "platform/GameObject.h"
+
+namespace engine {
+class Button;
+class Image;
+class Text;
+}  // namespace engine
+
+class CheckGameOver : public engine::Component {
+    VI_COMPONENT(CheckGameOver)
 public:
-    // Runs after money is taken. The game-over work fills it in.
-    static void Check() {}
+    engine::Ref<engine::Button> continuar;
+    engine::Ref<engine::Button> reiniciar;
+    engine::Ref<engine::Text> textoContinuar;
+    engine::Ref<engine::GameObject> janelaChanceGasta;  // shown after the continue was taken
+    engine::Ref<engine::GameObject> janelaGameOver;
+    glm::vec4 continuarColor{1.0f, 1.0f, 1.0f, 1.0f};
+    glm::vec4 reiniciarColor{1.0f, 0.4f, 0.35f, 1.0f};
+
+    // A continue is left in this game (stored as "GameOverLife").
+    static bool chance;
+    // The window is up, and whether it offers the continue (the state's `gameOver`).
+    static bool windowShown;
+    static bool continueOffered;
+
+    static void Check();
+    // The game-over window: the message for a continue left or not, the buttons' actions.
+    void GameOver();
+    // At start-up, before the save file is read: true once when the player chose to restart (the caller
+    // deletes the save file).
+    static bool DeleteOnStartup();
+
+    void Reflect(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void Start() override;
+
+    static void ResetStatics();
+
+private:
+    void Continue();
+    void Restart();
+    std::function<void()> continueAction_, restartAction_;
 };

@@ -1,10 +1,30 @@
-// The bonus paid for the time the player was away.
+// The bonus paid for the time the player was away. The bonus work gives it its panel; the save file
+// already keeps what it needs: when the game was last saved and the rates it pays, worked out at each save
+// from 5 % of the buildings' output.
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Device.h"
 
 class OfflineBonus {
 public:
     // All money ever credited by claimed bonuses.
     static float totalOfflineMoney;
+    // When the game was last saved with no bonus waiting; year 1 (the smallest date) means never.
+    static engine::Device::LocalDateTime lastOnlineTime;
+    static float maxMinutes;              // the cap on the time paid for
+    static float totalPerSecond;          // money per second paid while away
+    static float totalResearchPerSecond;  // research points per second paid while away
+    static bool panelShown;               // a bonus waits to be claimed
+
+    static bool NeverOnline() { return lastOnlineTime.year <= 1; }
+
+    // The offline record (24 bytes): works out the rates first, and the time unless a bonus waits.
+    static std::vector<uint8_t> GetDataToSave();
+    // Reads the record (index first) and returns the index after it.
+    static int LoadSaveData(int index, const std::vector<uint8_t>& data);
 
     static void ResetStatics();
 };

@@ -2,3 +2,7 @@
 #pragma once
 
 void RegisterPersistence();
+
+// Console commands (`save`, `pref`) and the state's save fields, called by RegisterPersistence.
+void RegisterPersistenceCommands();
+void RegisterPersistenceState();

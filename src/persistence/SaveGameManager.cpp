@@ -1,5 +1,476 @@
 #include "persistence/SaveGameManager.h"
 
-bool SaveGameManager::SafeToSaveGame = false;
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <typeinfo>
 
-void SaveGameManager::ResetStatics() { SafeToSaveGame = false; }
+#include "catalog/Catalog.h"
+#include "catalog/SO_Base.h"
+#include "catalog/SO_UI_Root.h"
+#include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
+#include "energy/ElectricCentral.h"
+#include "energy/GenericEnergyProducer.h"
+#include "energy/GenericEnergyTechnology.h"
+#include "energy/GenericResearch.h"
+#include "harbor/FurnaceTechnology.h"
+#include "harbor/NuclearTechnology.h"
+#include "harbor/Porto.h"
+#include "input/TapOnObject.h"
+#include "maps/Heliporto.h"
+#include "maps/PurchaseField.h"
+#include "maps/RockTreeData.h"
+#include "persistence/CheckGameOver.h"
+#include "persistence/OfflineBonus.h"
+#include "persistence/SaveBytes.h"
+#include "platform/DataFolder.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/Settings.h"
+#include "world/BarragemTechnology.h"
+#include "world/DayManager.h"
+#include "world/RiverController.h"
+#include "world/UIBarragem.h"
+#include "world/WaterWheelTechnology.h"
+
+namespace fs = std::filesystem;
+
+bool SaveGameManager::SafeToSaveGame = false;
+std::optional<fs::path> SaveGameManager::savePath_;
+SaveGameManager::LoadResult SaveGameManager::lastLoad_ = SaveGameManager::LoadResult::NotLoaded;
+
+void SaveGameManager::ResetStatics() {
+    SafeToSaveGame = false;
+    savePath_.reset();
+    lastLoad_ = LoadResult::NotLoaded;
+}
+
+const char* SaveGameManager::LoadResultName(LoadResult r) {
+    switch (r) {
+        case LoadResult::NotLoaded: return "notLoaded";
+        case LoadResult::NewGame: return "newGame";
+        case LoadResult::Loaded: return "loaded";
+        case LoadResult::LoadedBackup: return "loadedBackup";
+        case LoadResult::DamagedNewGame: return "damagedNewGame";
+        case LoadResult::Skipped: return "skipped";
+    }
+    return "notLoaded";
+}
+
+fs::path SaveGameManager::SavePath() {
+    if (!savePath_) savePath_ = engine::DataFolder::Path() / "savegame.data";
+    return *savePath_;
+}
+
+fs::path SaveGameManager::BackupPath() {
+    fs::path p = SavePath();
+    p += ".bak";
+    return p;
+}
+
+const std::vector<SO_Base*>& SaveGameManager::BuildingItems() {
+    if (const GameManager* gm = engine::FindObjectOfType<GameManager>(true))
+        if (const SO_UI_Root* root = gm->souiRoot.Get(); root && !root->items.empty()) return root->items;
+    // Until the build menu stands in the game scene: every building record, in name order (the catalog's).
+    static std::vector<SO_Base*> records;
+    if (records.empty())
+        for (SO_Base* record : Catalog::All())
+            if (dynamic_cast<SO_Build*>(record)) records.push_back(record);
+    return records;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// What the content says
+
+namespace {
+
+SaveRecordKind KindOf(const PObject_Base* b) {
+    if (!b) return SaveRecordKind::None;
+    const std::type_info& t = typeid(*b);
+    if (t == typeid(ElectricCentral)) return SaveRecordKind::Central;
+    if (dynamic_cast<const BarragemTechnology*>(b)) return SaveRecordKind::Dam;
+    if (dynamic_cast<const FurnaceTechnology*>(b)) return SaveRecordKind::Furnace;
+    if (dynamic_cast<const NuclearTechnology*>(b)) return SaveRecordKind::Nuclear;
+    if (dynamic_cast<const WaterWheelTechnology*>(b)) return SaveRecordKind::WaterWheel;
+    if (dynamic_cast<const ElectricCentral*>(b)) return SaveRecordKind::Central;
+    if (dynamic_cast<const GenericEnergyProducer*>(b)) return SaveRecordKind::Producer;
+    if (dynamic_cast<const GenericEnergyTechnology*>(b)) return SaveRecordKind::Node;
+    if (dynamic_cast<const GenericResearch*>(b)) return SaveRecordKind::Research;
+    if (dynamic_cast<const Heliporto*>(b)) return SaveRecordKind::Base;
+    return SaveRecordKind::None;
+}
+
+SaveSchema::Building SchemaOf(const PObject_Base* b) {
+    SaveSchema::Building s;
+    s.kind = KindOf(b);
+    if (const auto* node = dynamic_cast<const GenericEnergyTechnology*>(b)) {
+        s.inputs = node->GetMaxInputConnections();
+        s.outputs = node->GetMaxOutputConnections();
+    }
+    if (s.kind == SaveRecordKind::Central) s.map = b->builtMapIndex;
+    return s;
+}
+
+// The item's building, from its template; null when the item is no building the save can hold.
+PObject_Base* TemplateBuilding(const SO_Base* item) {
+    const auto* record = dynamic_cast<const SO_Build*>(item);
+    if (!record || !record->HasBuildTemplate()) return nullptr;
+    engine::GameObject* model = record->GetBuildTemplate();
+    return model ? model->GetComponent<PObject_Base>() : nullptr;
+}
+
+int CatalogIndex(const std::vector<SO_Base*>& items, const SO_Base* record) {
+    for (size_t i = items.size(); i-- > 0;)
+        if (items[i] == record) return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<uint32_t> CableNumber(const std::string& name) {
+    uint32_t n = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+    if (ec != std::errc() || end != name.data() + name.size() || name.empty()) return std::nullopt;
+    return n;
+}
+
+void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+
+void CloseSection(std::vector<uint8_t>& payload, std::vector<uint8_t>& section) {
+    SaveBytes::Put<int32_t>(payload, static_cast<int32_t>(section.size()));
+    Append(payload, section);
+    section.clear();
+}
+
+// The day record of the clock's first values, while no clock stands in the scene.
+std::vector<uint8_t> DefaultDayRecord() {
+    std::vector<uint8_t> out;
+    SaveBytes::PutBool(out, false);       // noite
+    SaveBytes::PutBool(out, true);        // _dia
+    SaveBytes::Put<float>(out, 360.0f);   // 06:00
+    for (int i = 0; i < 4; ++i) SaveBytes::Put<int32_t>(out, 0);
+    SaveBytes::Put<float>(out, 1.0f);     // ambient intensity
+    SaveBytes::PutBool(out, false);
+    SaveBytes::Put<float>(out, 0.0f);
+    SaveBytes::Put<float>(out, 0.0f);
+    SaveBytes::PutBool(out, true);
+    SaveBytes::PutBool(out, false);
+    SaveBytes::Put<float>(out, 0.0f);
+    SaveBytes::PutBool(out, false);
+    SaveBytes::Put<float>(out, 0.0f);
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
+    return bytes;
+}
+
+// Moves a damaged file out of the way under a name of its own; it is never deleted.
+fs::path SetAside(const fs::path& path) {
+    fs::path target = path;
+    target += ".damaged";
+    for (int n = 1; fs::exists(target); ++n) {
+        target = path;
+        target += ".damaged." + std::to_string(n);
+    }
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec) {
+        engine::Log::Error("cannot set the damaged save file {} aside: {}", path.string(), ec.message());
+        return path;
+    }
+    return target;
+}
+
+}  // namespace
+
+SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
+    SaveSchema schema;
+    schema.items.reserve(items.size());
+    for (const SO_Base* item : items) schema.items.push_back(SchemaOf(TemplateBuilding(item)));
+    for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
+        schema.sceneBuildings.push_back(SchemaOf(ref.Get()));
+    if (const PurchaseField* plots = engine::FindObjectOfType<PurchaseField>(true)) {
+        schema.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());
+        schema.landPlots2 = static_cast<int>(plots->purchasedTerrains1.size());
+    }
+    return schema;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Saving
+
+std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& items) {
+    std::vector<uint8_t> payload;
+    std::vector<uint8_t> section;
+    const auto& list = GameManager::GameBuildings;
+    payload.reserve(64 * list.size() + 512);
+    section.reserve(64 * list.size() + 64);
+
+    // 1 Buildings.
+    for (const engine::Ref<PObject_Base>& ref : list) {
+        PObject_Base* b = ref.Get();
+        if (!b) continue;
+        if (typeid(*b) == typeid(ElectricCentral)) {
+            SaveBytes::Put<int32_t>(section, -b->builtMapIndex);
+            Append(section, b->GetDataToSave());
+            continue;
+        }
+        const bool heliport = dynamic_cast<Heliporto*>(b) != nullptr;
+        if (!b->IsEnergyNode() && !dynamic_cast<GenericResearch*>(b) && !(heliport && b->builtMapIndex == 1)) continue;
+        const int index = CatalogIndex(items, b->build);
+        if (index < 0) {
+            engine::Log::Warning("save: building '{}' has no record in the build menu's list; it is not saved",
+                                 b->gameObject()->name());
+            continue;
+        }
+        SaveBytes::Put<int32_t>(section, index);
+        Append(section, heliport ? b->PObject_Base::GetDataToSave() : b->GetDataToSave());
+    }
+    CloseSection(payload, section);
+
+    // 2 Cables.
+    SaveBytes::Put<uint32_t>(section, GenericEnergyTechnology::cableID);
+    for (engine::GameObject* cable : engine::FindGameObjectsWithTag("ElectricCable")) {
+        const auto* line = cable->GetComponent<engine::LineRenderer>();
+        const std::optional<uint32_t> number = CableNumber(cable->name());
+        if (!line || !number) continue;
+        SaveBytes::Put<uint32_t>(section, *number);
+        SaveBytes::Put<int32_t>(section, line->positionCount());
+        for (const glm::vec3& p : line->points) SaveBytes::PutVector(section, p);
+    }
+    CloseSection(payload, section);
+
+    // 3 Connections.
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto* node = dynamic_cast<GenericEnergyTechnology*>(list[i].Get());
+        if (!node) continue;
+        SaveBytes::Put<int32_t>(section, static_cast<int32_t>(i));
+        Append(section, node->GetCableDataToSave());
+    }
+    CloseSection(payload, section);
+
+    // 4 … 15.
+    Append(payload, RockTreeData::GetDataToSave());
+    SaveBytes::Put<int32_t>(payload, static_cast<int32_t>(GameManager::technologies.size()));
+    for (const GameManager::Technology& t : GameManager::technologies) {
+        SaveBytes::Put<float>(payload, t.CurrentPercentage);
+        SaveBytes::Put<int32_t>(payload, t.UpgradeLevel);
+    }
+    SaveBytes::Put<int32_t>(payload, static_cast<int32_t>(items.size()));
+    for (const SO_Base* item : items) {
+        const auto* record = dynamic_cast<const SO_Build*>(item);
+        SaveBytes::PutBool(payload, record && record->GetAutoRepair());
+    }
+    SaveBytes::Put<float>(payload, GameManager::Money);
+    SaveBytes::Put<float>(payload, GameManager::Research);
+    SaveBytes::Put<int32_t>(payload, GameManager::Level);
+    const DayManager* day = engine::FindObjectOfType<DayManager>(true);
+    Append(payload, day ? day->GetDataToSave() : DefaultDayRecord());
+    Append(payload, Porto::StaticGetDataToSave());
+    if (const PurchaseField* plots = engine::FindObjectOfType<PurchaseField>(true)) Append(payload, plots->GetDataToSave());
+    Append(payload, RiverController::StaticGetDataToSave());
+    Append(payload, Porto::GetUpdate4SaveData());
+    SaveBytes::Put<float>(payload, GameManager::totalResearch);
+    Append(payload, OfflineBonus::GetDataToSave());
+    SaveBytes::Put<float>(payload, UIBarragem::VazaoSliderCurrentValue);
+
+    std::vector<uint8_t> file;
+    file.reserve(payload.size() + 4);
+    SaveBytes::Put<int32_t>(file, static_cast<int32_t>(payload.size()));
+    Append(file, payload);
+    return file;
+}
+
+bool SaveGameManager::SaveGame(const std::vector<SO_Base*>& items) {
+    if (!SafeToSaveGame) return false;
+    const fs::path path = SavePath();
+    try {
+        const std::vector<uint8_t> bytes = BuildFile(items);
+        // The file about to be replaced becomes the backup: a second name for it (a copy where the file
+        // system has no links), put in place in one rename. The save file itself is never missing.
+        std::error_code ec;
+        if (fs::file_size(path, ec) > 0 && !ec) {
+            fs::path temp = BackupPath();
+            temp += ".tmp";
+            fs::remove(temp, ec);
+            fs::create_hard_link(path, temp, ec);
+            if (ec) fs::copy_file(path, temp, fs::copy_options::overwrite_existing, ec);
+            if (!ec) fs::rename(temp, BackupPath(), ec);
+            if (ec) {
+                engine::Log::Warning("save: cannot keep the previous save as {}: {}", BackupPath().string(), ec.message());
+                fs::remove(temp, ec);
+            }
+        }
+        engine::DataFolder::WriteFileAtomically(path, bytes);
+        return true;
+    } catch (const std::exception& e) {
+        engine::Log::Error("Failed to save game: {}", e.what());
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Loading
+
+void SaveGameManager::LoadGame(const std::vector<SO_Base*>& items, engine::Transform* buildingParent) {
+    lastLoad_ = LoadResult::NewGame;
+    const fs::path path = SavePath();
+    std::error_code ec;
+    if (CheckGameOver::DeleteOnStartup()) {
+        engine::Log::Info("Delete SaveGame");
+        fs::remove(path, ec);
+        fs::remove(BackupPath(), ec);
+    }
+
+    std::vector<uint8_t> bytes;
+    try {
+        std::optional<std::vector<uint8_t>> read = ReadWholeFile(path);
+        if (!read) {
+            // A first start: an empty file stands for "no game yet".
+            fs::create_directories(path.parent_path(), ec);
+            std::ofstream create(path, std::ios::binary | std::ios::app);
+        } else {
+            bytes = std::move(*read);
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error("Failed to load game: {}", e.what());
+        return;
+    }
+    if (bytes.empty()) {
+        engine::Log::Info("Save game file doesnt exists");
+        return;
+    }
+    if (engine::Settings::GetInt("BasicTutorial", 0) == 0) {
+        engine::Log::Info("save: the basic tutorial was not completed; the save file is not applied");
+        lastLoad_ = LoadResult::Skipped;
+        return;
+    }
+
+    GameManager::ListSceneBuildings();
+    const SaveSchema schema = CurrentSchema(items);
+    const auto tryApply = [&](const std::vector<uint8_t>& file, const fs::path& from) -> bool {
+        try {
+            const SaveFile parsed = ParseSaveFile(file, schema);
+            const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
+            Apply(parsed, payload, items, buildingParent);
+            return true;
+        } catch (const SaveFileError& e) {
+            const fs::path kept = SetAside(from);
+            engine::Log::Error("The save file {} is damaged: {}; nothing of it was applied, it is kept as {}",
+                               from.string(), e.what(), kept.string());
+            return false;
+        }
+    };
+    if (tryApply(bytes, path)) {
+        lastLoad_ = LoadResult::Loaded;
+        return;
+    }
+    std::optional<std::vector<uint8_t>> backup;
+    try {
+        backup = ReadWholeFile(BackupPath());
+    } catch (const std::exception& e) {
+        engine::Log::Error("Failed to load game: {}", e.what());
+    }
+    if (backup && !backup->empty() && tryApply(*backup, BackupPath())) {
+        engine::Log::Warning("save: the previous save {} was loaded instead", BackupPath().string());
+        lastLoad_ = LoadResult::LoadedBackup;
+        return;
+    }
+    engine::Log::Error("save: no save file could be read; a new game starts");
+    lastLoad_ = LoadResult::DamagedNewGame;
+}
+
+void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& payload, const std::vector<SO_Base*>& items,
+                            engine::Transform* buildingParent) {
+    // A reader that stops elsewhere than the description is a fault of the game, not of the file.
+    const auto check = [](const char* what, int end, const SaveFile::Record& record) {
+        if (end != record.offset + record.size)
+            engine::Log::Error("save: the {} reader stopped at {}, the record ends at {}", what, end,
+                               record.offset + record.size);
+    };
+
+    // 1 Buildings: each central reads into the scene's central of its map; the rest are created.
+    std::vector<ElectricCentral*> centrals;
+    for (ElectricCentral* c : engine::FindObjectsOfType<ElectricCentral>(true))
+        if (typeid(*c) == typeid(ElectricCentral)) centrals.push_back(c);
+    for (const SaveFile::Building& b : file.buildings) {
+        if (b.tag < 0) {
+            const int map = -b.tag;
+            const auto central = std::find_if(centrals.begin(), centrals.end(),
+                                              [map](const ElectricCentral* c) { return c->builtMapIndex == map; });
+            if (central == centrals.end()) {
+                engine::Log::Warning("save: no electric central of map {} in the scene for its record", map);
+                continue;
+            }
+            check("central", (*central)->LoadSavedData(payload, b.record.offset), b.record);
+            continue;
+        }
+        const auto* record = dynamic_cast<const SO_Build*>(items[static_cast<size_t>(b.tag)]);
+        engine::GameObject* model = record ? record->GetBuildTemplate() : nullptr;
+        engine::GameObject* go = model ? engine::Instantiate(model, buildingParent) : nullptr;
+        auto* building = go ? go->GetComponent<PObject_Base>() : nullptr;
+        if (!building) continue;  // cannot happen: the description was read with these templates
+        check("building", building->LoadSavedData(payload, b.record.offset), b.record);
+        building->SetEnabled(true);
+        GameManager::GameBuildings.emplace_back(building);
+    }
+    GameManagerClasses::ActiveRedMesh(false);
+
+    // 2 Cables, by number, for the links to find.
+    GenericEnergyTechnology::cableID = file.cableID;
+    uint32_t highest = 0;
+    for (const SaveFile::Cable& c : file.cables) highest = std::max(highest, c.number + 1);
+    auto& loaded = GenericEnergyTechnology::loadedCables;
+    loaded.assign(highest, {});
+    const TapOnObject* tap = engine::FindObjectOfType<TapOnObject>(true);
+    const std::shared_ptr<engine::Material> material = tap ? tap->CableMaterial() : TapOnObject::DefaultCableMaterial();
+    for (const SaveFile::Cable& c : file.cables) {
+        engine::GameObject* cable = engine::GameObject::Create(std::to_string(c.number));
+        cable->SetTag("ElectricCable");
+        auto* line = cable->AddComponent<engine::LineRenderer>();
+        line->widthMultiplier = 0.3f;
+        line->material = material;
+        line->SetPositions(c.points);
+        loaded[c.number] = engine::Ref<engine::GameObject>(cable);
+    }
+
+    // 3 Links.
+    for (const SaveFile::Connection& c : file.connections) {
+        const auto p = static_cast<size_t>(c.position);
+        if (p >= GameManager::GameBuildings.size()) continue;
+        auto* node = dynamic_cast<GenericEnergyTechnology*>(GameManager::GameBuildings[p].Get());
+        if (node) check("connection", node->LoadSavedCableData(payload, c.record.offset), c.record);
+    }
+    loaded.clear();
+
+    // 4 … 11.
+    check("clearing", RockTreeData::LoadSavedData(payload, file.clearing.offset), file.clearing);
+    for (size_t i = 0; i < file.technologies.size() && i < GameManager::technologies.size(); ++i) {
+        GameManager::technologies[i].CurrentPercentage = file.technologies[i].percentage;
+        GameManager::technologies[i].UpgradeLevel = file.technologies[i].upgradeLevel;
+    }
+    GameManagerClasses::CleanUpBuildFiles();
+    for (size_t k = 0; k < file.autoRepair.size() && k < items.size(); ++k)
+        if (auto* record = dynamic_cast<SO_Build*>(items[k])) record->SetAutoRepair(file.autoRepair[k]);
+    GameManager::Money = file.money;
+    GameManager::Research = file.research;
+    GameManager::Level = file.level;
+    if (DayManager* day = engine::FindObjectOfType<DayManager>(true)) check("day", day->LoadSavedData(payload, file.day.offset), file.day);
+    check("harbor", Porto::StaticLoadSavedData(payload, file.harbor.offset), file.harbor);
+    if (PurchaseField* plots = engine::FindObjectOfType<PurchaseField>(true))
+        check("land plot", plots->LoadSavedData(payload, file.landPlots.offset), file.landPlots);
+    check("river", RiverController::StaticLoadSavedData(payload, file.river.offset), file.river);
+
+    // 12 … 15, when the file has them.
+    if (file.fuelStock) check("fuel stock", Porto::LoadUpdate4SaveData(payload, file.fuelStock->offset), *file.fuelStock);
+    if (file.totalResearch) GameManager::totalResearch = *file.totalResearch;
+    if (file.offline) check("offline", OfflineBonus::LoadSaveData(file.offline->offset, payload), *file.offline);
+    if (file.damOutflow) UIBarragem::VazaoSliderCurrentValue = *file.damOutflow;
+    GameManagerClasses::UpdateUI_Data();
+}

@@ -1,17 +1,64 @@
-// Writes and reads the save file.
+// Writes and reads the save file, savegame.data in the data folder.
+//
+// Saving assembles the whole payload in memory from every owner's record and replaces the file in one
+// step (DataFolder::WriteFileAtomically); the file it replaces stays beside it as savegame.data.bak. A
+// failed write is logged and leaves the old file as it was.
+//
+// Loading reads the whole payload into a plain description first (ParseSaveFile) and applies it only when
+// it reads completely. A damaged file is logged with what is wrong and where, set aside as
+// savegame.data.damaged (never deleted), and the backup is tried; when that does not read either, a new
+// game starts.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "persistence/SaveFile.h"
+
 class SO_Base;
+namespace engine {
+class Transform;
+}
 
 class SaveGameManager {
 public:
     // Saving does nothing while this is false; loading sets it once the save file has been applied.
     static bool SafeToSaveGame;
 
-    // Writes the whole game; items is the build menu's record list. The save file work fills it in.
-    static void SaveGame(const std::vector<SO_Base*>& /*so_ui_root_items*/) {}
+    // The file's full path (data folder + "/savegame.data"), fixed at first use; the backup beside it.
+    static std::filesystem::path SavePath();
+    static std::filesystem::path BackupPath();
+
+    // The build menu's building list: the game's GameManager.souiRoot items; until the build menu is in
+    // the game scene, every building record of the catalog in name order.
+    static const std::vector<SO_Base*>& BuildingItems();
+
+    // Writes the whole game when saving is allowed; items is the build menu's record list. True when a file
+    // was written.
+    static bool SaveGame(const std::vector<SO_Base*>& so_ui_root_items);
+    // The file's bytes (payload length, then payload), as SaveGame writes them.
+    static std::vector<uint8_t> BuildFile(const std::vector<SO_Base*>& so_ui_root_items);
+
+    // Reads and applies the file (once, at start); loaded buildings go under buildingParent (null: the
+    // active scene's root). What happened is in LastLoad().
+    static void LoadGame(const std::vector<SO_Base*>& so_ui_root_items, engine::Transform* buildingParent);
+
+    // What the game's content says about lengths the file does not store, as the game stands now.
+    static SaveSchema CurrentSchema(const std::vector<SO_Base*>& so_ui_root_items);
+    // Applies a payload that reads completely (ParsePayload gave `file`).
+    static void Apply(const SaveFile& file, const std::vector<uint8_t>& payload,
+                      const std::vector<SO_Base*>& so_ui_root_items, engine::Transform* buildingParent);
+
+    enum class LoadResult { NotLoaded, NewGame, Loaded, LoadedBackup, DamagedNewGame, Skipped };
+    static LoadResult LastLoad() { return lastLoad_; }
+    static const char* LoadResultName(LoadResult r);
 
     static void ResetStatics();
+
+private:
+    static std::optional<std::filesystem::path> savePath_;
+    static LoadResult lastLoad_;
 };

@@ -1,8 +1,17 @@
-// The dam: a producer fed by the valley's reservoir. The river work gives it its behaviour.
+// The dam: a producer fed by the valley's reservoir. The river work gives it its behaviour; its save
+// record is the producer's, then whether it is bursting, the wheels bought and each wheel slot shown.
 #pragma once
 
 #include "energy/GenericEnergyProducer.h"
 
 class BarragemTechnology : public GenericEnergyProducer {
     VI_COMPONENT(BarragemTechnology)
+public:
+    bool rompendo = false;         // bursting
+    int32_t waterWheelAmount = 0;  // water wheels bought for the dam
+    std::vector<engine::Ref<engine::GameObject>> waterWheel;  // the wheel slots (template)
+
+    std::vector<uint8_t> GetDataToSave() override;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    void Reflect(engine::FieldVisitor& v) override;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/GameObject.h"
 
@@ -13,6 +14,12 @@ public:
     int32_t dia = 1;        // day counter
     float horario = 360.0f; // in-game minutes after midnight (360 = 06:00)
     bool noite = false;     // night: solar panels produce nothing
+
+    // The day record (46 bytes): night and day flags, the hour, the day's rain schedule, and the scene's
+    // light, fog, sky and effects. Until the clock runs it holds the clock's flags and hour and the
+    // daytime scene: no rain, no fog, no stars. LoadSavedData returns the index just past the record.
+    std::vector<uint8_t> GetDataToSave() const;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index);
 
     void Reflect(engine::FieldVisitor& v) override;
 };

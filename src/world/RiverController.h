@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/GameObject.h"
 
@@ -21,6 +22,11 @@ public:
     engine::Ref<engine::GameObject> aguaRio;     // the river's water surface
     engine::Ref<engine::GameObject> aguaBarrada;  // the reservoir; its second child marks the water front
     int32_t lvlBarragem = -1;                    // -1 no dam, else the dam's level
+    float vazaoBarragem = 0.0f;                  // the dam's outflow
+    float fillController = 0.0f;
+    float currentFill = 0.0f;                    // the river's fill, 0 … 1
+    float currentBFill = 0.0f;                   // the reservoir's fill, 0 … 1
+    bool lockFill = false;
 
     // The controller of the loaded valley; null when there is none (a cheap test, asked every frame).
     static RiverController* Current() { return current_.Get(); }
@@ -30,7 +36,22 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void ResetStatics() { current_.Reset(); }
+    static void ResetStatics() {
+        current_.Reset();
+        savedRecord.clear();
+    }
+
+    // The river record (21 bytes: vazaoBarragem, fillController, currentFill, currentBFill, lvlBarragem,
+    // lockFill).
+    std::vector<uint8_t> GetDataToSave() const;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index);
+    // The record of the loaded river, else the one last saved or loaded (the valley is not always loaded),
+    // else the river's first values.
+    static std::vector<uint8_t> StaticGetDataToSave();
+    // Keeps the record for the valley and applies it to the loaded river, if any.
+    static int StaticLoadSavedData(const std::vector<uint8_t>& data, int index);
+    static constexpr int kRecordSize = 21;
+    static std::vector<uint8_t> savedRecord;
 
 private:
     static engine::Ref<RiverController> current_;

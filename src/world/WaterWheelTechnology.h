@@ -1,8 +1,20 @@
-// The water wheel: a producer that floats on the valley's river. The river work gives it its behaviour.
+// The water wheel: a producer that floats on the valley's river. The river work gives it its behaviour;
+// its save record is the producer's, then its float motion and its three lines (two ropes and the cable).
 #pragma once
+
+#include <glm/vec3.hpp>
 
 #include "energy/GenericEnergyProducer.h"
 
 class WaterWheelTechnology : public GenericEnergyProducer {
     VI_COMPONENT(WaterWheelTechnology)
+public:
+    float time = 0.0f;
+    glm::vec3 defaultPos{0.0f}, defaultRot{0.0f}, currentPos{0.0f}, currentRot{0.0f}, targetPos{0.0f},
+        targetRot{0.0f}, connectionBoxWorldDefPos{0.0f};
+    std::vector<glm::vec3> rope1, rope2, cable;  // the points of the three lines
+    bool loadedFromSave = false;
+
+    std::vector<uint8_t> GetDataToSave() override;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
 };

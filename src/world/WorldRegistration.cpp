@@ -5,6 +5,7 @@
 #include "world/BarragemTechnology.h"
 #include "world/DayManager.h"
 #include "world/RiverController.h"
+#include "world/UIBarragem.h"
 #include "world/WaterWheelTechnology.h"
 #include "world/WindControl.h"
 
@@ -16,4 +17,5 @@ void RegisterWorld() {
     engine::RegisterComponent<WaterWheelTechnology>();
     engine::Engine::RegisterStaticReset(WindControl::ResetStatics);
     engine::Engine::RegisterStaticReset(RiverController::ResetStatics);
+    engine::Engine::RegisterStaticReset(UIBarragem::ResetStatics);
 }

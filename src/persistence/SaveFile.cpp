@@ -1,0 +1,646 @@
+#include "persistence/SaveFile.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "persistence/SaveBytes.h"
+
+namespace {
+
+using json = nlohmann::json;
+using Bytes = std::span<const uint8_t>;
+
+// Reads values out of the payload at a running index. Reads are limited to `end` (a section's end, or the
+// payload's), and every failure becomes a SaveFileError at the offset where it happened.
+class Reader {
+public:
+    Reader(Bytes payload, int index) : all_(payload), data_(payload), index_(index) {}
+
+    int index() const { return index_; }
+    void Seek(int index) { index_ = index; }
+    int end() const { return static_cast<int>(data_.size()); }
+    // Reads stay before `end` (a payload offset) until the returned limit is lifted.
+    void Limit(int end) { data_ = all_.first(static_cast<size_t>(end)); }
+    void Unlimit() { data_ = all_; }
+
+    template <SaveBytes::Number T>
+    T Take(const char* what) {
+        try {
+            return SaveBytes::Take<T>(data_, index_);
+        } catch (const std::out_of_range&) {
+            throw Short(what, sizeof(T));
+        }
+    }
+    bool Bool(const char* what) {
+        if (index_ >= end()) throw Short(what, 1);
+        return Take<uint8_t>(what) != 0;
+    }
+    int32_t Int(const char* what) { return Take<int32_t>(what); }
+    float Float(const char* what) { return Take<float>(what); }
+    glm::vec3 Vector(const char* what) {
+        if (end() - index_ < 12) throw Short(what, 12);
+        return SaveBytes::TakeVector(data_, index_);
+    }
+    // A count of elements of `width` bytes each that must fit before the end.
+    int32_t Count(const char* what, int width) {
+        const int at = index_;
+        const int32_t n = Int(what);
+        if (n < 0) throw SaveFileError(fmt::format("{} is {}", what, n), at);
+        if (static_cast<int64_t>(n) * width > end() - index_)
+            throw SaveFileError(fmt::format("{} is {}, but only {} bytes follow before offset {}", what, n,
+                                            end() - index_, end()),
+                                at);
+        return n;
+    }
+
+    SaveFileError Short(const char* what, size_t width) const {
+        return SaveFileError(fmt::format("{} needs {} byte{} but only {} remain before offset {}", what, width,
+                                         width == 1 ? "" : "s", std::max(0, end() - index_), end()),
+                             index_);
+    }
+
+private:
+    Bytes all_;
+    Bytes data_;
+    int index_;
+};
+
+json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+json Date(uint64_t raw) {
+    const uint64_t mask = (uint64_t{1} << 62) - 1;
+    return json{{"ticks", static_cast<int64_t>(raw & mask)}, {"kind", static_cast<int>(raw >> 62)}};
+}
+
+void BaseRecord(Reader& r, json& f) {
+    f["builtMapIndex"] = r.Int("builtMapIndex");
+    f["buildDate"] = Date(r.Take<uint64_t>("buildDate"));
+    f["position"] = Vec(r.Vector("position"));
+    f["rotationY"] = r.Float("rotation y");
+}
+
+void NodeRecord(Reader& r, json& f) {
+    BaseRecord(r, f);
+    f["TotalEnergyReceived"] = r.Float("TotalEnergyReceived");
+    f["TotalEnergySent"] = r.Float("TotalEnergySent");
+    f["Health"] = r.Float("Health");
+    f["EnergyReceived"] = r.Float("EnergyReceived");
+    f["AutoRepairEnabled"] = r.Bool("AutoRepairEnabled");
+}
+
+void ProducerRecord(Reader& r, json& f) {
+    NodeRecord(r, f);
+    f["TotalEnergyProduced"] = r.Float("TotalEnergyProduced");
+}
+
+json Bools(Reader& r, int32_t n, const char* what) {
+    json out = json::array();
+    for (int32_t i = 0; i < n; ++i) out.push_back(r.Bool(what));
+    return out;
+}
+
+json Polyline(Reader& r, const char* what) {
+    const int32_t k = r.Count(what, 12);
+    json out = json::array();
+    for (int32_t i = 0; i < k; ++i) out.push_back(Vec(r.Vector(what)));
+    return out;
+}
+
+void BuildingRecord(Reader& r, SaveRecordKind kind, json& f) {
+    switch (kind) {
+        case SaveRecordKind::None: break;
+        case SaveRecordKind::Base: BaseRecord(r, f); break;
+        case SaveRecordKind::Node: NodeRecord(r, f); break;
+        case SaveRecordKind::Producer: ProducerRecord(r, f); break;
+        case SaveRecordKind::Central:
+            NodeRecord(r, f);
+            f["TotalEnergySold"] = r.Float("TotalEnergySold");
+            break;
+        case SaveRecordKind::Research:
+            BaseRecord(r, f);
+            f["totalProduction"] = r.Float("totalProduction");
+            break;
+        case SaveRecordKind::Dam: {
+            ProducerRecord(r, f);
+            f["rompendo"] = r.Bool("rompendo");
+            f["waterWheelAmount"] = r.Int("waterWheelAmount");
+            f["waterWheel"] = Bools(r, r.Count("the dam's wheel slot count", 1), "wheel slot");
+            break;
+        }
+        case SaveRecordKind::Furnace: {
+            ProducerRecord(r, f);
+            f["fuelType"] = r.Int("fuelType");
+            f["fuelTick"] = r.Int("fuelTick");
+            f["isOn"] = r.Bool("isOn");
+            f["forceOff"] = r.Bool("forceOff");
+            f["vfx_blueFire"] = Bools(r, r.Count("the blue-fire effect count", 1), "blue-fire effect");
+            f["vfx_whiteSmoke"] = Bools(r, r.Count("the white-smoke effect count", 1), "white-smoke effect");
+            break;
+        }
+        case SaveRecordKind::Nuclear:
+            ProducerRecord(r, f);
+            f["targetFuelAmount"] = r.Int("targetFuelAmount");
+            f["tickCountPerFuelUnit"] = r.Int("tickCountPerFuelUnit");
+            f["fuelTick"] = r.Int("fuelTick");
+            f["currentFuelAmount"] = r.Int("currentFuelAmount");
+            f["isOn"] = r.Bool("isOn");
+            f["forceOff"] = r.Bool("forceOff");
+            f["overheatNotification"] = r.Bool("overheatNotification");
+            f["temperature"] = r.Float("temperature");
+            break;
+        case SaveRecordKind::WaterWheel:
+            ProducerRecord(r, f);
+            f["time"] = r.Float("time");
+            for (const char* name : {"defaultPos", "defaultRot", "currentPos", "currentRot", "targetPos", "targetRot",
+                                     "connectionBoxWorldDefPos"})
+                f[name] = Vec(r.Vector(name));
+            f["rope1"] = Polyline(r, "rope1 point count");
+            f["rope2"] = Polyline(r, "rope2 point count");
+            f["cable"] = Polyline(r, "cable point count");
+            break;
+    }
+}
+
+// A record read by `read`, with its place in the payload.
+template <class F>
+SaveFile::Record ReadRecord(Reader& r, F&& read) {
+    SaveFile::Record rec;
+    rec.offset = r.index();
+    read(rec.fields);
+    rec.size = r.index() - rec.offset;
+    return rec;
+}
+
+// Opens a length-prefixed section: reads stay inside it until it is closed.
+int OpenSection(Reader& r, const char* what) {
+    const int at = r.index();
+    const int32_t length = r.Int(what);
+    if (length < 0 || length > r.end() - r.index())
+        throw SaveFileError(fmt::format("{} is {} bytes, but {} bytes follow", what, length, r.end() - r.index()), at);
+    const int end = r.index() + length;
+    r.Limit(end);
+    return end;
+}
+
+void ClearingHead(Reader& r, json& f) {
+    f["CurrentRemoveNumberRock"] = r.Int("CurrentRemoveNumberRock");
+    f["CurrentRemoveNumberTree"] = r.Int("CurrentRemoveNumberTree");
+    f["RocksPercentage"] = r.Float("Rocks.CurrentPercentage");
+    f["TreesPercentage"] = r.Float("Trees.CurrentPercentage");
+    json removing = json::array();
+    for (int i = 0; i < 4; ++i) {
+        json e;
+        e["index"] = r.Int("removing index");
+        e["isTree"] = r.Bool("removing isTree");
+        e["removeTime"] = r.Float("removeTime");
+        e["baseRemoveTime"] = r.Float("baseRemoveTime");
+        removing.push_back(e);
+    }
+    f["removing"] = removing;
+}
+
+void ClearingRecord(Reader& r, json& f) {
+    json map1;
+    ClearingHead(r, map1);
+    map1["standing"] = Bools(r, r.Count("the map 1 clearing data length", 1), "map 1 standing flag");
+    f["map1"] = map1;
+    if (r.Bool("the map 2 clearing flag")) {
+        json map2;
+        ClearingHead(r, map2);
+        map2["standing"] = Bools(r, r.Count("the map 2 clearing data length", 1), "map 2 standing flag");
+        f["map2"] = map2;
+    }
+}
+
+void DayRecord(Reader& r, json& f) {
+    f["noite"] = r.Bool("noite");
+    f["_dia"] = r.Bool("_dia");
+    f["horario"] = r.Float("horario");
+    f["duracaoChuva"] = r.Int("duracaoChuva");
+    f["horarioInicio"] = r.Int("horarioInicio");
+    f["relampagosHora"] = r.Int("relampagosHora");
+    f["raios2Horas"] = r.Int("raios2Horas");
+    f["ambientIntensity"] = r.Float("ambient intensity");
+    f["fog"] = r.Bool("fog on");
+    f["fogDensity"] = r.Float("fog density");
+    f["skyFogAlpha"] = r.Float("sky-fog alpha");
+    f["cameraLight"] = r.Bool("camera background light");
+    f["starsPlaying"] = r.Bool("stars playing");
+    f["starsTime"] = r.Float("stars time");
+    f["rainPlaying"] = r.Bool("rain playing");
+    f["rainTime"] = r.Float("rain time");
+}
+
+json Amounts(Reader& r, const char* what) {
+    const int32_t n = r.Count(what, 4);
+    json out = json::array();
+    for (int32_t i = 0; i < n; ++i) out.push_back(r.Int(what));
+    return out;
+}
+
+json ContainerArea(Reader& r, const SaveSchema& schema) {
+    if (!r.Bool("container area flag")) return nullptr;
+    const int32_t n = r.Count("container count", 4);
+    json out = json::array();
+    for (int32_t i = 0; i < n; ++i) {
+        const int at = r.index();
+        const int32_t texture = r.Int("container texture");
+        if (texture < 0 || (schema.containerTextures > 0 && texture >= schema.containerTextures))
+            throw SaveFileError(fmt::format("container texture {} is not one of the ship's {} textures", texture,
+                                            schema.containerTextures),
+                                at);
+        out.push_back(texture);
+    }
+    return out;
+}
+
+void HarborBlock(Reader& r, const SaveSchema& schema, json& f) {
+    json h;
+    h["shipIsComing"] = r.Bool("shipIsComing");
+    h["shipUnloaded"] = r.Bool("shipUnloaded");
+    h["startedShipUnload"] = r.Bool("startedShipUnload");
+    const int32_t level = r.Int("currentLevel");
+    h["currentLevel"] = level;
+    h["currentShippingPrice"] = r.Int("currentShippingPrice");
+    h["selectedPathToHarbor"] = r.Int("selectedPathToHarbor");
+    h["loadedPathLevel"] = r.Int("loadedPathLevel");
+    h["timeRemaining"] = r.Float("timeRemaining");
+    h["initialTime"] = r.Float("initialTime");
+    h["shippingIncoming"] = r.Bool("order flag") ? Amounts(r, "order amount count") : json(nullptr);
+    h["storage"] = r.Bool("storage flag") ? Amounts(r, "storage count") : json(nullptr);
+    const int areas = schema.harborAreas[level == 1 ? 0 : level == 2 ? 1 : 2];
+    json a = json::array();
+    for (int i = 0; i < areas; ++i) a.push_back(ContainerArea(r, schema));
+    h["containerAreas"] = a;
+    const int32_t m = r.Count("container contents count", 8);
+    json inside = json::array();
+    for (int32_t i = 0; i < m; ++i) {
+        const int32_t value = r.Int("container value");
+        inside.push_back({{"value", value}, {"item", r.Int("container item")}});
+    }
+    h["containerInsideValue"] = inside;
+    f["harbor"] = h;
+
+    json s;
+    if (r.Bool("ship cargo flag")) {
+        json cargo = json::array();
+        for (int i = 0; i < schema.shipAreas; ++i) cargo.push_back(ContainerArea(r, schema));
+        s["cargo"] = cargo;
+    } else {
+        s["cargo"] = nullptr;
+    }
+    s["pendingContainerCount"] = r.Int("pendingContainerCount");
+    s["isMoving"] = r.Bool("isMoving");
+    s["goingToHarbor"] = r.Bool("goingToHarbor");
+    s["currentPathProgress"] = r.Int("currentPathProgress");
+    s["currentPathIndex"] = r.Int("currentPathIndex");
+    s["trackerPosition"] = Vec(r.Vector("tracker position"));
+    s["trackerRotation"] = Vec(r.Vector("tracker rotation"));
+    f["ship"] = s;
+    f["globalShippingTimeInfo"] = r.Float("globalShippingTimeInfo");
+}
+
+void RiverRecord(Reader& r, json& f) {
+    f["vazaoBarragem"] = r.Float("vazaoBarragem");
+    f["fillController"] = r.Float("fillController");
+    f["currentFill"] = r.Float("currentFill");
+    f["currentBFill"] = r.Float("currentBFill");
+    f["lvlBarragem"] = r.Int("lvlBarragem");
+    f["lockFill"] = r.Bool("lockFill");
+}
+
+void OfflineRecord(Reader& r, json& f) {
+    f["lastOnlineTime"] = Date(r.Take<uint64_t>("lastOnlineTime"));
+    f["totalOfflineMoney"] = r.Float("totalOfflineMoney");
+    f["totalPerSecond"] = r.Float("totalPerSecond");
+    f["totalResearchPerSecond"] = r.Float("totalResearchPerSecond");
+    f["maxMinutes"] = r.Float("maxMinutes");
+}
+
+std::vector<SaveFile::Slot> Slots(Reader& r, int count, size_t listSize, uint32_t cableID) {
+    std::vector<SaveFile::Slot> slots;
+    for (int i = 0; i < count; ++i) {
+        SaveFile::Slot s;
+        const int at = r.index();
+        s.slot = r.Int("slot number");
+        if (s.slot == -1) {
+            slots.push_back(s);
+            continue;
+        }
+        if (s.slot < 0 || s.slot >= count)
+            throw SaveFileError(fmt::format("slot number {} outside the building's {} ports", s.slot, count), at);
+        const int buildingAt = r.index();
+        s.building = r.Int("slot building");
+        if (s.building < 0 || static_cast<size_t>(s.building) >= listSize)
+            throw SaveFileError(fmt::format("slot {} points at building {}, but the list holds {}", s.slot,
+                                            s.building, listSize),
+                                buildingAt);
+        const int cableAt = r.index();
+        s.cable = r.Take<uint32_t>("slot cable number");
+        if (s.cable >= cableID)
+            throw SaveFileError(fmt::format("slot {} uses cable {}, at or above the next cable number {}", s.slot,
+                                            s.cable, cableID),
+                                cableAt);
+        s.scale = r.Float("plug scale");
+        slots.push_back(s);
+    }
+    return slots;
+}
+
+json SlotsJson(const std::optional<std::vector<SaveFile::Slot>>& slots) {
+    if (!slots) return nullptr;
+    json out = json::array();
+    for (const SaveFile::Slot& s : *slots) {
+        if (s.slot == -1)
+            out.push_back(nullptr);
+        else
+            out.push_back({{"slot", s.slot}, {"building", s.building}, {"cable", s.cable}, {"scale", s.scale}});
+    }
+    return out;
+}
+
+// The building list once the file is applied: the scene's buildings, then the loaded ones in file order.
+std::vector<const SaveSchema::Building*> ListMembers(const SaveFile& file, const SaveSchema& schema) {
+    std::vector<const SaveSchema::Building*> members;
+    members.reserve(file.ListSize(schema));
+    for (const SaveSchema::Building& b : schema.sceneBuildings) members.push_back(&b);
+    for (const SaveFile::Building& b : file.buildings)
+        if (b.tag >= 0) members.push_back(&schema.items[static_cast<size_t>(b.tag)]);
+    return members;
+}
+
+}  // namespace
+
+bool SaveSchema::Building::energyNode() const {
+    switch (kind) {
+        case SaveRecordKind::Node:
+        case SaveRecordKind::Producer:
+        case SaveRecordKind::Central:
+        case SaveRecordKind::Dam:
+        case SaveRecordKind::Furnace:
+        case SaveRecordKind::Nuclear:
+        case SaveRecordKind::WaterWheel: return true;
+        default: return false;
+    }
+}
+
+const char* SaveRecordKindName(SaveRecordKind kind) {
+    switch (kind) {
+        case SaveRecordKind::None: return "none";
+        case SaveRecordKind::Base: return "base";
+        case SaveRecordKind::Node: return "node";
+        case SaveRecordKind::Producer: return "producer";
+        case SaveRecordKind::Central: return "central";
+        case SaveRecordKind::Research: return "research";
+        case SaveRecordKind::Dam: return "dam";
+        case SaveRecordKind::Furnace: return "furnace";
+        case SaveRecordKind::Nuclear: return "nuclear";
+        case SaveRecordKind::WaterWheel: return "waterWheel";
+    }
+    return "none";
+}
+
+namespace {
+
+SaveRecordKind KindFromName(const std::string& name) {
+    for (int k = 0; k <= static_cast<int>(SaveRecordKind::WaterWheel); ++k)
+        if (name == SaveRecordKindName(static_cast<SaveRecordKind>(k))) return static_cast<SaveRecordKind>(k);
+    throw std::invalid_argument("unknown record kind '" + name + "'");
+}
+
+json BuildingSchemaJson(const SaveSchema::Building& b) {
+    json j{{"kind", SaveRecordKindName(b.kind)}, {"inputs", b.inputs}, {"outputs", b.outputs}};
+    if (b.map) j["map"] = b.map;
+    return j;
+}
+
+SaveSchema::Building BuildingSchemaFromJson(const json& j) {
+    SaveSchema::Building b;
+    b.kind = KindFromName(j.at("kind").get<std::string>());
+    b.inputs = j.value("inputs", 0);
+    b.outputs = j.value("outputs", 0);
+    b.map = j.value("map", 0);
+    return b;
+}
+
+}  // namespace
+
+nlohmann::json SaveSchema::ToJson() const {
+    json j;
+    j["items"] = json::array();
+    for (const Building& b : items) j["items"].push_back(BuildingSchemaJson(b));
+    j["sceneBuildings"] = json::array();
+    for (const Building& b : sceneBuildings) j["sceneBuildings"].push_back(BuildingSchemaJson(b));
+    j["harborAreas"] = harborAreas;
+    j["shipAreas"] = shipAreas;
+    j["containerTextures"] = containerTextures;
+    j["landPlots"] = {landPlots1, landPlots2};
+    return j;
+}
+
+SaveSchema SaveSchema::FromJson(const nlohmann::json& j) {
+    SaveSchema s;
+    for (const json& b : j.at("items")) s.items.push_back(BuildingSchemaFromJson(b));
+    for (const json& b : j.at("sceneBuildings")) s.sceneBuildings.push_back(BuildingSchemaFromJson(b));
+    s.harborAreas = j.value("harborAreas", s.harborAreas);
+    s.shipAreas = j.value("shipAreas", s.shipAreas);
+    s.containerTextures = j.value("containerTextures", 0);
+    if (j.contains("landPlots")) {
+        s.landPlots1 = j["landPlots"].at(0).get<int>();
+        s.landPlots2 = j["landPlots"].at(1).get<int>();
+    }
+    return s;
+}
+
+SaveFileError::SaveFileError(const std::string& what, int offset)
+    : std::runtime_error(fmt::format("{} (payload offset {})", what, offset)), offset_(offset) {}
+
+size_t SaveFile::ListSize(const SaveSchema& schema) const {
+    size_t n = schema.sceneBuildings.size();
+    for (const Building& b : buildings)
+        if (b.tag >= 0) ++n;
+    return n;
+}
+
+SaveFile ParseSaveFile(std::span<const uint8_t> file, const SaveSchema& schema) {
+    if (file.size() < 4)
+        throw SaveFileError(fmt::format("the file holds {} bytes, too few for the payload length", file.size()), 0);
+    int index = 0;
+    const int32_t length = SaveBytes::Take<int32_t>(file, index);
+    if (length < 0 || static_cast<size_t>(length) > file.size() - 4)
+        throw SaveFileError(fmt::format("the file announces a payload of {} bytes but holds {} after the length",
+                                        length, file.size() - 4),
+                            0);
+    return ParsePayload(file.subspan(4, static_cast<size_t>(length)), schema);
+}
+
+SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema) {
+    if (payload.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw SaveFileError("the payload is too large", 0);
+    SaveFile file;
+    file.payloadSize = static_cast<int>(payload.size());
+    Reader r(payload, 0);
+
+    // 1 Buildings.
+    int end = OpenSection(r, "the buildings section length");
+    while (r.index() < end) {
+        SaveFile::Building b;
+        const int at = r.index();
+        b.tag = r.Int("building tag");
+        if (b.tag == -1 || b.tag == -2) {
+            b.kind = SaveRecordKind::Central;
+        } else if (b.tag < 0 || static_cast<size_t>(b.tag) >= schema.items.size()) {
+            throw SaveFileError(
+                fmt::format("building tag {} is outside the item list of {} entries", b.tag, schema.items.size()), at);
+        } else {
+            b.kind = schema.items[static_cast<size_t>(b.tag)].kind;
+            if (b.kind == SaveRecordKind::None)
+                throw SaveFileError(fmt::format("item {} is not a building the save holds", b.tag), at);
+        }
+        b.record = ReadRecord(r, [&](json& f) { BuildingRecord(r, b.kind, f); });
+        file.buildings.push_back(std::move(b));
+    }
+    r.Unlimit();
+
+    // 2 Cables.
+    end = OpenSection(r, "the cables section length");
+    file.cableID = r.Take<uint32_t>("the next cable number");
+    while (r.index() < end) {
+        SaveFile::Cable c;
+        const int at = r.index();
+        c.number = r.Take<uint32_t>("cable number");
+        if (c.number >= file.cableID)
+            throw SaveFileError(
+                fmt::format("cable {} is at or above the next cable number {}", c.number, file.cableID), at);
+        const int32_t n = r.Count("cable point count", 12);
+        c.points.reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) c.points.push_back(r.Vector("cable point"));
+        file.cables.push_back(std::move(c));
+    }
+    r.Unlimit();
+
+    // 3 Connections.
+    const std::vector<const SaveSchema::Building*> members = ListMembers(file, schema);
+    const size_t listSize = members.size();
+    end = OpenSection(r, "the connections section length");
+    while (r.index() < end) {
+        SaveFile::Connection c;
+        const int at = r.index();
+        c.position = r.Int("connection list position");
+        const SaveSchema::Building* member =
+            c.position >= 0 && static_cast<size_t>(c.position) < listSize ? members[static_cast<size_t>(c.position)]
+                                                                          : nullptr;
+        if (!member)
+            throw SaveFileError(fmt::format("connections of building {}, but the list holds {}", c.position, listSize),
+                                at);
+        if (!member->energyNode())
+            throw SaveFileError(fmt::format("connections of building {}, which is not an energy node", c.position), at);
+        c.record = ReadRecord(r, [&](json&) {
+            if (r.Bool("inputs flag")) c.inputs = Slots(r, member->inputs, listSize, file.cableID);
+            if (r.Bool("outputs flag")) c.outputs = Slots(r, member->outputs, listSize, file.cableID);
+        });
+        file.connections.push_back(std::move(c));
+    }
+    r.Unlimit();
+
+    // 4 … 11: no lengths; every value must be there.
+    file.clearing = ReadRecord(r, [&](json& f) { ClearingRecord(r, f); });
+    const int32_t t = r.Count("the technology count", 8);
+    for (int32_t i = 0; i < t; ++i) {
+        SaveFile::Technology tech;
+        tech.percentage = r.Float("technology percentage");
+        tech.upgradeLevel = r.Int("technology upgrade level");
+        file.technologies.push_back(tech);
+    }
+    const int32_t k = r.Count("the automatic-repair flag count", 1);
+    for (int32_t i = 0; i < k; ++i) file.autoRepair.push_back(r.Bool("automatic-repair flag"));
+    file.money = r.Float("money");
+    file.research = r.Float("research");
+    file.level = r.Int("level");
+    file.day = ReadRecord(r, [&](json& f) { DayRecord(r, f); });
+    file.harbor = ReadRecord(r, [&](json& f) { HarborBlock(r, schema, f); });
+    file.landPlots = ReadRecord(r, [&](json& f) {
+        f["purchasedTerrains"] = Bools(r, schema.landPlots1, "land plot");
+        f["purchasedTerrains1"] = Bools(r, schema.landPlots2, "land plot");
+    });
+    file.river = ReadRecord(r, [&](json& f) { RiverRecord(r, f); });
+    file.tailOffset = r.index();
+
+    // 12 … 15: each may be missing; a part that does not read leaves the next starting where it began.
+    int resume = r.index();
+    try {
+        file.fuelStock = ReadRecord(r, [&](json& f) {
+            const int32_t n = r.Count("the fuel stock count", 8);
+            json stock = json::array();
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t pending = r.Int("pendingContainerRemove");
+                stock.push_back({{"pendingContainerRemove", pending}, {"storage", r.Int("storage")}});
+            }
+            f["stock"] = stock;
+        });
+        resume = r.index();
+    } catch (const SaveFileError&) {
+        r.Seek(resume);
+    }
+    try {
+        file.totalResearch = r.Float("totalResearch");
+        resume = r.index();
+        file.offline = ReadRecord(r, [&](json& f) { OfflineRecord(r, f); });
+        resume = r.index();
+    } catch (const SaveFileError&) {
+        file.offline.reset();
+        r.Seek(resume);
+    }
+    try {
+        file.damOutflow = r.Float("dam outflow");
+    } catch (const SaveFileError&) {
+        r.Seek(resume);
+    }
+    file.endOffset = r.index();
+    return file;
+}
+
+nlohmann::json SaveFile::ToJson() const {
+    json j;
+    j["payloadSize"] = payloadSize;
+    json b = json::array();
+    for (const Building& e : buildings) {
+        json x{{"tag", e.tag}, {"kind", SaveRecordKindName(e.kind)}, {"offset", e.record.offset},
+               {"size", e.record.size}};
+        x["record"] = e.record.fields;
+        b.push_back(x);
+    }
+    j["buildings"] = b;
+    j["cableID"] = cableID;
+    json c = json::array();
+    for (const Cable& e : cables) {
+        json pts = json::array();
+        for (const glm::vec3& p : e.points) pts.push_back(Vec(p));
+        c.push_back({{"number", e.number}, {"points", pts}});
+    }
+    j["cables"] = c;
+    json con = json::array();
+    for (const Connection& e : connections)
+        con.push_back({{"position", e.position}, {"inputs", SlotsJson(e.inputs)}, {"outputs", SlotsJson(e.outputs)}});
+    j["connections"] = con;
+    j["clearing"] = clearing.fields;
+    json tech = json::array();
+    for (const Technology& e : technologies)
+        tech.push_back({{"CurrentPercentage", e.percentage}, {"UpgradeLevel", e.upgradeLevel}});
+    j["technologies"] = tech;
+    j["autoRepair"] = autoRepair;
+    j["money"] = money;
+    j["research"] = research;
+    j["level"] = level;
+    j["day"] = day.fields;
+    j["harbor"] = harbor.fields;
+    j["landPlots"] = landPlots.fields;
+    j["river"] = river.fields;
+    j["fuelStock"] = fuelStock ? fuelStock->fields["stock"] : json(nullptr);
+    j["totalResearch"] = totalResearch ? json(*totalResearch) : json(nullptr);
+    j["offline"] = offline ? offline->fields : json(nullptr);
+    j["damOutflow"] = damOutflow ? json(*damOutflow) : json(nullptr);
+    j["unreadBytes"] = payloadSize - endOffset;
+    return j;
+}

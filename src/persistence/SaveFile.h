@@ -1,0 +1,136 @@
+// The save file as plain data: what a payload holds, read completely before anything of it touches the
+// game. A payload that does not read completely is damaged and is never applied: SaveFileError names
+// what is wrong and the payload offset where it was found.
+//
+// The file is int32 N, then N bytes of payload:
+//   1 buildings section   int32 length, then per listed building: int32 tag (-1/-2 the central of map
+//                         1/2, else the catalog index in the build menu's item list) and its record
+//   2 cables section      int32 length, uint32 next cable number, then per cable: uint32 number, int32 n,
+//                         n vectors
+//   3 connections section int32 length, then per energy node: int32 list position, its port lists
+//   4 clearing record, 5 technologies, 6 automatic-repair flags, 7 money, research, level, 8 day record,
+//   9 harbor block, 10 land plots, 11 river record, then the optional tail: 12 fuel stock, 13 total
+//   research with 14 the offline record, 15 the dam outflow.
+//
+// Some lengths are not in the file but in the game's content: the ports of each kind of building, the
+// container areas of the harbor, the land plots of the scenes. SaveSchema carries them; the game builds
+// it from its content (SaveGameManager::CurrentSchema) and tools read it from JSON.
+#pragma once
+
+#include <glm/vec3.hpp>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What kind of record a building writes after its tag.
+enum class SaveRecordKind : uint8_t {
+    None,        // not a saved building (an item the save cannot hold)
+    Base,        // the 28-byte head only (the island's heliport)
+    Node,        // a transformer, 45 bytes
+    Producer,    // 49 bytes (also the solar panel and the wind turbine)
+    Central,     // 49 bytes
+    Research,    // 32 bytes
+    Dam,         // 58 + n
+    Furnace,     // 67 + a + b
+    Nuclear,     // 72
+    WaterWheel,  // 137 + three polylines
+};
+
+struct SaveSchema {
+    struct Building {
+        SaveRecordKind kind = SaveRecordKind::None;
+        int inputs = 0;   // input connectors
+        int outputs = 0;  // output connectors
+        int map = 0;      // a central's map
+        bool energyNode() const;
+    };
+    std::vector<Building> items;           // by catalog index
+    std::vector<Building> sceneBuildings;  // the building list before the save is applied
+    std::array<int, 3> harborAreas{0, 0, 0};  // container areas of the harbor at levels 1, 2, 3
+    int shipAreas = 3;                     // container areas of the ship
+    int containerTextures = 0;             // the ship's container textures (0: not checked)
+    int landPlots1 = 0, landPlots2 = 0;    // the two land-plot lists
+
+    nlohmann::json ToJson() const;
+    static SaveSchema FromJson(const nlohmann::json& j);  // throws nlohmann::json::exception
+};
+
+class SaveFileError : public std::runtime_error {
+public:
+    SaveFileError(const std::string& what, int offset);
+    int offset() const { return offset_; }
+
+private:
+    int offset_;
+};
+
+struct SaveFile {
+    // A run of payload bytes read by its owner's reader; fields are what it holds, for tools.
+    struct Record {
+        int offset = 0, size = 0;
+        nlohmann::json fields = nlohmann::json::object();
+    };
+    struct Building {
+        int32_t tag = 0;
+        SaveRecordKind kind = SaveRecordKind::None;
+        Record record;
+    };
+    struct Cable {
+        uint32_t number = 0;
+        std::vector<glm::vec3> points;
+    };
+    struct Slot {
+        int32_t slot = -1;  // -1: empty
+        int32_t building = 0;
+        uint32_t cable = 0;
+        float scale = 1.0f;
+    };
+    struct Connection {
+        int32_t position = 0;
+        Record record;
+        std::optional<std::vector<Slot>> inputs, outputs;  // empty: the node had no such list
+    };
+    struct Technology {
+        float percentage = 0;
+        int32_t upgradeLevel = 0;
+    };
+    struct Offline {
+        Record record;
+    };
+
+    int payloadSize = 0;
+    std::vector<Building> buildings;
+    uint32_t cableID = 0;
+    std::vector<Cable> cables;
+    std::vector<Connection> connections;
+    Record clearing;
+    std::vector<Technology> technologies;
+    std::vector<bool> autoRepair;
+    float money = 0, research = 0;
+    int32_t level = 0;
+    Record day, harbor, landPlots, river;
+    int tailOffset = 0;                   // where the optional tail starts
+    std::optional<Record> fuelStock;      // each of these is missing when the payload stops before it
+    std::optional<float> totalResearch;
+    std::optional<Record> offline;
+    std::optional<float> damOutflow;
+    int endOffset = 0;                    // where reading stopped
+
+    // The building list as it is once applied: the scene's buildings, then the loaded ones in file order.
+    size_t ListSize(const SaveSchema& schema) const;
+
+    nlohmann::json ToJson() const;
+};
+
+// Reads a whole file (length and payload). Throws SaveFileError.
+SaveFile ParseSaveFile(std::span<const uint8_t> file, const SaveSchema& schema);
+// Reads a payload alone.
+SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema);
+
+const char* SaveRecordKindName(SaveRecordKind kind);

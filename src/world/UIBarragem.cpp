@@ -1,0 +1,3 @@
+#include "world/UIBarragem.h"
+
+float UIBarragem::VazaoSliderCurrentValue = 0.0f;

@@ -1,0 +1,116 @@
+// voltisle-save: prints a save file as JSON and checks it, for players and for bug reports.
+//
+//   voltisle-save FILE                   the file as JSON (standard output); exit 0 when it reads
+//                                        completely, 1 when it is damaged (what and where on standard error)
+//   voltisle-save --schema S.json FILE   the same with the content's lengths from S.json instead of the game's
+//   voltisle-save --write-schema S.json  writes the game's content lengths (ports of every building
+//                                        record, the scene's buildings) for use without the game's assets
+//
+// Without --schema the game's content is read (assets next to the build, or VOLTISLE_ASSETS): the build
+// menu's records and the game scene's centrals give what the file does not store.
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/GameBoot.h"
+#include "catalog/Catalog.h"
+#include "core/GameManager.h"
+#include "persistence/SaveFile.h"
+#include "persistence/SaveGameManager.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scenes.h"
+
+namespace {
+
+constexpr int kGameScene = 3;
+
+int Usage() {
+    std::cerr << "usage: voltisle-save [--schema SCHEMA.json] FILE\n"
+                 "       voltisle-save --write-schema SCHEMA.json\n";
+    return 2;
+}
+
+// What the game's content says about lengths the file does not store: the game scene as it starts.
+std::optional<SaveSchema> GameSchema() {
+    engine::Log::SetLevel(engine::LogLevel::Warning);
+    RegisterGame();
+    if (!Catalog::Load()) return std::nullopt;
+    GameManager::CurrentMapIndex = 1;
+    if (!engine::SceneManager::LoadScene(kGameScene, engine::LoadSceneMode::Additive).IsValid()) return std::nullopt;
+    engine::Engine::Frame(1.0 / 60.0);
+    GameManager::ListSceneBuildings();
+    SaveSchema schema = SaveGameManager::CurrentSchema(SaveGameManager::BuildingItems());
+    engine::Engine::Reset();
+    return schema;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<std::string> schemaFile, writeSchema, saveFile;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--schema" && i + 1 < args.size()) schemaFile = args[++i];
+        else if (args[i] == "--write-schema" && i + 1 < args.size()) writeSchema = args[++i];
+        else if (args[i] == "-h" || args[i] == "--help") return Usage(), 0;
+        else if (!saveFile && args[i].rfind("--", 0) != 0) saveFile = args[i];
+        else return Usage();
+    }
+    if (!writeSchema && !saveFile) return Usage();
+
+    SaveSchema schema;
+    if (schemaFile) {
+        std::ifstream in(*schemaFile);
+        try {
+            schema = SaveSchema::FromJson(nlohmann::json::parse(in));
+        } catch (const std::exception& e) {
+            std::cerr << fmt::format("voltisle-save: {}: not a schema: {}\n", *schemaFile, e.what());
+            return 2;
+        }
+    } else {
+        std::optional<SaveSchema> game = GameSchema();
+        if (!game) {
+            std::cerr << "voltisle-save: the game's content did not load (see above); pass --schema\n";
+            return 2;
+        }
+        schema = *game;
+    }
+    if (writeSchema) {
+        std::ofstream out(*writeSchema);
+        out << schema.ToJson().dump(2) << '\n';
+        if (!out) {
+            std::cerr << fmt::format("voltisle-save: cannot write {}\n", *writeSchema);
+            return 2;
+        }
+        if (!saveFile) return 0;
+    }
+
+    std::ifstream in(*saveFile, std::ios::binary);
+    if (!in) {
+        std::cerr << fmt::format("voltisle-save: cannot open {}\n", *saveFile);
+        return 2;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        std::cout << "null\n";
+        std::cerr << fmt::format("voltisle-save: {} is empty: the game starts a new game from it\n", *saveFile);
+        return 0;
+    }
+    try {
+        const SaveFile file = ParseSaveFile(bytes, schema);
+        std::cout << file.ToJson().dump(2) << '\n';
+        std::cerr << fmt::format("voltisle-save: {}: {} bytes, {} buildings, {} cables: sound\n", *saveFile,
+                                 bytes.size(), file.buildings.size(), file.cables.size());
+        return 0;
+    } catch (const SaveFileError& e) {
+        std::cerr << fmt::format("voltisle-save: {} is damaged: {}\n", *saveFile, e.what());
+        return 1;
+    }
+}
