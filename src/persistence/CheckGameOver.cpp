@@ -33,6 +33,7 @@ void CheckGameOver::Reflect(engine::FieldVisitor& v) {
     v("textoContinuar", textoContinuar);
     v("janelaChanceGasta", janelaChanceGasta);
     v("janelaGameOver", janelaGameOver);
+    v("fecharChanceGasta", fecharChanceGasta);
     v("continuarColor", continuarColor);
     v("reiniciarColor", reiniciarColor);
 }
@@ -47,6 +48,12 @@ void CheckGameOver::Awake() {
     if (engine::Button* b = reiniciar.Get())
         b->onClick.push_back([this] {
             if (restartAction_) restartAction_();
+        });
+
+    if (engine::Button* b = fecharChanceGasta.Get())
+        b->onClick.push_back([this] {
+            if (engine::GameObject* w = janelaChanceGasta.Get()) w->SetActive(false);
+            if (auto* backdrop = GetComponent<engine::Image>()) backdrop->SetEnabled(false);
         });
 }
 

@@ -27,6 +27,7 @@ public:
     engine::Ref<engine::Text> textoContinuar;
     engine::Ref<engine::GameObject> janelaChanceGasta;  // shown after the continue was taken
     engine::Ref<engine::GameObject> janelaGameOver;
+    engine::Ref<engine::Button> fecharChanceGasta;  // closes the note after the continue, and the backdrop
     glm::vec4 continuarColor{1.0f, 1.0f, 1.0f, 1.0f};
     glm::vec4 reiniciarColor{1.0f, 0.4f, 0.35f, 1.0f};
 

@@ -286,7 +286,7 @@ class HeadlessBootTest : public Scenario {};
 TEST_F(HeadlessBootTest, BootLoadsTheIslandAndTheGameSceneOnMap1) {
     using engine::SceneManager;
     ASSERT_TRUE(Boot());
-    EXPECT_FALSE(SceneManager::IsLoaded(0));
+    EXPECT_TRUE(SceneManager::IsLoaded(0));  // the loading screen's scene stays, its screen hides itself
     EXPECT_TRUE(SceneManager::IsLoaded(1));
     EXPECT_FALSE(SceneManager::IsLoaded(2));
     EXPECT_TRUE(SceneManager::IsLoaded(3));
@@ -297,7 +297,7 @@ TEST_F(HeadlessBootTest, BootLoadsTheIslandAndTheGameSceneOnMap1) {
     EXPECT_EQ(State()["currentMapIndex"], 1);
 }
 
-// The game has had its first frame before the script's first line: the centrals the scenes hold are listed
+// The loading screen has finished before the script's first line: the centrals the scenes hold are listed
 // ahead of whatever the script buys, and the counters show the money.
 TEST_F(HeadlessBootTest, AScriptsFirstPurchaseIsListedAfterTheCentrals) {
     const std::string script = (Folder() / "buy.txt").string();
@@ -314,7 +314,8 @@ TEST_F(HeadlessBootTest, AScriptsFirstPurchaseIsListedAfterTheCentrals) {
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].rfind("spawned Transformator_Small as building 2 ", 0), 0u) << out[0];
     const json state = json::parse(out[1]);
-    EXPECT_EQ(state["frame"], 1);
+    EXPECT_EQ(state["loading"], false);
+    EXPECT_EQ(state["safeToSave"], true);
     EXPECT_EQ(state["moneyText"], "20.00K");
     ASSERT_EQ(state["buildings"].size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
