@@ -15,7 +15,9 @@ using Bytes = std::span<const uint8_t>;
 // payload's), and every failure becomes a SaveFileError at the offset where it happened.
 class Reader {
 public:
-    Reader(Bytes payload, int index) : all_(payload), data_(payload), index_(index) {}
+    Reader(Bytes payload, int index, bool describe) : all_(payload), data_(payload), index_(index), describe_(describe) {}
+
+    bool describe() const { return describe_; }
 
     int index() const { return index_; }
     void Seek(int index) { index_ = index; }
@@ -64,23 +66,44 @@ private:
     Bytes all_;
     Bytes data_;
     int index_;
+    bool describe_;
 };
 
 json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+// Where a record's fields go: a JSON object for tools, or nowhere when the game only needs the bytes
+// checked (assignments then cost nothing).
+class Fields {
+public:
+    explicit Fields(json* target) : j_(target) {}
+    struct Slot {
+        json* target;
+        template <class V>
+        void operator=(V&& v) {
+            if (target) *target = std::forward<V>(v);
+        }
+    };
+    Slot operator[](const char* key) { return {j_ ? &(*j_)[key] : nullptr}; }
+    Fields Sub(const char* key) { return Fields(j_ ? &((*j_)[key] = json::object()) : nullptr); }
+    bool on() const { return j_ != nullptr; }
+
+private:
+    json* j_;
+};
 
 json Date(uint64_t raw) {
     const uint64_t mask = (uint64_t{1} << 62) - 1;
     return json{{"ticks", static_cast<int64_t>(raw & mask)}, {"kind", static_cast<int>(raw >> 62)}};
 }
 
-void BaseRecord(Reader& r, json& f) {
+void BaseRecord(Reader& r, Fields f) {
     f["builtMapIndex"] = r.Int("builtMapIndex");
     f["buildDate"] = Date(r.Take<uint64_t>("buildDate"));
     f["position"] = Vec(r.Vector("position"));
     f["rotationY"] = r.Float("rotation y");
 }
 
-void NodeRecord(Reader& r, json& f) {
+void NodeRecord(Reader& r, Fields f) {
     BaseRecord(r, f);
     f["TotalEnergyReceived"] = r.Float("TotalEnergyReceived");
     f["TotalEnergySent"] = r.Float("TotalEnergySent");
@@ -89,25 +112,31 @@ void NodeRecord(Reader& r, json& f) {
     f["AutoRepairEnabled"] = r.Bool("AutoRepairEnabled");
 }
 
-void ProducerRecord(Reader& r, json& f) {
+void ProducerRecord(Reader& r, Fields f) {
     NodeRecord(r, f);
     f["TotalEnergyProduced"] = r.Float("TotalEnergyProduced");
 }
 
-json Bools(Reader& r, int32_t n, const char* what) {
-    json out = json::array();
-    for (int32_t i = 0; i < n; ++i) out.push_back(r.Bool(what));
+json Bools(Reader& r, int32_t n, const char* what, bool keep) {
+    json out = keep ? json::array() : json();
+    for (int32_t i = 0; i < n; ++i) {
+        const bool b = r.Bool(what);
+        if (keep) out.push_back(b);
+    }
     return out;
 }
 
-json Polyline(Reader& r, const char* what) {
+json Polyline(Reader& r, const char* what, bool keep) {
     const int32_t k = r.Count(what, 12);
-    json out = json::array();
-    for (int32_t i = 0; i < k; ++i) out.push_back(Vec(r.Vector(what)));
+    json out = keep ? json::array() : json();
+    for (int32_t i = 0; i < k; ++i) {
+        const glm::vec3 v = r.Vector(what);
+        if (keep) out.push_back(Vec(v));
+    }
     return out;
 }
 
-void BuildingRecord(Reader& r, SaveRecordKind kind, json& f) {
+void BuildingRecord(Reader& r, SaveRecordKind kind, Fields f) {
     switch (kind) {
         case SaveRecordKind::None: break;
         case SaveRecordKind::Base: BaseRecord(r, f); break;
@@ -125,7 +154,7 @@ void BuildingRecord(Reader& r, SaveRecordKind kind, json& f) {
             ProducerRecord(r, f);
             f["rompendo"] = r.Bool("rompendo");
             f["waterWheelAmount"] = r.Int("waterWheelAmount");
-            f["waterWheel"] = Bools(r, r.Count("the dam's wheel slot count", 1), "wheel slot");
+            f["waterWheel"] = Bools(r, r.Count("the dam's wheel slot count", 1), "wheel slot", f.on());
             break;
         }
         case SaveRecordKind::Furnace: {
@@ -134,8 +163,8 @@ void BuildingRecord(Reader& r, SaveRecordKind kind, json& f) {
             f["fuelTick"] = r.Int("fuelTick");
             f["isOn"] = r.Bool("isOn");
             f["forceOff"] = r.Bool("forceOff");
-            f["vfx_blueFire"] = Bools(r, r.Count("the blue-fire effect count", 1), "blue-fire effect");
-            f["vfx_whiteSmoke"] = Bools(r, r.Count("the white-smoke effect count", 1), "white-smoke effect");
+            f["vfx_blueFire"] = Bools(r, r.Count("the blue-fire effect count", 1), "blue-fire effect", f.on());
+            f["vfx_whiteSmoke"] = Bools(r, r.Count("the white-smoke effect count", 1), "white-smoke effect", f.on());
             break;
         }
         case SaveRecordKind::Nuclear:
@@ -155,9 +184,9 @@ void BuildingRecord(Reader& r, SaveRecordKind kind, json& f) {
             for (const char* name : {"defaultPos", "defaultRot", "currentPos", "currentRot", "targetPos", "targetRot",
                                      "connectionBoxWorldDefPos"})
                 f[name] = Vec(r.Vector(name));
-            f["rope1"] = Polyline(r, "rope1 point count");
-            f["rope2"] = Polyline(r, "rope2 point count");
-            f["cable"] = Polyline(r, "cable point count");
+            f["rope1"] = Polyline(r, "rope1 point count", f.on());
+            f["rope2"] = Polyline(r, "rope2 point count", f.on());
+            f["cable"] = Polyline(r, "cable point count", f.on());
             break;
     }
 }
@@ -167,7 +196,7 @@ template <class F>
 SaveFile::Record ReadRecord(Reader& r, F&& read) {
     SaveFile::Record rec;
     rec.offset = r.index();
-    read(rec.fields);
+    read(Fields(r.describe() ? &rec.fields : nullptr));
     rec.size = r.index() - rec.offset;
     return rec;
 }
@@ -183,7 +212,7 @@ int OpenSection(Reader& r, const char* what) {
     return end;
 }
 
-void ClearingHead(Reader& r, json& f) {
+void ClearingHead(Reader& r, Fields f) {
     f["CurrentRemoveNumberRock"] = r.Int("CurrentRemoveNumberRock");
     f["CurrentRemoveNumberTree"] = r.Int("CurrentRemoveNumberTree");
     f["RocksPercentage"] = r.Float("Rocks.CurrentPercentage");
@@ -195,25 +224,23 @@ void ClearingHead(Reader& r, json& f) {
         e["isTree"] = r.Bool("removing isTree");
         e["removeTime"] = r.Float("removeTime");
         e["baseRemoveTime"] = r.Float("baseRemoveTime");
-        removing.push_back(e);
+        if (f.on()) removing.push_back(e);
     }
     f["removing"] = removing;
 }
 
-void ClearingRecord(Reader& r, json& f) {
-    json map1;
+void ClearingRecord(Reader& r, Fields f) {
+    Fields map1 = f.Sub("map1");
     ClearingHead(r, map1);
-    map1["standing"] = Bools(r, r.Count("the map 1 clearing data length", 1), "map 1 standing flag");
-    f["map1"] = map1;
+    map1["standing"] = Bools(r, r.Count("the map 1 clearing data length", 1), "map 1 standing flag", f.on());
     if (r.Bool("the map 2 clearing flag")) {
-        json map2;
+        Fields map2 = f.Sub("map2");
         ClearingHead(r, map2);
-        map2["standing"] = Bools(r, r.Count("the map 2 clearing data length", 1), "map 2 standing flag");
-        f["map2"] = map2;
+        map2["standing"] = Bools(r, r.Count("the map 2 clearing data length", 1), "map 2 standing flag", f.on());
     }
 }
 
-void DayRecord(Reader& r, json& f) {
+void DayRecord(Reader& r, Fields f) {
     f["noite"] = r.Bool("noite");
     f["_dia"] = r.Bool("_dia");
     f["horario"] = r.Float("horario");
@@ -255,7 +282,7 @@ json ContainerArea(Reader& r, const SaveSchema& schema) {
     return out;
 }
 
-void HarborBlock(Reader& r, const SaveSchema& schema, json& f) {
+void HarborBlock(Reader& r, const SaveSchema& schema, Fields f) {
     json h;
     h["shipIsComing"] = r.Bool("shipIsComing");
     h["shipUnloaded"] = r.Bool("shipUnloaded");
@@ -301,7 +328,7 @@ void HarborBlock(Reader& r, const SaveSchema& schema, json& f) {
     f["globalShippingTimeInfo"] = r.Float("globalShippingTimeInfo");
 }
 
-void RiverRecord(Reader& r, json& f) {
+void RiverRecord(Reader& r, Fields f) {
     f["vazaoBarragem"] = r.Float("vazaoBarragem");
     f["fillController"] = r.Float("fillController");
     f["currentFill"] = r.Float("currentFill");
@@ -310,7 +337,7 @@ void RiverRecord(Reader& r, json& f) {
     f["lockFill"] = r.Bool("lockFill");
 }
 
-void OfflineRecord(Reader& r, json& f) {
+void OfflineRecord(Reader& r, Fields f) {
     f["lastOnlineTime"] = Date(r.Take<uint64_t>("lastOnlineTime"));
     f["totalOfflineMoney"] = r.Float("totalOfflineMoney");
     f["totalPerSecond"] = r.Float("totalPerSecond");
@@ -463,7 +490,7 @@ size_t SaveFile::ListSize(const SaveSchema& schema) const {
     return n;
 }
 
-SaveFile ParseSaveFile(std::span<const uint8_t> file, const SaveSchema& schema) {
+SaveFile ParseSaveFile(std::span<const uint8_t> file, const SaveSchema& schema, bool describe) {
     if (file.size() < 4)
         throw SaveFileError(fmt::format("the file holds {} bytes, too few for the payload length", file.size()), 0);
     int index = 0;
@@ -472,15 +499,15 @@ SaveFile ParseSaveFile(std::span<const uint8_t> file, const SaveSchema& schema) 
         throw SaveFileError(fmt::format("the file announces a payload of {} bytes but holds {} after the length",
                                         length, file.size() - 4),
                             0);
-    return ParsePayload(file.subspan(4, static_cast<size_t>(length)), schema);
+    return ParsePayload(file.subspan(4, static_cast<size_t>(length)), schema, describe);
 }
 
-SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema) {
+SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema, bool describe) {
     if (payload.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw SaveFileError("the payload is too large", 0);
     SaveFile file;
     file.payloadSize = static_cast<int>(payload.size());
-    Reader r(payload, 0);
+    Reader r(payload, 0, describe);
 
     // 1 Buildings.
     int end = OpenSection(r, "the buildings section length");
@@ -498,7 +525,7 @@ SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema
             if (b.kind == SaveRecordKind::None)
                 throw SaveFileError(fmt::format("item {} is not a building the save holds", b.tag), at);
         }
-        b.record = ReadRecord(r, [&](json& f) { BuildingRecord(r, b.kind, f); });
+        b.record = ReadRecord(r, [&](Fields f) { BuildingRecord(r, b.kind, f); });
         file.buildings.push_back(std::move(b));
     }
     r.Unlimit();
@@ -536,7 +563,7 @@ SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema
                                 at);
         if (!member->energyNode())
             throw SaveFileError(fmt::format("connections of building {}, which is not an energy node", c.position), at);
-        c.record = ReadRecord(r, [&](json&) {
+        c.record = ReadRecord(r, [&](Fields) {
             if (r.Bool("inputs flag")) c.inputs = Slots(r, member->inputs, listSize, file.cableID);
             if (r.Bool("outputs flag")) c.outputs = Slots(r, member->outputs, listSize, file.cableID);
         });
@@ -545,7 +572,7 @@ SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema
     r.Unlimit();
 
     // 4 … 11: no lengths; every value must be there.
-    file.clearing = ReadRecord(r, [&](json& f) { ClearingRecord(r, f); });
+    file.clearing = ReadRecord(r, [&](Fields f) { ClearingRecord(r, f); });
     const int32_t t = r.Count("the technology count", 8);
     for (int32_t i = 0; i < t; ++i) {
         SaveFile::Technology tech;
@@ -558,24 +585,25 @@ SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema
     file.money = r.Float("money");
     file.research = r.Float("research");
     file.level = r.Int("level");
-    file.day = ReadRecord(r, [&](json& f) { DayRecord(r, f); });
-    file.harbor = ReadRecord(r, [&](json& f) { HarborBlock(r, schema, f); });
-    file.landPlots = ReadRecord(r, [&](json& f) {
-        f["purchasedTerrains"] = Bools(r, schema.landPlots1, "land plot");
-        f["purchasedTerrains1"] = Bools(r, schema.landPlots2, "land plot");
+    file.day = ReadRecord(r, [&](Fields f) { DayRecord(r, f); });
+    file.harbor = ReadRecord(r, [&](Fields f) { HarborBlock(r, schema, f); });
+    file.landPlots = ReadRecord(r, [&](Fields f) {
+        f["purchasedTerrains"] = Bools(r, schema.landPlots1, "land plot", f.on());
+        f["purchasedTerrains1"] = Bools(r, schema.landPlots2, "land plot", f.on());
     });
-    file.river = ReadRecord(r, [&](json& f) { RiverRecord(r, f); });
+    file.river = ReadRecord(r, [&](Fields f) { RiverRecord(r, f); });
     file.tailOffset = r.index();
 
     // 12 … 15: each may be missing; a part that does not read leaves the next starting where it began.
     int resume = r.index();
     try {
-        file.fuelStock = ReadRecord(r, [&](json& f) {
+        file.fuelStock = ReadRecord(r, [&](Fields f) {
             const int32_t n = r.Count("the fuel stock count", 8);
             json stock = json::array();
             for (int32_t i = 0; i < n; ++i) {
                 const int32_t pending = r.Int("pendingContainerRemove");
-                stock.push_back({{"pendingContainerRemove", pending}, {"storage", r.Int("storage")}});
+                const int32_t stored = r.Int("storage");
+                if (f.on()) stock.push_back({{"pendingContainerRemove", pending}, {"storage", stored}});
             }
             f["stock"] = stock;
         });
@@ -586,7 +614,7 @@ SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema
     try {
         file.totalResearch = r.Float("totalResearch");
         resume = r.index();
-        file.offline = ReadRecord(r, [&](json& f) { OfflineRecord(r, f); });
+        file.offline = ReadRecord(r, [&](Fields f) { OfflineRecord(r, f); });
         resume = r.index();
     } catch (const SaveFileError&) {
         file.offline.reset();

@@ -128,9 +128,10 @@ struct SaveFile {
     nlohmann::json ToJson() const;
 };
 
-// Reads a whole file (length and payload). Throws SaveFileError.
-SaveFile ParseSaveFile(std::span<const uint8_t> file, const SaveSchema& schema);
+// Reads a whole file (length and payload). Throws SaveFileError. With describe false the records'
+// fields are checked but not kept (Record::fields stay empty): what the game needs, at a fraction of the cost.
+SaveFile ParseSaveFile(std::span<const uint8_t> file, const SaveSchema& schema, bool describe = true);
 // Reads a payload alone.
-SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema);
+SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema, bool describe = true);
 
 const char* SaveRecordKindName(SaveRecordKind kind);

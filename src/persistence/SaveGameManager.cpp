@@ -29,6 +29,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "world/BarragemTechnology.h"
 #include "world/DayManager.h"
@@ -118,6 +119,8 @@ SaveSchema::Building SchemaOf(const PObject_Base* b) {
 PObject_Base* TemplateBuilding(const SO_Base* item) {
     const auto* record = dynamic_cast<const SO_Build*>(item);
     if (!record || !record->HasBuildTemplate()) return nullptr;
+    // Records whose buildings are not in the game yet have no template file: nothing to report.
+    if (!engine::Resources::ResolvePath(record->BuildTemplate, {".json"}, false)) return nullptr;
     engine::GameObject* model = record->GetBuildTemplate();
     return model ? model->GetComponent<PObject_Base>() : nullptr;
 }
@@ -356,7 +359,7 @@ void SaveGameManager::LoadGame(const std::vector<SO_Base*>& items, engine::Trans
     const SaveSchema schema = CurrentSchema(items);
     const auto tryApply = [&](const std::vector<uint8_t>& file, const fs::path& from) -> bool {
         try {
-            const SaveFile parsed = ParseSaveFile(file, schema);
+            const SaveFile parsed = ParseSaveFile(file, schema, /*describe=*/false);
             const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
             Apply(parsed, payload, items, buildingParent);
             return true;
