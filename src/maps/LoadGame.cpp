@@ -154,8 +154,7 @@ engine::Routine LoadGame::Load() {
 engine::Routine LoadGame::Rotor() {
     while (true) {
         if (engine::RectTransform* r = rotor.Get()) {
-            const float z = r->transform().eulerAngles().z - engine::Time::deltaTime() * 100.0f;
-            r->transform().SetLocalEulerAngles({0.0f, 0.0f, z});
+            r->SetLocalRotation(r->worldRotation() - engine::Time::deltaTime() * 100.0f);
         }
         co_await engine::NextFrame();
     }
@@ -166,12 +165,12 @@ engine::Routine LoadGame::Logo() {
     while (elapsed < 3.0f) {
         if (engine::RectTransform* logo = gameLogo.Get()) {
             const float s = 1.0f + 0.25f * (elapsed / 3.0f);
-            logo->transform().SetLocalScale(glm::vec3(s));
+            logo->SetLocalScale(glm::vec2(s));
         }
         co_await engine::NextFrame();
         elapsed += engine::Time::deltaTime();
     }
-    if (engine::RectTransform* logo = gameLogo.Get()) logo->transform().SetLocalScale(glm::vec3(1.25f));
+    if (engine::RectTransform* logo = gameLogo.Get()) logo->SetLocalScale(glm::vec2(1.25f));
 }
 
 engine::Routine LoadGame::Text() {

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Kill safety of the save file: the game saves in a loop and is killed with SIGKILL at a random moment,
+# again and again; after every kill the file on disk must read completely (voltisle-save) and hold one of
+# the states the game wrote, old or new, never a damaged one; and the game must load it.
+#   tools/kill-save-test.sh [GAME] [INSPECTOR] [ROUNDS]    defaults: build/debug/voltisle, .../voltisle-save, 25
+set -euo pipefail
+cd "$(dirname "$0")/.."
+game=${1:-build/debug/voltisle}
+inspect=${2:-build/debug/voltisle-save}
+rounds=${3:-25}
+work=$(mktemp -d /tmp/voltisle-kill.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# A loop of saves, each with its own money (an integer the file must then hold), and some buildings.
+{
+  echo "spawn Transformator_Small"
+  echo "spawn Solar_Small"
+  echo "link 3 2"
+  echo "link 2 0"
+  for i in $(seq 1 400); do
+    echo "set money $((100000 + i))"
+    echo "save"
+    [ $((i % 50)) -eq 0 ] && echo "spawn Eolic_Small"
+  done
+  echo "seconds 600"
+} > "$work/loop.txt"
+
+"$inspect" --write-schema "$work/schema.json" >/dev/null 2>&1
+failures=0
+for round in $(seq 1 "$rounds"); do
+  "$game" --headless --script "$work/loop.txt" --data-dir "$work/data" --config-dir "$work/config" >/dev/null 2>&1 &
+  pid=$!
+  # Anywhere from the loading screen to deep in the loop of saves.
+  sleep "$(awk -v s="$RANDOM" 'BEGIN { srand(s); printf "%.3f", 0.2 + rand() * 2.5 }')"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  file="$work/data/savegame.data"
+  [ -s "$file" ] || { echo "round $round: no save yet"; continue; }
+  if ! json=$("$inspect" --schema "$work/schema.json" "$file" 2>"$work/err"); then
+    echo "round $round: DAMAGED: $(cat "$work/err")"
+    failures=$((failures + 1))
+    continue
+  fi
+  money=$(printf '%s' "$json" | python3 -c 'import json,sys; print(int(json.load(sys.stdin)["money"]))')
+  if [ "$money" -ne 20000 ] && { [ "$money" -lt 100001 ] || [ "$money" -gt 100400 ]; }; then
+    echo "round $round: money $money is none the game wrote"
+    failures=$((failures + 1))
+  fi
+  loaded=$(printf 'state\n' | "$game" --headless --data-dir "$work/data" --config-dir "$work/config" 2>/dev/null |
+    python3 -c 'import json,sys; s=json.loads(sys.stdin.readline()); print(s["saveLoad"], int(s["money"]))')
+  echo "round $round: file holds money $money; the game $loaded"
+  case "$loaded" in "loaded $money"|"newGame 20000") ;; *) failures=$((failures + 1)) ;; esac
+  rm -rf "$work/data.damaged"*
+done
+if [ "$failures" -ne 0 ]; then
+  echo "kill-save-test: $failures of $rounds rounds failed" >&2
+  exit 1
+fi
+echo "kill-save-test: $rounds rounds, the file always read (old or new state)"
