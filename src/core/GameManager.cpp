@@ -17,6 +17,7 @@
 #include "persistence/SaveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
+#include "ui/OverviewHistory.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
@@ -186,6 +187,7 @@ engine::Routine GameManager::TickUpdate() {
             co_await engine::NextFrame();
         }
         ++completedTicks;
+        OverviewHistory::RecordTick();
         co_await engine::WaitSeconds(0.33f);
     }
 }
