@@ -2,25 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/GameBoot.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "core/GameState.h"
-#include "core/GameTest.h"
 #include "energy/PObject_Base.h"
 #include "input/CameraTouchControl.h"
 #include "input/CameraWallPass.h"
 #include "input/TapOnObject.h"
 #include "platform/Camera.h"
-#include "platform/Console.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -28,9 +23,9 @@
 #include "platform/Settings.h"
 #include "platform/Sprites.h"
 #include "platform/ui/Image.h"
+#include "support/Scenario.h"
 #include "ui/WindowManager.h"
 
-namespace fs = std::filesystem;
 using engine::Input::InjectTouch;
 using engine::TouchPhase;
 
@@ -46,26 +41,21 @@ float SurfaceBelow(glm::vec3 p) {
     return top;
 }
 
-class CameraTest : public GameTest {
+class CameraTest : public Scenario {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        dir_ = fs::temp_directory_path() / fmt::format("voltisle-camera-{}-{}", ::testing::UnitTest::GetInstance()->current_test_info()->name(), getpid());
-        fs::remove_all(dir_);
-        engine::Settings::SetFolder(dir_);
+        Scenario::SetUp();
         engine::Screen::SetSize(1280, 720);
     }
     void TearDown() override {
         engine::Log::SetSink(nullptr);
         GameManagerClasses::SetIsPlacingObject(false);
-        GameTest::TearDown();
-        engine::Settings::SetFolder({});
-        fs::remove_all(dir_);
+        Scenario::TearDown();
     }
 
     void Boot() {
-        ASSERT_TRUE(BootGame());
-        Step(2);
+        ASSERT_TRUE(Scenario::Boot());
+        Step();
         rig = engine::FindObjectOfType<CameraTouchControl>();
         ASSERT_NE(rig, nullptr);
         ASSERT_NE(rig->camWallPass.Get(), nullptr);
@@ -73,12 +63,7 @@ protected:
         ASSERT_NE(camera, nullptr);
         ASSERT_EQ(camera->gameObject(), rig->cam.Get()) << "the main camera is the rig's";
     }
-    std::string Run(const std::string& line) {
-        std::string error;
-        engine::Console::Execute(line, ctx_, [&](std::string_view e) { error = e; });
-        return error;
-    }
-    nlohmann::json Cam() const { return GameState::Build()["camera"]; }
+    nlohmann::json Cam() { return State()["camera"]; }
     glm::vec3 Rig() const { return rig->RigPosition(); }
     glm::vec3 CameraPos() const { return camera->transform().position(); }
     // Where a world point shows on the screen.
@@ -98,8 +83,6 @@ protected:
 
     CameraTouchControl* rig = nullptr;
     engine::Camera* camera = nullptr;
-    Capture ctx_;
-    fs::path dir_;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -118,7 +101,7 @@ TEST_F(CameraTest, TheGameStartsCloseToTheCentralWithTheWholeIslandOneZoomAway) 
     EXPECT_TRUE(onScreen.x > 320 && onScreen.x < 960 && onScreen.y > 120 && onScreen.y < 600) << onScreen.x << " " << onScreen.y;
 
     // A small solar panel beside the central is clearly recognisable: its box at least 40 pixels tall.
-    ASSERT_EQ(Run("spawn Solar_Small"), "");
+    ASSERT_NO_FATAL_FAILURE(Run("spawn Solar_Small"));
     Step();
     const PObject_Base* panel = GameManager::GameBuildings.back().Get();
     ASSERT_NE(panel, nullptr);
@@ -134,7 +117,7 @@ TEST_F(CameraTest, TheGameStartsCloseToTheCentralWithTheWholeIslandOneZoomAway) 
 
     // One pinch (fingers together to a tenth) reaches the farthest zoom, and from there the whole island
     // (its land, the terrain higher than the sea) is on the screen.
-    ASSERT_EQ(Run("pinch 640 360 0.1"), "");
+    ASSERT_NO_FATAL_FAILURE(Run("pinch 640 360 0.1"));
     Settle();
     EXPECT_FLOAT_EQ(rig->Zoom(), rig->maxCameraDistance);
     for (const glm::vec2 coast : {glm::vec2(256, 100), glm::vec2(256, 412), glm::vec2(100, 256), glm::vec2(412, 256)}) {
@@ -160,7 +143,7 @@ TEST_F(CameraTest, APanMovesTheRigAlongTheGroundByTheFingersMotionThenCoastsToAS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(Run(fmt::format("camera 232 222 40 {}", c.yaw)), "");
+        ASSERT_NO_FATAL_FAILURE(Run(fmt::format("camera 232 222 40 {}", c.yaw)));
         Settle();
         const glm::vec3 start = Rig();
         const glm::vec3 grabbed = rig->GroundPoint(c.from);
@@ -205,10 +188,10 @@ TEST_F(CameraTest, KeysPanAlongTheViewAndTurnIt) {
                           {"left", {-1, 0}, 0}, {"d", {1, 0}, 0}, {"right", {1, 0}, 0}, {"q", {0, 0}, -1}, {"e", {0, 0}, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        ASSERT_EQ(Run("camera 232 222 60 90"), "");
+        ASSERT_NO_FATAL_FAILURE(Run("camera 232 222 60 90"));
         const glm::vec3 start = Rig();
         const float yaw = rig->yaw;
-        ASSERT_EQ(Run(fmt::format("key {} 0.5", c.key)), "");
+        ASSERT_NO_FATAL_FAILURE(Run(fmt::format("key {} 0.5", c.key)));
         Settle();
         const glm::vec3 move = Rig() - start;
         // Heading 90: forward is +x, right is -z.
@@ -228,8 +211,8 @@ TEST_F(CameraTest, BoundsKeepThePivotOverTheMap) {
     ASSERT_NO_FATAL_FAILURE(Boot());
     for (const char* key : {"w", "a", "s", "d"}) {
         SCOPED_TRACE(key);
-        ASSERT_EQ(Run("camera 256 256 300 0"), "");
-        ASSERT_EQ(Run(fmt::format("key {} 6", key)), "");
+        ASSERT_NO_FATAL_FAILURE(Run("camera 256 256 300 0"));
+        ASSERT_NO_FATAL_FAILURE(Run(fmt::format("key {} 6", key)));
         const glm::vec3 p = Rig();
         EXPECT_TRUE(p.x >= 40 && p.x <= 472 && p.z >= 40 && p.z <= 472) << p.x << " " << p.z;
         EXPECT_TRUE(p.x <= 41 || p.x >= 471 || p.z <= 41 || p.z >= 471) << "held at an edge";
@@ -242,13 +225,13 @@ TEST_F(CameraTest, AFingerThatStartsOnTheInterfaceNeitherPansNorTurns) {
     for (const char* mode : {"move", "rotate"}) {
         SCOPED_TRACE(mode);
         const nlohmann::json before = Cam();
-        ASSERT_EQ(Run("drag 54 564 640 300"), "");
+        ASSERT_NO_FATAL_FAILURE(Run("drag 54 564 640 300"));
         Settle();
         const nlohmann::json after = Cam();
         EXPECT_EQ(after["position"], before["position"]);
         EXPECT_EQ(after["rotationY"], before["rotationY"]);
         EXPECT_EQ(after["pitch"], before["pitch"]);
-        ASSERT_EQ(Run("press MenuFrame/SafeArea/CameraMode"), "");
+        ASSERT_NO_FATAL_FAILURE(Run("press MenuFrame/SafeArea/CameraMode"));
     }
 }
 
@@ -257,7 +240,7 @@ TEST_F(CameraTest, AFingerThatStartsOnTheInterfaceNeitherPansNorTurns) {
 
 TEST_F(CameraTest, RotateModeTurnsWithOneFingerAndThePitchStaysBetweenLevelAndSteep) {
     ASSERT_NO_FATAL_FAILURE(Boot());
-    ASSERT_EQ(Run("press MenuFrame/SafeArea/CameraMode"), "");
+    ASSERT_NO_FATAL_FAILURE(Run("press MenuFrame/SafeArea/CameraMode"));
     EXPECT_EQ(Cam()["mode"], "rotate");
     const engine::Image* icon = rig->buttonImage.Get();
     ASSERT_NE(icon, nullptr);
@@ -278,9 +261,9 @@ TEST_F(CameraTest, RotateModeTurnsWithOneFingerAndThePitchStaysBetweenLevelAndSt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(Run("camera 232 222 60 100 -48"), "");
+        ASSERT_NO_FATAL_FAILURE(Run("camera 232 222 60 100 -48"));
         const glm::vec3 start = Rig();
-        ASSERT_EQ(Run(c.line), "");
+        ASSERT_NO_FATAL_FAILURE(Run(c.line));
         Settle();
         EXPECT_NEAR(std::remainder(rig->yaw - 100.0f, 360.0f), std::remainder(c.dyaw, 360.0f), 0.5f);
         EXPECT_NEAR(rig->pitch, c.pitch, 0.5f);
@@ -289,11 +272,11 @@ TEST_F(CameraTest, RotateModeTurnsWithOneFingerAndThePitchStaysBetweenLevelAndSt
         EXPECT_LE(rig->pitch, CameraTouchControl::kMaxPitch);
     }
     // Back to move mode: the same finger pans again.
-    ASSERT_EQ(Run("press MenuFrame/SafeArea/CameraMode"), "");
+    ASSERT_NO_FATAL_FAILURE(Run("press MenuFrame/SafeArea/CameraMode"));
     EXPECT_EQ(Cam()["mode"], "move");
     EXPECT_EQ(icon->sprite()->path, rig->rotateSprite);
     const glm::vec3 start = Rig();
-    ASSERT_EQ(Run("drag 400 360 800 360"), "");
+    ASSERT_NO_FATAL_FAILURE(Run("drag 400 360 800 360"));
     EXPECT_GT(glm::distance(Rig(), start), 5.0f);
 }
 
@@ -315,7 +298,7 @@ TEST_F(CameraTest, PinchesAndTheWheelKeepTheZoomInRangeAndZoomTowardThePointer) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const float before = rig->Zoom();
-        ASSERT_EQ(Run(c.line), "");
+        ASSERT_NO_FATAL_FAILURE(Run(c.line));
         // Every frame of the easing stays in range.
         for (int i = 0; i < 60; ++i) {
             Step();
@@ -329,11 +312,11 @@ TEST_F(CameraTest, PinchesAndTheWheelKeepTheZoomInRangeAndZoomTowardThePointer) 
         EXPECT_FLOAT_EQ(static_cast<float>(Cam()["zoom"]), std::round(after * 100.0f) / 100.0f);
     }
     // The wheel zooms toward the point under the pointer: that ground stays under the pointer.
-    ASSERT_EQ(Run("camera 232 222 200 28 -48"), "");
+    ASSERT_NO_FATAL_FAILURE(Run("camera 232 222 200 28 -48"));
     Settle();
     for (const glm::vec2 pointer : {glm::vec2(900, 500), glm::vec2(300, 200)}) {
         const glm::vec3 ground = rig->GroundPoint(pointer);
-        ASSERT_EQ(Run(fmt::format("scroll {} {} 4", pointer.x, pointer.y)), "");
+        ASSERT_NO_FATAL_FAILURE(Run(fmt::format("scroll {} {} 4", pointer.x, pointer.y)));
         Settle();
         EXPECT_LT(rig->Zoom(), 200.0f);
         EXPECT_LT(glm::distance(OnScreen(ground), pointer), 12.0f) << OnScreen(ground).x << " " << OnScreen(ground).y;
@@ -375,7 +358,7 @@ TEST_F(CameraTest, TheCameraNeverEndsBelowTheTerrainOrTheWaterAlongASweepThrough
                 // From 150 before the hill (along the heading) to 150 past it, a step every frame.
                 const glm::vec2 heading(std::sin(glm::radians(v.yaw)), std::cos(glm::radians(v.yaw)));
                 const glm::vec2 a = glm::vec2(hill.x, hill.z) - heading * 150.0f, b = glm::vec2(hill.x, hill.z) + heading * 150.0f;
-                ASSERT_EQ(Run(fmt::format("camera {} {} {} {} {}", a.x, a.y, v.zoom, v.yaw, v.pitch)), "");
+                ASSERT_NO_FATAL_FAILURE(Run(fmt::format("camera {} {} {} {} {}", a.x, a.y, v.zoom, v.yaw, v.pitch)));
                 for (int i = 0; i <= 120; ++i) {
                     const glm::vec2 p = a + (b - a) * (static_cast<float>(i) / 120.0f);
                     rig->transform().SetPosition({p.x, 0.0f, p.y});
@@ -398,14 +381,14 @@ TEST_F(CameraTest, ThePivotFloatsTwentyAboveGroundOrSeaAndAHillPullsTheCameraInA
     };
     for (const Case& c : {Case{"the central's flat", {232, 222}}, Case{"the sea", {60, 60}}}) {
         SCOPED_TRACE(c.where);
-        ASSERT_EQ(Run(fmt::format("camera {} {} 60", c.at.x, c.at.y)), "");
+        ASSERT_NO_FATAL_FAILURE(Run(fmt::format("camera {} {} 60", c.at.x, c.at.y)));
         Settle();
         const glm::vec3 pivot = rig->rot->transform().position();
         EXPECT_NEAR(pivot.y, std::max(SurfaceBelow(pivot), 0.0f) + CameraTouchControl::kPivotHeight, 0.05f);
         EXPECT_NEAR(rig->CameraDistance(), rig->Zoom() - rig->camWallPass->distanceFromWall, 0.05f);
     }
     // Flying from the sea onto the flat, the pivot rises smoothly (no jump between frames).
-    ASSERT_EQ(Run("camera 60 222 60"), "");
+    ASSERT_NO_FATAL_FAILURE(Run("camera 60 222 60"));
     Settle();
     float last = rig->rot->transform().position().y;
     for (int i = 0; i < 90; ++i) {
@@ -420,7 +403,7 @@ TEST_F(CameraTest, ThePivotFloatsTwentyAboveGroundOrSeaAndAHillPullsTheCameraInA
     // In the valley, low over the floor with a ridge behind, the ridge pulls the camera in at once; turned
     // to look down, it eases back out to the zoom distance.
     ASSERT_NO_FATAL_FAILURE(GoToValley());
-    ASSERT_EQ(Run("camera 300 256 300 270 -80"), "");
+    ASSERT_NO_FATAL_FAILURE(Run("camera 300 256 300 270 -80"));
     EXPECT_TRUE(rig->camWallPass->hit00);
     const float pulled = rig->CameraDistance();
     EXPECT_LT(pulled, 300.0f - 10.0f);
@@ -445,7 +428,7 @@ TEST_F(CameraTest, NothingMovesTheCameraWhilePlacingOrForcedStill) {
                            "mousedrag right 400 360 800 360"};
     for (const bool placing : {true, false}) {
         SCOPED_TRACE(placing ? "placing a building" : "forceNoMovement");
-        ASSERT_EQ(Run("drag 400 360 800 360"), "");  // coasting when the freeze comes
+        ASSERT_NO_FATAL_FAILURE(Run("drag 400 360 800 360"));  // coasting when the freeze comes
         GameManagerClasses::SetIsPlacingObject(placing);
         CameraTouchControl::forceNoMovement = !placing;
         EXPECT_EQ(Cam()["frozen"], true);
@@ -455,7 +438,7 @@ TEST_F(CameraTest, NothingMovesTheCameraWhilePlacingOrForcedStill) {
         for (const char* line : lines) {
             SCOPED_TRACE(line);
             const nlohmann::json before = Cam();
-            ASSERT_EQ(Run(line), "");
+            ASSERT_NO_FATAL_FAILURE(Run(line));
             Step(30);
             const nlohmann::json after = Cam();
             EXPECT_EQ(after["position"], before["position"]);
@@ -466,7 +449,7 @@ TEST_F(CameraTest, NothingMovesTheCameraWhilePlacingOrForcedStill) {
         GameManagerClasses::SetIsPlacingObject(false);
         CameraTouchControl::forceNoMovement = false;
         const glm::vec3 start = Rig();
-        ASSERT_EQ(Run("drag 400 360 800 360"), "");
+        ASSERT_NO_FATAL_FAILURE(Run("drag 400 360 800 360"));
         EXPECT_GT(glm::distance(Rig(), start), 5.0f) << "moves again once released";
     }
 }
@@ -499,16 +482,16 @@ TEST_F(CameraTest, APressOnTheWorldClosesTheOpenWindowAndTheBuildingPanelButNotA
         manager->BlockSwitch = false;
         // The build window: a panel at the right, the world beside it.
         manager->Display(WindowManager::BuildWindowIndex);
-        ASSERT_EQ(Run("seconds 1.2"), "");
+        ASSERT_NO_FATAL_FAILURE(Run("seconds 1.2"));
         ASSERT_EQ(manager->currentOpenWindow, WindowManager::BuildWindowIndex);
         openPanel();
         manager->BlockSwitch = c.blocked;
-        ASSERT_EQ(Run(c.line), "");
+        ASSERT_NO_FATAL_FAILURE(Run(c.line));
         EXPECT_EQ(manager->currentOpenWindow == -1, c.windowCloses);
         EXPECT_EQ(!tap->currentWindow_Open, c.panelCloses);
         manager->BlockSwitch = false;
         manager->CloseAll();
-        ASSERT_EQ(Run("seconds 1.2"), "");
+        ASSERT_NO_FATAL_FAILURE(Run("seconds 1.2"));
     }
 }
 
@@ -523,7 +506,7 @@ TEST_F(CameraTest, ADragThatMovesTheViewIsNoTap) {
     for (const Case& c : {Case{"tap 640 300", false}, Case{"drag 640 300 700 400", true}, Case{"pinch 640 360 2", true}}) {
         SCOPED_TRACE(c.line);
         tap->movedCamera = false;
-        ASSERT_EQ(Run(c.line), "");
+        ASSERT_NO_FATAL_FAILURE(Run(c.line));
         EXPECT_EQ(tap->movedCamera, c.moves);
     }
 }
@@ -569,17 +552,17 @@ TEST_F(CameraTest, StoredSettingsApplyAndBadOnesKeepTheScenesValuesWithAWarning)
 }
 
 TEST_F(CameraTest, TheCameraCommandRefusesBadInputAndWorksWithoutARig) {
-    EXPECT_NE(Run("camera 1 2"), "") << "no rig yet";
+    Error("camera 1 2");  // no rig yet
     ASSERT_NO_FATAL_FAILURE(Boot());
     const nlohmann::json before = Cam();
     for (const char* bad : {"camera", "camera 1", "camera x 2", "camera 1 2 0", "camera 1 2 -5", "camera 1 2 3 4 5 6"}) {
         SCOPED_TRACE(bad);
-        EXPECT_NE(Run(bad), "");
+        Error(bad);
         EXPECT_EQ(Cam(), before) << "nothing changed";
     }
     for (const char* bad : {"key", "scroll 1 2", "scroll 1 2 x", "scroll 5000 2 1", "mousedrag up 1 2 3 4", "mousedrag right 1 2 3"}) {
         SCOPED_TRACE(bad);
-        EXPECT_NE(Run(bad), "");
+        Error(bad);
     }
 }
 
