@@ -387,7 +387,9 @@ void CameraTouchControl::Controls(float dt) {
     // The right or middle button turns, when the drag began on the world.
     if ((Input::GetMouseButtonDown(1) || Input::GetMouseButtonDown(2)) && !Input::IsPointerOverUI(-1)) mouseTurning_ = true;
     if (!Input::GetMouseButton(1) && !Input::GetMouseButton(2)) mouseTurning_ = false;
-    if (mouseTurning_ && CanMoveCamera && Input::mouseDelta() != glm::vec2(0.0f)) rotatecamera(Input::mouseDelta());
+    // (The interface's selection does not hold it back: it stays on the last button pressed until the next
+    // press, which the right button does not make.)
+    if (mouseTurning_ && !Input::IsPointerOverUI(-1) && Input::mouseDelta() != glm::vec2(0.0f)) rotatecamera(Input::mouseDelta());
     mouseDelta = Input::mousePosition();
 
     // The wheel zooms toward the point under the pointer, eased.

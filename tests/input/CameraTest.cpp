@@ -242,6 +242,10 @@ TEST_F(CameraTest, RotateModeTurnsWithOneFingerAndThePitchStaysBetweenLevelAndSt
     ASSERT_NO_FATAL_FAILURE(Boot());
     ASSERT_NO_FATAL_FAILURE(Run("press MenuFrame/SafeArea/CameraMode"));
     EXPECT_EQ(Cam()["mode"], "rotate");
+    // Straight after the press (the button still selected), a right drag turns.
+    const float yaw0 = rig->yaw;
+    ASSERT_NO_FATAL_FAILURE(Run("mousedrag right 600 360 700 360"));
+    EXPECT_NEAR(rig->yaw - yaw0, 100 * rig->rotationSpeed, 0.5f);
     const engine::Image* icon = rig->buttonImage.Get();
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->sprite()->path, rig->moveSprite) << "the icon of the mode the next press selects";
