@@ -252,8 +252,8 @@ void CameraTouchControl::ZoomAbout(float newDistance, glm::vec3 anchor, glm::vec
     CameraWallPass* pass = camWallPass.Get();
     const float d = Zoom();
     const float nd = std::clamp(newDistance, minCameraDistance, std::max(minCameraDistance, maxCameraDistance));
-    if (!pass || d <= 0.0f || nd == d) return;
-    pass->SetZoomDistance(nd);
+    if (!pass || d <= 0.0f) return;
+    if (nd != d) pass->SetZoomDistance(nd);
     // Then the rig slides so that the anchor shows at the screen point again.
     glm::vec3 shift = anchor - GroundPoint(screenPoint);
     shift.y = 0.0f;

@@ -120,6 +120,8 @@ private:
     void FindRig();
     void Controls(float dt);  // one frame of the player's touches, buttons, wheel and keys
     void FindBounds();
+    // The zoom distance becomes newDistance (clamped to the range), and the rig slides so that the ground
+    // point anchor shows at screenPoint (a zoom toward the pointer, or a pinch's zoom and pan in one).
     void ZoomAbout(float newDistance, glm::vec3 anchor, glm::vec2 screenPoint);
     void ClampToBounds();
     bool StartedOnInterface(int fingerId) const;
