@@ -23,14 +23,15 @@ void CameraCommand(const std::vector<std::string>& args, engine::ConsoleContext&
     Console::ExpectArgs(args, 2, 5, kCameraUsage);
     CameraTouchControl* c = engine::FindObjectOfType<CameraTouchControl>();
     if (!c) throw ConsoleError{"there is no camera rig in the loaded scenes"};
+    // Everything read before anything changes: a bad argument leaves the rig as it was.
     const float x = static_cast<float>(Console::ParseNumber(args[0], "X"));
     const float z = static_cast<float>(Console::ParseNumber(args[1], "Z"));
     const float zoom = args.size() > 2 ? static_cast<float>(Console::ParseNumber(args[2], "ZOOM")) : c->Zoom();
     if (!(zoom > 0.0f)) throw ConsoleError{fmt::format("ZOOM must be above 0, got '{}'", args[2])};
-    if (args.size() > 3) c->yaw = static_cast<float>(Console::ParseNumber(args[3], "ROTATION_Y"));
-    if (args.size() > 4)
-        c->pitch = std::clamp(static_cast<float>(Console::ParseNumber(args[4], "PITCH")), CameraTouchControl::kMinPitch,
-                              CameraTouchControl::kMaxPitch);
+    const float yaw = args.size() > 3 ? static_cast<float>(Console::ParseNumber(args[3], "ROTATION_Y")) : c->yaw;
+    const float pitch = args.size() > 4 ? static_cast<float>(Console::ParseNumber(args[4], "PITCH")) : c->pitch;
+    c->yaw = yaw;
+    c->pitch = std::clamp(pitch, CameraTouchControl::kMinPitch, CameraTouchControl::kMaxPitch);
     c->ApplyPose();
     c->SetZoom(zoom);
     c->JumpTo({x, z});

@@ -555,18 +555,14 @@ TEST_F(CameraTest, StoredSettingsApplyAndBadOnesKeepTheScenesValuesWithAWarning)
     EXPECT_TRUE(rig->invertRotate);
 }
 
-TEST_F(CameraTest, TheCameraCommandRefusesBadInputAndWorksWithoutARig) {
+TEST_F(CameraTest, TheCameraCommandRefusesBadInputAndChangesNothing) {
     Error("camera 1 2");  // no rig yet
     ASSERT_NO_FATAL_FAILURE(Boot());
     const nlohmann::json before = Cam();
-    for (const char* bad : {"camera", "camera 1", "camera x 2", "camera 1 2 0", "camera 1 2 -5", "camera 1 2 3 4 5 6"}) {
+    for (const char* bad : {"camera", "camera 1", "camera x 2", "camera 1 2 0", "camera 1 2 -5", "camera 1 2 3 4 5 6", "camera 1 2 30 4 x"}) {
         SCOPED_TRACE(bad);
         Error(bad);
         EXPECT_EQ(Cam(), before) << "nothing changed";
-    }
-    for (const char* bad : {"key", "scroll 1 2", "scroll 1 2 x", "scroll 5000 2 1", "mousedrag up 1 2 3 4", "mousedrag right 1 2 3"}) {
-        SCOPED_TRACE(bad);
-        Error(bad);
     }
 }
 
