@@ -28,6 +28,7 @@ constexpr float kDefaultDrag = 4.0f;      // coasting slows at this rate without
 constexpr float kStopSpeed = 0.05f;       // slower than this, coasting stops
 constexpr float kPanSmoothing = 0.45f;    // weight of the newest frame in the finger's speed
 constexpr float kMaxCoastPerZoom = 4.0f;  // coasting speed cap, in zoom distances per second
+constexpr float kMaxPanPerScreen = 3.0f;  // pan cap: zoom distances per screen height of drag
 
 bool IsGround(const engine::GameObject* go) { return go && (go->CompareTag("Terrain") || go->CompareTag("Ocean")); }
 
@@ -236,6 +237,11 @@ void CameraTouchControl::AlturaEixoRotacao(float dt) {
 void CameraTouchControl::movecamera(glm::vec2 from, glm::vec2 to, float dt) {
     glm::vec3 move = (GroundPoint(from) - GroundPoint(to)) * moveSpeed * (invertPan ? -1.0f : 1.0f);
     move.y = 0.0f;
+    // Near the horizon a pixel spans a long way of ground: there the pan goes no faster than a few zoom
+    // distances per screen height, so that a small drag cannot fling the view across the map.
+    const float most = kMaxPanPerScreen * std::max(Zoom(), 1.0f) * glm::length(to - from) /
+                       static_cast<float>(std::max(engine::Screen::height(), 1));
+    if (const float length = glm::length(move); length > most && length > 0.0f) move *= most / length;
     transform().Translate(move);
     if (dt > 0.0f) panVelocity_ += (move / dt - panVelocity_) * kPanSmoothing;
 }

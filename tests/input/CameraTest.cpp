@@ -177,6 +177,15 @@ TEST_F(CameraTest, APanMovesTheRigAlongTheGroundByTheFingersMotionThenCoastsToAS
     }
 }
 
+TEST_F(CameraTest, ADragNearTheHorizonOfALowViewDoesNotFlingTheView) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    ASSERT_NO_FATAL_FAILURE(Run("camera 232 222 60 28 -80"));
+    const glm::vec3 start = Rig();
+    ASSERT_NO_FATAL_FAILURE(Run("drag 640 505 640 485 0.1"));  // 20 pixels just below the horizon (y 513)
+    EXPECT_LT(glm::distance(Rig(), start), 3.0f * 60.0f * 20.0f / 720.0f + 0.5f);
+    EXPECT_GT(glm::distance(Rig(), start), 0.5f) << "it still pans";
+}
+
 TEST_F(CameraTest, KeysPanAlongTheViewAndTurnIt) {
     ASSERT_NO_FATAL_FAILURE(Boot());
     struct Case {
