@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 
@@ -25,6 +26,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Render.h"
 #include "platform/Resources.h"
 
 using namespace engine;
@@ -33,10 +35,15 @@ namespace {
 
 constexpr float kSpacing = 12.0f;
 
-PObject_Base* Place(const std::string& record, int map, int slot) {
+// A building on its map; next to `near` when given (a player links neighbours: cables of a few metres).
+PObject_Base* Place(const std::string& record, int map, int slot, const PObject_Base* near = nullptr) {
     const GameObject* model = Resources::LoadTemplate("Templates/" + record);
-    const glm::vec3 at(static_cast<float>(slot % 64) * kSpacing, 0.0f,
-                       static_cast<float>(slot / 64) * kSpacing + (map == 2 ? 2000.0f : 0.0f));
+    glm::vec3 at(static_cast<float>(slot % 64) * kSpacing, 0.0f,
+                 static_cast<float>(slot / 64) * kSpacing + (map == 2 ? 2000.0f : 0.0f));
+    if (near) {
+        const float angle = static_cast<float>(slot) * 2.4f;
+        at = near->transform().position() + glm::vec3(std::cos(angle), 0.0f, std::sin(angle)) * kSpacing;
+    }
     GameObject* go = Instantiate(model, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     auto* building = go->GetComponent<PObject_Base>();
     if (auto* placement = go->GetComponent<PlaceableObject>()) {
@@ -58,9 +65,9 @@ void Join(GenericEnergyTechnology* sender, GenericEnergyTechnology* receiver) {
     if (auto* rope = cable->GetComponent<RopeRenderer>()) rope->PermanentlyFreezeRope();
 }
 
-void Network(int map, int budget) {
-    int slot = 0;
-    auto* central = static_cast<ElectricCentral*>(Place("ElectricCentral", map, slot++));
+// One map's network under its central (placed first: the game lists the centrals ahead of everything).
+void Network(ElectricCentral* central, int map, int budget) {
+    int slot = 1;
     const int transformers = std::max(1, (budget - 7 + 3) / 4);
     std::deque<GenericEnergyTechnology*> open{central};
     const auto freeInput = [&]() -> GenericEnergyTechnology* {
@@ -68,15 +75,16 @@ void Network(int map, int budget) {
         return open.empty() ? nullptr : open.front();
     };
     for (int i = 0; i < transformers && slot < budget; ++i) {
-        auto* t = static_cast<GenericEnergyTechnology*>(Place("Transformator_Big", map, slot++));
+        GenericEnergyTechnology* into = freeInput();
+        auto* t = static_cast<GenericEnergyTechnology*>(Place("Transformator_Big", map, slot++, into));
         t->EnsurePorts();
-        Join(t, freeInput());
+        Join(t, into);
         open.push_back(t);
     }
     for (int i = 0; slot < budget; ++i) {
         GenericEnergyTechnology* into = freeInput();
         if (!into) break;
-        auto* p = static_cast<GenericEnergyTechnology*>(Place(i % 2 ? "Eolic_Small" : "Solar_Small", map, slot++));
+        auto* p = static_cast<GenericEnergyTechnology*>(Place(i % 2 ? "Eolic_Small" : "Solar_Small", map, slot++, into));
         p->EnsurePorts();
         Join(p, into);
     }
@@ -87,8 +95,10 @@ void BuildGame(int buildings) {
     Catalog::Load();
     GameManager::CurrentMapIndex = 1;
     LoadGame::LoadingGame = false;
-    Network(1, buildings / 2);
-    Network(2, buildings - buildings / 2);
+    auto* central1 = static_cast<ElectricCentral*>(Place("ElectricCentral", 1, 0));
+    auto* central2 = static_cast<ElectricCentral*>(Place("ElectricCentral", 2, 0));
+    Network(central1, 1, buildings / 2);
+    Network(central2, 2, buildings - buildings / 2);
     Engine::Frame(1.0 / 60.0);
 }
 
@@ -113,6 +123,11 @@ void BM_SaveBuildFile(benchmark::State& state) {
     }
     state.counters["file_bytes"] = static_cast<double>(bytes);
     state.counters["buildings"] = static_cast<double>(GameManager::GameBuildings.size());
+    size_t cables = 0, points = 0;
+    for (GameObject* cable : FindGameObjectsWithTag("ElectricCable"))
+        if (const auto* line = cable->GetComponent<LineRenderer>()) ++cables, points += line->points.size();
+    state.counters["cables"] = static_cast<double>(cables);
+    state.counters["cable_points"] = static_cast<double>(points);
     Engine::Reset();
 }
 
@@ -138,10 +153,15 @@ void BM_LoadApply(benchmark::State& state) {
     for (auto _ : state) {
         CentralsOnly();
         const auto start = std::chrono::steady_clock::now();
-        const SaveSchema schema = SaveGameManager::CurrentSchema(items);
-        const SaveFile parsed = ParseSaveFile(file, schema, false);
-        const std::vector<uint8_t> payload(file.begin() + 4, file.end());
-        SaveGameManager::Apply(parsed, payload, items, nullptr);
+        try {
+            const SaveSchema schema = SaveGameManager::CurrentSchema(items);
+            const SaveFile parsed = ParseSaveFile(file, schema, false);
+            const std::vector<uint8_t> payload(file.begin() + 4, file.end());
+            SaveGameManager::Apply(parsed, payload, items, nullptr);
+        } catch (const SaveFileError& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (GameManager::GameBuildings.size() != expected) state.SkipWithError("not every building came back");

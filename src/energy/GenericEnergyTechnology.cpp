@@ -293,24 +293,35 @@ std::optional<uint32_t> CableNumber(const engine::GameObject* cable) {
 
 }  // namespace
 
+const std::unordered_map<const PObject_Base*, int32_t>* GenericEnergyTechnology::savePositions = nullptr;
+
 std::vector<uint8_t> GenericEnergyTechnology::GetCableDataToSave() {
     std::vector<uint8_t> out;
     const auto& list = GameManager::GameBuildings;
+    const auto positionOf = [&list](const PObject_Base* other) -> int32_t {
+        if (!other) return -1;
+        if (savePositions) {
+            const auto found = savePositions->find(other);
+            return found == savePositions->end() ? -1 : found->second;
+        }
+        const auto listed = std::find(list.begin(), list.end(), engine::Ref<PObject_Base>(other));
+        return listed == list.end() ? -1 : static_cast<int32_t>(listed - list.begin());
+    };
     const auto write = [&](const std::vector<engine::Ref<engine::GameObject>>& connectors,
                            const std::vector<engine::Ref<PObject_Base>>& slots,
                            const std::vector<engine::Ref<engine::GameObject>>& cables) {
         SaveBytes::PutBool(out, !connectors.empty());
         for (size_t i = 0; i < connectors.size(); ++i) {
             const PObject_Base* other = i < slots.size() && Linked(slots[i]) ? slots[i].Get() : nullptr;
-            const auto listed = other ? std::find(list.begin(), list.end(), engine::Ref<PObject_Base>(other)) : list.end();
+            const int32_t position = positionOf(other);
             const std::optional<uint32_t> number = CableNumber(At(cables, i));
-            if (listed == list.end() || !number) {
+            if (position < 0 || !number) {
                 SaveBytes::Put<int32_t>(out, -1);
                 continue;
             }
             const engine::GameObject* plug = PlugOf(connectors[i].Get());
             SaveBytes::Put<int32_t>(out, static_cast<int32_t>(i));
-            SaveBytes::Put<int32_t>(out, static_cast<int32_t>(listed - list.begin()));
+            SaveBytes::Put<int32_t>(out, position);
             SaveBytes::Put<uint32_t>(out, *number);
             SaveBytes::Put<float>(out, plug ? plug->transform().localScale().x : 1.0f);
         }

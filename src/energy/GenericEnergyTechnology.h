@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -119,6 +120,9 @@ public:
     // GameManager::GameBuildings, uint32 cable number, float plug scale. A slot whose building is gone or
     // not listed is written empty.
     virtual std::vector<uint8_t> GetCableDataToSave();
+    // The list positions of GameManager::GameBuildings, while a save is being written (null otherwise: the
+    // list is searched).
+    static const std::unordered_map<const PObject_Base*, int32_t>* savePositions;
     // Reads the port lists at index (the buildings and loadedCables already exist), re-links the slots and
     // puts a plug on every linked connector; returns the index after them. No cable number is drawn.
     virtual int LoadSavedCableData(const std::vector<uint8_t>& data, int index);

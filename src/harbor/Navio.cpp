@@ -21,6 +21,7 @@ void Navio::ResetStatics() {
 
 std::vector<uint8_t> Navio::GetDataToSave() {
     std::vector<uint8_t> out;
+    out.reserve(64 + (containerData ? containerData->size() : 0));
     SaveBytes::PutBool(out, containerData.has_value());
     if (containerData) out.insert(out.end(), containerData->begin(), containerData->end());
     SaveBytes::Put<int32_t>(out, pendingContainerCount);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace SaveBytes {
@@ -22,6 +23,7 @@ void detail::Need(std::span<const uint8_t> data, int index, size_t width, std::s
 }
 
 void PutVector(std::vector<uint8_t>& out, const glm::vec3& v) {
+    if (out.capacity() - out.size() < 12) out.reserve(std::max(out.size() + 12, out.capacity() * 2));
     Put<float>(out, v.x);
     Put<float>(out, v.y);
     Put<float>(out, v.z);

@@ -56,7 +56,10 @@ void Need(std::span<const uint8_t> data, int index, size_t width, std::string_vi
 template <Number T>
 void Put(std::vector<uint8_t>& out, T v) {
     const auto bits = std::bit_cast<typename detail::BitsOf<sizeof(T)>::type>(v);
-    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));  // one size check per value, not one per byte
+    uint8_t* p = out.data() + at;
+    for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 template <Number T>

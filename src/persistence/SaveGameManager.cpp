@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "catalog/Catalog.h"
 #include "catalog/SO_Base.h"
@@ -30,6 +31,7 @@
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "platform/Scenes.h"
 #include "platform/Settings.h"
 #include "world/BarragemTechnology.h"
 #include "world/DayManager.h"
@@ -43,7 +45,12 @@ bool SaveGameManager::SafeToSaveGame = false;
 std::optional<fs::path> SaveGameManager::savePath_;
 SaveGameManager::LoadResult SaveGameManager::lastLoad_ = SaveGameManager::LoadResult::NotLoaded;
 
+namespace {
+void ForgetSceneManagers();
+}
+
 void SaveGameManager::ResetStatics() {
+    ForgetSceneManagers();
     SafeToSaveGame = false;
     savePath_.reset();
     lastLoad_ = LoadResult::NotLoaded;
@@ -165,6 +172,35 @@ std::vector<uint8_t> DefaultDayRecord() {
     return out;
 }
 
+// A manager of a scene (the day clock, the land plots): they stand at the top of their scene, on a root
+// object or one of its children. Looked up there rather than through every building's object tree, which
+// a save of a big game would pay for at every save.
+// One found stays until it is destroyed; one missing is looked for again once the loaded scenes change.
+int engineRun = 0;  // changes with every fresh engine (scene handles start again)
+
+template <class T>
+T* SceneManagerOf() {
+    static engine::Ref<T> found;
+    static std::vector<int> scenesSearched;
+    if (T* c = found.Get()) return c;
+    std::vector<int> scenes{engineRun};
+    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i) scenes.push_back(engine::SceneManager::GetSceneAt(i).handle());
+    if (scenes == scenesSearched) return nullptr;
+    for (engine::GameObject* root : engine::AllRootObjects()) {
+        T* c = root->GetComponent<T>();
+        for (int i = 0; !c && i < root->transform().childCount(); ++i)
+            c = root->transform().GetChild(i)->gameObject()->GetComponent<T>();
+        if (c) {
+            found = engine::Ref<T>(c);
+            return c;
+        }
+    }
+    scenesSearched = std::move(scenes);
+    return nullptr;
+}
+
+void ForgetSceneManagers() { ++engineRun; }
+
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -198,7 +234,7 @@ SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
     for (const SO_Base* item : items) schema.items.push_back(SchemaOf(TemplateBuilding(item)));
     for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
         schema.sceneBuildings.push_back(SchemaOf(ref.Get()));
-    if (const PurchaseField* plots = engine::FindObjectOfType<PurchaseField>(true)) {
+    if (const PurchaseField* plots = SceneManagerOf<PurchaseField>()) {
         schema.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());
         schema.landPlots2 = static_cast<int>(plots->purchasedTerrains1.size());
     }
@@ -237,25 +273,45 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     }
     CloseSection(payload, section);
 
-    // 2 Cables.
+    // 2 Cables: every cable of a link, by number. (A cable that no link holds any more would come back
+    // as a line between nothing; it is not kept.) Found through the links rather than through every object
+    // of the scene.
     SaveBytes::Put<uint32_t>(section, GenericEnergyTechnology::cableID);
-    for (engine::GameObject* cable : engine::FindGameObjectsWithTag("ElectricCable")) {
-        const auto* line = cable->GetComponent<engine::LineRenderer>();
-        const std::optional<uint32_t> number = CableNumber(cable->name());
-        if (!line || !number) continue;
-        SaveBytes::Put<uint32_t>(section, *number);
+    std::vector<std::pair<uint32_t, const engine::LineRenderer*>> cables;
+    for (const engine::Ref<PObject_Base>& ref : list) {
+        const auto* node = dynamic_cast<const GenericEnergyTechnology*>(ref.Get());
+        if (!node) continue;
+        for (const auto* slots : {&node->InputCables, &node->OutputCables})
+            for (const engine::Ref<engine::GameObject>& c : *slots) {
+                const engine::GameObject* cable = c.Get();
+                if (!cable || !cable->activeInHierarchy() || !cable->CompareTag("ElectricCable")) continue;
+                const auto* line = cable->GetComponent<engine::LineRenderer>();
+                const std::optional<uint32_t> number = CableNumber(cable->name());
+                if (line && number) cables.emplace_back(*number, line);
+            }
+    }
+    std::sort(cables.begin(), cables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    cables.erase(std::unique(cables.begin(), cables.end()), cables.end());
+    for (const auto& [number, line] : cables) {
+        SaveBytes::Put<uint32_t>(section, number);
         SaveBytes::Put<int32_t>(section, line->positionCount());
         for (const glm::vec3& p : line->points) SaveBytes::PutVector(section, p);
     }
     CloseSection(payload, section);
 
-    // 3 Connections.
+    // 3 Connections, with the list positions looked up once.
+    std::unordered_map<const PObject_Base*, int32_t> positions;
+    positions.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        if (const PObject_Base* b = list[i].Get()) positions.emplace(b, static_cast<int32_t>(i));
+    GenericEnergyTechnology::savePositions = &positions;
     for (size_t i = 0; i < list.size(); ++i) {
         auto* node = dynamic_cast<GenericEnergyTechnology*>(list[i].Get());
         if (!node) continue;
         SaveBytes::Put<int32_t>(section, static_cast<int32_t>(i));
         Append(section, node->GetCableDataToSave());
     }
+    GenericEnergyTechnology::savePositions = nullptr;
     CloseSection(payload, section);
 
     // 4 … 15.
@@ -273,10 +329,10 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     SaveBytes::Put<float>(payload, GameManager::Money);
     SaveBytes::Put<float>(payload, GameManager::Research);
     SaveBytes::Put<int32_t>(payload, GameManager::Level);
-    const DayManager* day = engine::FindObjectOfType<DayManager>(true);
+    const DayManager* day = SceneManagerOf<DayManager>();
     Append(payload, day ? day->GetDataToSave() : DefaultDayRecord());
     Append(payload, Porto::StaticGetDataToSave());
-    if (const PurchaseField* plots = engine::FindObjectOfType<PurchaseField>(true)) Append(payload, plots->GetDataToSave());
+    if (const PurchaseField* plots = SceneManagerOf<PurchaseField>()) Append(payload, plots->GetDataToSave());
     Append(payload, RiverController::StaticGetDataToSave());
     Append(payload, Porto::GetUpdate4SaveData());
     SaveBytes::Put<float>(payload, GameManager::totalResearch);
@@ -399,9 +455,10 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     };
 
     // 1 Buildings: each central reads into the scene's central of its map; the rest are created.
+    // The centrals stand in the scene and are listed already.
     std::vector<ElectricCentral*> centrals;
-    for (ElectricCentral* c : engine::FindObjectsOfType<ElectricCentral>(true))
-        if (typeid(*c) == typeid(ElectricCentral)) centrals.push_back(c);
+    for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
+        if (PObject_Base* c = ref.Get(); c && typeid(*c) == typeid(ElectricCentral)) centrals.push_back(static_cast<ElectricCentral*>(c));
     for (const SaveFile::Building& b : file.buildings) {
         if (b.tag < 0) {
             const int map = -b.tag;
@@ -464,9 +521,9 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     GameManager::Money = file.money;
     GameManager::Research = file.research;
     GameManager::Level = file.level;
-    if (DayManager* day = engine::FindObjectOfType<DayManager>(true)) check("day", day->LoadSavedData(payload, file.day.offset), file.day);
+    if (DayManager* day = SceneManagerOf<DayManager>()) check("day", day->LoadSavedData(payload, file.day.offset), file.day);
     check("harbor", Porto::StaticLoadSavedData(payload, file.harbor.offset), file.harbor);
-    if (PurchaseField* plots = engine::FindObjectOfType<PurchaseField>(true))
+    if (PurchaseField* plots = SceneManagerOf<PurchaseField>())
         check("land plot", plots->LoadSavedData(payload, file.landPlots.offset), file.landPlots);
     check("river", RiverController::StaticLoadSavedData(payload, file.river.offset), file.river);
 
