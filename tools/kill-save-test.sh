@@ -52,6 +52,21 @@ for round in $(seq 1 "$rounds"); do
   case "$loaded" in "loaded $money"|"newGame 20000") ;; *) failures=$((failures + 1)) ;; esac
   rm -rf "$work/data.damaged"*
 done
+# SIGTERM (and SIGINT) end a run as a quit does: the game saves what it has.
+rm -rf "$work/data"
+printf 'set money 777777\nseconds 600\n' > "$work/term.txt"
+"$game" --headless --script "$work/term.txt" --data-dir "$work/data" --config-dir "$work/config" >/dev/null 2>&1 &
+pid=$!
+# Once the loading screen has read the (missing) save file, and a moment more for the first commands.
+for _ in $(seq 1 300); do [ -e "$work/data/savegame.data" ] && break; sleep 0.1; done
+sleep 1
+kill -TERM "$pid"
+wait "$pid" || true
+money=$("$inspect" --schema "$work/schema.json" "$work/data/savegame.data" 2>/dev/null |
+  python3 -c 'import json,sys; print(int(json.load(sys.stdin)["money"]))' || echo none)
+echo "SIGTERM: the file holds money $money"
+[ "$money" = 777777 ] || failures=$((failures + 1))
+
 if [ "$failures" -ne 0 ]; then
   echo "kill-save-test: $failures of $rounds rounds failed" >&2
   exit 1
