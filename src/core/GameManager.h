@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
-#include "platform/ui/Text.h"
 
+namespace engine {
+class AudioSource;
+class Text;
+}  // namespace engine
 class PObject_Base;
 class LoadGame;
 class SO_UI_Root;

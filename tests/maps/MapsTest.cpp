@@ -20,6 +20,7 @@
 #include "platform/Console.h"
 #include "platform/Physics.h"
 #include "platform/Scenes.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
