@@ -75,6 +75,53 @@ Component* GameObject::AddComponentByName(std::string_view typeName) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Enum values
+
+bool ReadEnumValue(const json& j, EnumNames names, int& out, std::string& error) {
+    auto member = [&](const json& e, int& value) {
+        if (!e.is_string()) {
+            error = fmt::format("expected one of {}{} (found {})", names.List(), names.flags ? ", or a list of them" : "",
+                                JsonKind(e));
+            return false;
+        }
+        const std::string& s = e.get_ref<const std::string&>();
+        const EnumMember* m = names.Find(s);
+        if (!m) {
+            error = fmt::format("unknown value \"{}\" (expected one of {})", s, names.List());
+            return false;
+        }
+        value = m->value;
+        return true;
+    };
+    if (names.flags && j.is_array()) {
+        int bits = 0;
+        for (const json& e : j) {
+            int v = 0;
+            if (!member(e, v)) return false;
+            bits |= v;
+        }
+        out = bits;
+        return true;
+    }
+    return member(j, out);
+}
+
+json WriteEnumValue(int value, EnumNames names) {
+    if (const EnumMember* m = names.Find(value)) return std::string(m->name);
+    if (names.flags && value > 0) {
+        json list = json::array();
+        int rest = value;
+        for (const EnumMember& m : names.members)
+            if (m.value > 0 && (m.value & (m.value - 1)) == 0 && (rest & m.value) == m.value) {
+                list.push_back(std::string(m.name));
+                rest &= ~m.value;
+            }
+        if (rest == 0) return list;
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Parsing
 
 nlohmann::json ParseContent(std::string_view text, std::string_view fileName) {
@@ -193,6 +240,13 @@ public:
         if (const json* j = Field(name, label)) {
             if (!j->is_string()) Fail(label, "expected a string", *j);
             v = j->get<std::string>();
+        }
+    }
+    void Enum(const char* name, int& v, EnumNames names) override {
+        std::string label;
+        if (const json* j = Field(name, label)) {
+            std::string error;
+            if (!ReadEnumValue(*j, names, v, error)) Fail(label, error);
         }
     }
     void Value(const char* name, glm::vec2& v) override { Vector<2>(name, &v.x); }
@@ -685,6 +739,7 @@ public:
     void Value(const char* name, float& v) override { Put(name, Number(v)); }
     void Value(const char* name, double& v) override { Put(name, std::isfinite(v) ? json(v) : json(nullptr)); }
     void Value(const char* name, std::string& v) override { Put(name, v); }
+    void Enum(const char* name, int& v, EnumNames names) override { Put(name, WriteEnumValue(v, names)); }
     void Value(const char* name, glm::vec2& v) override { Put(name, Vec(&v.x, 2)); }
     void Value(const char* name, glm::vec3& v) override { Put(name, Vec(&v.x, 3)); }
     void Value(const char* name, glm::vec4& v) override { Put(name, Vec(&v.x, 4)); }
