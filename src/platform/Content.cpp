@@ -413,7 +413,9 @@ void FillObject(GameObject* go, const json& tree, const std::string& file, const
         return ContentError(fmt::format("{}: {}: \"{}\": {} (found {})", file, path, key, what, JsonKind(got)));
     };
     // An instance of a template: the template's tree first, then this object's own keys on top (its
-    // transform and tag replace the template's, its components and children are added).
+    // transform and tag replace the template's, its components change or add to the template root's,
+    // its children are added).
+    size_t templateComponents = 0;
     if (auto it = tree.find("template"); it != tree.end()) {
         if (!it->is_string()) throw bad("template", "expected a template's resource path", *it);
         if (depth >= kMaxTemplateDepth)
@@ -433,6 +435,7 @@ void FillObject(GameObject* go, const json& tree, const std::string& file, const
         templ.erase("name");
         templ.erase("active");
         FillObject(go, templ, shown, path, refs, inner, depth + 1);
+        templateComponents = go->components().size();
     }
     if (auto it = tree.find("tag"); it != tree.end()) {
         if (!it->is_string()) throw bad("tag", "expected a string", *it);
@@ -467,7 +470,11 @@ void FillObject(GameObject* go, const json& tree, const std::string& file, const
                 throw ContentError(
                     fmt::format("{}: {}: \"components\"[{}]: expected \"type\": the component's name", file, path, i));
             const std::string& typeName = type->get_ref<const std::string&>();
-            Component* c = go->AddComponentByName(typeName);
+            // On a template instance, the template root's component of that type, if it has one.
+            Component* c = nullptr;
+            for (size_t k = 0; k < templateComponents && !c; ++k)
+                if (go->components()[k]->TypeName() == typeName) c = go->components()[k].get();
+            if (!c) c = go->AddComponentByName(typeName);
             if (!c) throw ContentError(fmt::format("{}: {}: unknown component type \"{}\"", file, path, typeName));
             std::string where = fmt::format("{}: {}: component {}", file, path, typeName);
             if (auto en = cj.find("enabled"); en != cj.end()) {

@@ -7,6 +7,15 @@
 //     "children": [ ...trees... ] }
 // A template file is one tree; a scene file is { "name": "game", "objects": [ ...trees... ] }.
 //
+// A tree may be a copy of a template, made with the file (dormant and activated with it):
+//   { "name": "Central_Map2", "template": "Templates/ElectricCentral", "position": [330, 4, 300],
+//     "components": [ { "type": "ElectricCentral", "builtMapIndex": 2 } ] }
+// The template's tree is built first; then the object's own keys apply: its name, active flag, tag and
+// transform replace the template root's; a component entry whose type the template root has sets the
+// fields it lists on that component (the first of the type) and leaves the others as the template has
+// them; other entries add components; its children come after the template's. Paths in the template
+// that start with the template root's name lead into this copy.
+//
 // Component fields are the ones the component lists in Reflect: numbers, strings, arrays for vectors,
 // colours and lists, objects for nested records, Euler degrees for rotations, member names for enums
 // ("lightType": "Spot"; a set of flags may also be a list of names: ["FreezePositionY", "FreezeRotation"]).

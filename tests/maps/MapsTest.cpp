@@ -15,7 +15,6 @@
 #include "core/GameManager.h"
 #include "core/GameTest.h"
 #include "energy/ElectricCentral.h"
-#include "maps/TemplateSpawner.h"
 #include "maps/TerrainGenerator.h"
 #include "platform/Console.h"
 #include "platform/Physics.h"
