@@ -365,6 +365,7 @@ TEST_F(ContentTest, TemplateInstancesInAFileAreLoadedWithTheFileAndCanBeReferenc
     Resources::SetRoot(VOLTISLE_SOURCE_DIR "/tests/data/content");
     GameObject* root = LoadTreeFromText(R"({ "name": "Scene", "children": [
         { "name": "Box", "template": "Templates/Crate", "position": [5, 0, 0], "tag": "Loot",
+          "components": [ { "type": "ContentGauge", "enabled": false, "mode": "Slow" }, { "type": "ContentLabel" } ],
           "children": [ { "name": "Extra" } ] },
         { "name": "User", "components": [ { "type": "ContentGauge", "target": "Scene/Box/Lid" } ] } ] })",
                                         "scene.json");
@@ -374,8 +375,15 @@ TEST_F(ContentTest, TemplateInstancesInAFileAreLoadedWithTheFileAndCanBeReferenc
     EXPECT_EQ(box->transform().position().x, 5.0f);
     ASSERT_EQ(box->childObjectCount(), 2) << "the template's children, then the instance's";
     GameObject* lid = box->transform().Find("Lid")->gameObject();
+    // The template root's gauge takes the fields the instance lists and keeps the others; the label is added.
+    ASSERT_EQ(box->components().size(), 2u);
+    auto* gauge = box->GetComponent<ContentGauge>();
+    EXPECT_FALSE(gauge->enabled());
+    EXPECT_EQ(gauge->mode, ContentGauge::Mode::Slow);
+    EXPECT_EQ(gauge->count, 3);
+    EXPECT_NE(box->GetComponent<ContentLabel>(), nullptr);
     // The template's own root-relative reference ("Crate/Lid") lands in this instance.
-    EXPECT_EQ(box->GetComponent<ContentGauge>()->target.Get(), lid);
+    EXPECT_EQ(gauge->target.Get(), lid);
     EXPECT_EQ(root->transform().Find("User")->gameObject()->GetComponent<ContentGauge>()->target.Get(), lid);
 
     errors.clear();
