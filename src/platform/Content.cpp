@@ -1,3 +1,12 @@
+// The content service: the component registry, enum values by name, the loader of object trees (with
+// template instances and references by path) and the writer back to the content format.
+//
+// Sections:
+//   Registry
+//   Enum values
+//   Parsing
+//   Loader
+//   Writer
 #include "platform/Content.h"
 
 #include <fmt/format.h>

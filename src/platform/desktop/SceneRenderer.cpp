@@ -1,3 +1,15 @@
+// The desktop 3D renderer: uploads meshes and textures, gathers the visible renderers into instanced
+// batches and draws the frame pass by pass (Render at the end of the file is its outline).
+//
+// Sections:
+//   GPU records and draw lists
+//   Frame data and vertex builders
+//   Set-up and shutdown
+//   GPU resources: meshes, the shadow map, instances, textures
+//   Frame set-up: the sun and the lights, the shadow box
+//   Gathering: renderers to draw items, draw items to instanced batches
+//   Passes
+//   The frame
 #include "platform/desktop/SceneRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -13,6 +25,9 @@
 #include "platform/desktop/Shaders.h"
 
 namespace engine::desktop {
+
+// ---------------------------------------------------------------------------------------------------
+// GPU records and draw lists
 
 namespace {
 
@@ -158,6 +173,9 @@ const Material& DefaultMaterial() {
     return m;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Frame data and vertex builders
+
 // The extra lights the lit shader takes (its uLightPos[8], uLightColor[8], uLightSpot[8]).
 constexpr size_t kMaxLights = 8;
 
@@ -283,8 +301,10 @@ private:
     double mark_;
 };
 
-
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Set-up and shutdown
 
 RenderView MakePerspectiveView(const glm::mat4& cameraToWorld, float fovY, float aspect, float nearClip, float farClip) {
     RenderView v;
@@ -412,6 +432,9 @@ void SceneRenderer::Shutdown() {
     I.sky.Release();
     I.basic.Release();
 }
+
+// ---------------------------------------------------------------------------------------------------
+// GPU resources: meshes, the shadow map, instances, textures
 
 GpuMesh* SceneRenderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh, bool textured) {
     GpuMesh& g = meshes[mesh.get()];
