@@ -13,7 +13,7 @@
 VI_REGISTER_COMPONENT(Notification);
 
 namespace {
-constexpr float kShowSeconds = 5.0f;   // from display to the start of the closing slide
+constexpr float kShowSeconds = 5.0f;    // from display to the start of the closing slide
 constexpr float kSlideSeconds = 0.25f;  // one slide in or out
 constexpr const char* kIconName = "Icon";
 constexpr const char* kOutlineName = "Color";
