@@ -4,14 +4,12 @@
 
 #include "core/GameManagerClasses.h"
 #include "energy/SaveBytes.h"
-#include "energy/TickWatch.h"
 
 float ElectricCentral::SaleCapacity() {
     return GameManager::GetProductionPerSecond(GameManager::EnergyType::ElectricCentral, GameManager::BuildLevel::Big);
 }
 
 void ElectricCentral::SellEnergy() {
-    TickWatch::OnSale(this);
     const float c = SaleCapacity();
     capacity = c;
     float sold;
@@ -25,7 +23,7 @@ void ElectricCentral::SellEnergy() {
     }
     TotalEnergySold += sold;
     GameManagerClasses::AddMoney(std::trunc(sold));
-    WakeFrame();
+    Wake();
 }
 
 bool ElectricCentral::SellAllEnergy() {
@@ -39,7 +37,7 @@ bool ElectricCentral::SellAllEnergy() {
 void ElectricCentral::Start() {
     GenericEnergyTechnology::Start();
     capacity = SaleCapacity();
-    WakeFrame();
+    Wake();
 }
 
 void ElectricCentral::FrameWork() {

@@ -14,7 +14,7 @@ public:
             GenericEnergyProducer::ProduceEnergy();
         } else {
             capacity = 0.0f;
-            WakeFrame();
+            Wake();
         }
     }
 };

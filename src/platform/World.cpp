@@ -3,9 +3,11 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/Time.h"
 #include "platform/WorldInternal.h"
 
 namespace engine {
@@ -271,11 +273,27 @@ namespace {
 int g_nextSceneHandle = 1;
 int g_activeScene = 0;
 
+// The sleepers swept every `period` frames: bucket frame % period is woken in that frame's pass. Long
+// intervals use only the first kMaxSweepBuckets frames of each period.
+constexpr uint32_t kMaxSweepBuckets = 256;
+struct SweepRing {
+    uint32_t period = 0;
+    uint32_t next = 0;  // the bucket the next member joins (round robin spreads them evenly)
+    std::vector<std::vector<Component*>> buckets;
+};
+
 struct Lists {
+    // Every live started component with an Update, in update order; holes (null) until compacted.
     std::vector<Component*> updaters;
+    // Bit i: updaters[i] is updated in the next update pass. Every-frame components keep theirs set;
+    // a sleeper's is set by a wake and cleared when it runs.
+    std::vector<uint64_t> due;
+    std::vector<uint64_t> running;  // the pass's copy of `due` (reused)
+    std::vector<SweepRing> sweeps;
     std::vector<Component*> lateUpdaters;
     std::vector<Component*> starters;
     std::vector<Ref<Object>> pendingDestroy;
+    size_t updatedInLastPass = 0;
     bool updatersHaveHoles = false;
     bool lateHaveHoles = false;
 };
@@ -283,7 +301,75 @@ Lists& L() {
     static Lists l;
     return l;
 }
+
+void SetDue(size_t i) {
+    auto& due = L().due;
+    const size_t w = i >> 6;
+    if (w >= due.size()) due.resize(w + 1, 0);
+    due[w] |= uint64_t{1} << (i & 63);
+}
+void ClearDue(size_t i) {
+    auto& due = L().due;
+    const size_t w = i >> 6;
+    if (w < due.size()) due[w] &= ~(uint64_t{1} << (i & 63));
+}
+bool IsDue(size_t i) {
+    const auto& due = L().due;
+    const size_t w = i >> 6;
+    return w < due.size() && ((due[w] >> (i & 63)) & 1) != 0;
+}
 }  // namespace
+
+// Sweep membership follows the component's state: a listed sleeper with an interval is in the ring of
+// that interval, nothing else is in any ring.
+void World::SyncSweep(Component* c) {
+    auto& rings = L().sweeps;
+    const bool wanted = c->updateSlot_ >= 0 && c->sleeps_ && c->sweepFrames_ > 0;
+    if (c->sweepRing_ >= 0) {
+        SweepRing& ring = rings[static_cast<size_t>(c->sweepRing_)];
+        if (wanted && ring.period == c->sweepFrames_) return;
+        auto& bucket = ring.buckets[static_cast<size_t>(c->sweepBucket_)];
+        Component* last = bucket.back();
+        bucket[static_cast<size_t>(c->sweepIndex_)] = last;
+        last->sweepIndex_ = c->sweepIndex_;
+        bucket.pop_back();
+        c->sweepRing_ = c->sweepBucket_ = c->sweepIndex_ = -1;
+    }
+    if (!wanted) return;
+    size_t r = 0;
+    while (r < rings.size() && rings[r].period != c->sweepFrames_) ++r;
+    if (r == rings.size()) {
+        const uint32_t buckets = std::min(c->sweepFrames_, kMaxSweepBuckets);
+        rings.push_back({c->sweepFrames_, 0, std::vector<std::vector<Component*>>(buckets)});
+    }
+    SweepRing& ring = rings[r];
+    const uint32_t b = ring.next;
+    ring.next = (ring.next + 1) % static_cast<uint32_t>(ring.buckets.size());
+    c->sweepRing_ = static_cast<int32_t>(r);
+    c->sweepBucket_ = static_cast<int32_t>(b);
+    c->sweepIndex_ = static_cast<int32_t>(ring.buckets[b].size());
+    ring.buckets[b].push_back(c);
+}
+
+void World::ListUpdater(Component* c) {
+    if (c->noUpdate_ || c->updateSlot_ >= 0) return;
+    auto& l = L();
+    c->updateSlot_ = static_cast<int32_t>(l.updaters.size());
+    l.updaters.push_back(c);
+    SetDue(static_cast<size_t>(c->updateSlot_));  // a sleeper too: once after it starts or comes back
+    if (c->sleeps_) SyncSweep(c);
+}
+
+void World::UnlistUpdater(Component* c) {
+    if (c->updateSlot_ < 0) return;
+    auto& l = L();
+    const auto i = static_cast<size_t>(c->updateSlot_);
+    l.updaters[i] = nullptr;
+    ClearDue(i);
+    c->updateSlot_ = -1;
+    l.updatersHaveHoles = true;
+    if (c->sweepRing_ >= 0) SyncSweep(c);
+}
 
 std::vector<std::unique_ptr<SceneData>>& World::Scenes() {
     static std::vector<std::unique_ptr<SceneData>> scenes = [] {
@@ -454,6 +540,51 @@ Component::~Component() = default;
 void Component::Update() { noUpdate_ = true; }
 void Component::LateUpdate() { noLateUpdate_ = true; }
 
+void Component::SetUpdateMode(UpdateMode mode) {
+    const bool sleeps = mode == UpdateMode::WhenWoken;
+    if (sleeps_ == sleeps) return;
+    sleeps_ = sleeps;
+    staysDue_ = !sleeps_ || keepAwake_;
+    if (!sleeps) Wake();  // due from now on (an every-frame component keeps its bit)
+    World::SyncSweep(this);
+}
+
+void Component::Wake() {
+    if (updateSlot_ >= 0) SetDue(static_cast<size_t>(updateSlot_));
+}
+
+void Component::KeepAwake(bool on) {
+    keepAwake_ = on;
+    staysDue_ = !sleeps_ || keepAwake_;
+    if (on) Wake();
+}
+
+void Component::SetSweepFrames(uint32_t frames) {
+    if (sweepFrames_ == frames) return;
+    sweepFrames_ = frames;
+    World::SyncSweep(this);
+}
+
+void WakeAllSleepers() {
+    auto& l = L();
+    const size_t n = l.updaters.size();
+    l.due.resize((n + 63) / 64, 0);
+    for (size_t w = 0; w < n / 64; ++w) l.due[w] = ~uint64_t{0};
+    if (n % 64) l.due[n / 64] |= (uint64_t{1} << (n % 64)) - 1;
+}
+
+void detail::WakeSleepersIf(bool (*match)(const Component*)) { World::WakeSleepersIf(match); }
+
+void World::WakeSleepersIf(bool (*match)(const Component*)) {
+    auto& l = L();
+    for (size_t i = 0; i < l.updaters.size(); ++i) {
+        const Component* c = l.updaters[i];
+        if (c && c->sleeps_ && !IsDue(i) && match(c)) SetDue(i);
+    }
+}
+
+size_t UpdatedInLastPass() { return L().updatedInLastPass; }
+
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
@@ -471,10 +602,7 @@ void World::ComponentWentLive(Component* c) {
             l.starters.push_back(c);
         }
     } else {
-        if (!c->noUpdate_ && c->updateSlot_ < 0) {
-            c->updateSlot_ = static_cast<int32_t>(l.updaters.size());
-            l.updaters.push_back(c);
-        }
+        ListUpdater(c);
         if (!c->noLateUpdate_ && c->lateSlot_ < 0) {
             c->lateSlot_ = static_cast<int32_t>(l.lateUpdaters.size());
             l.lateUpdaters.push_back(c);
@@ -495,11 +623,7 @@ void World::ComponentWentDormant(Component* c, bool becauseDeactivated) {
     auto& l = L();
     c->live_ = false;
     Unlist(c);
-    if (c->updateSlot_ >= 0) {
-        l.updaters[static_cast<size_t>(c->updateSlot_)] = nullptr;
-        c->updateSlot_ = -1;
-        l.updatersHaveHoles = true;
-    }
+    UnlistUpdater(c);
     if (c->lateSlot_ >= 0) {
         l.lateUpdaters[static_cast<size_t>(c->lateSlot_)] = nullptr;
         c->lateSlot_ = -1;
@@ -522,10 +646,7 @@ void World::RunStarts() {
         Ref<Component> alive(c);
         c->Start();
         if (!alive || !c->live_) continue;
-        if (!c->noUpdate_ && c->updateSlot_ < 0) {
-            c->updateSlot_ = static_cast<int32_t>(l.updaters.size());
-            l.updaters.push_back(c);
-        }
+        ListUpdater(c);
         if (!c->noLateUpdate_ && c->lateSlot_ < 0) {
             c->lateSlot_ = static_cast<int32_t>(l.lateUpdaters.size());
             l.lateUpdaters.push_back(c);
@@ -547,38 +668,90 @@ void Compact(std::vector<Component*>& v, int32_t Component::*slot) {
 }
 }  // namespace
 
-namespace {
-// One pass of Update or LateUpdate. Components listed during the pass wait for the next frame; one whose
-// hook is the base's (marked "none") leaves the list.
-void RunHookList(std::vector<Component*>& list, bool& holes, int32_t Component::*slot, bool Component::*none,
-                 void (Component::*hook)()) {
+void World::RunUpdates() {
+    auto& l = L();
+    // This frame's sweep buckets join the pass.
+    const uint64_t frame = Time::frameCount();
+    for (SweepRing& ring : l.sweeps)
+        if (const uint64_t b = frame % ring.period; b < ring.buckets.size())
+            for (Component* c : ring.buckets[b]) SetDue(static_cast<size_t>(c->updateSlot_));
+    // The pass runs what was due when it began; wakes from here on set `due` for the next frame.
+    // Components listed during the pass wait for the next frame as well.
+    const size_t n = l.updaters.size();
+    const size_t words = (n + 63) / 64;
+    l.due.resize(words, 0);
+    l.running.swap(l.due);
+    l.due.assign(words, 0);
+    size_t updated = 0;
+    // One slot: update it and say whether it stays due (0 or its bit). A component unlisted later in the
+    // same word may get its bit back from `keep`: harmless on a hole, which compaction drops.
+    const auto run = [&l, &updated](size_t i) -> uint64_t {
+        Component* c = l.updaters[i];
+        if (!c) return 0;
+        ++updated;
+        c->Update();
+        // Update may have destroyed the component at once (DestroyImmediate): re-read the slot.
+        if (l.updaters[i] != c) return 0;
+        if (c->noUpdate_) {  // the base's Update: it leaves the list
+            UnlistUpdater(c);
+            return 0;
+        }
+        return static_cast<uint64_t>(c->staysDue_) << (i & 63);
+    };
+    for (size_t w = 0; w < words; ++w) {
+        const uint64_t bits = l.running[w];
+        if (!bits) continue;
+        uint64_t keep = 0;
+        if (bits == ~uint64_t{0}) {  // a run of every-frame components: no bit search
+            for (size_t i = w * 64; i < w * 64 + 64; ++i) keep |= run(i);
+        } else {
+            for (uint64_t b = bits; b; b &= b - 1) keep |= run(w * 64 + static_cast<size_t>(std::countr_zero(b)));
+        }
+        l.due[w] |= keep;
+    }
+    l.updatedInLastPass = updated;
+    if (l.updatersHaveHoles) {
+        // Compact the list and its bits together (entries only move down, so reading bit r before writing
+        // bit w <= r is safe).
+        size_t w = 0;
+        for (size_t r = 0; r < l.updaters.size(); ++r) {
+            Component* c = l.updaters[r];
+            if (!c) continue;
+            const bool due = IsDue(r);
+            l.updaters[w] = c;
+            c->updateSlot_ = static_cast<int32_t>(w);
+            if (due) SetDue(w);
+            else ClearDue(w);
+            ++w;
+        }
+        l.updaters.resize(w);
+        l.due.resize((w + 63) / 64);
+        if (w % 64) l.due.back() &= (uint64_t{1} << (w % 64)) - 1;
+        l.updatersHaveHoles = false;
+    }
+}
+
+void World::RunLateUpdates() {
+    // Components listed during the pass wait for the next frame; one whose LateUpdate is the base's
+    // leaves the list.
+    auto& l = L();
+    auto& list = l.lateUpdaters;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c) continue;
-        (c->*hook)();
+        c->LateUpdate();
         // The hook may have destroyed the component at once (DestroyImmediate): re-read the slot.
-        if (list[i] == c && c->*none) {
+        if (list[i] == c && c->noLateUpdate_) {
             list[i] = nullptr;
-            c->*slot = -1;
-            holes = true;
+            c->lateSlot_ = -1;
+            l.lateHaveHoles = true;
         }
     }
-    if (holes) {
-        Compact(list, slot);
-        holes = false;
+    if (l.lateHaveHoles) {
+        Compact(list, &Component::lateSlot_);
+        l.lateHaveHoles = false;
     }
-}
-}  // namespace
-
-void World::RunUpdates() {
-    RunHookList(L().updaters, L().updatersHaveHoles, &Component::updateSlot_, &Component::noUpdate_,
-                &Component::Update);
-}
-
-void World::RunLateUpdates() {
-    RunHookList(L().lateUpdaters, L().lateHaveHoles, &Component::lateSlot_, &Component::noLateUpdate_,
-                &Component::LateUpdate);
 }
 
 void Destroy(Object* object) { World::MarkForDestroy(object); }
@@ -666,7 +839,14 @@ void World::DestroyEverything() {
     RemoveScene(0);
     g_activeScene = 0;
     auto& l = L();
+    // Nothing should be listed once every scene is gone; whatever is left is unlisted cleanly.
+    for (Component* c : l.updaters)
+        if (c) c->updateSlot_ = c->sweepRing_ = c->sweepBucket_ = c->sweepIndex_ = -1;
     l.updaters.clear();
+    l.due.clear();
+    l.running.clear();
+    l.sweeps.clear();
+    l.updatedInLastPass = 0;
     l.lateUpdaters.clear();
     l.starters.clear();
     l.pendingDestroy.clear();

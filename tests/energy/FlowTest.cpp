@@ -9,7 +9,6 @@
 #include "core/GameManager.h"
 #include "energy/BarragemTechnology.h"
 #include "energy/EnergyLinks.h"
-#include "energy/EnergyFrames.h"
 #include "energy/EnergyServices.h"
 #include "energy/EnergyTestUtil.h"
 #include "platform/Audio.h"
@@ -409,7 +408,7 @@ TEST_F(FlowTest, HealthRunOutFromOutsideTheBuildingStillEndsInAnExplosion) {
     auto* t = Bought<GET>("Transformator_Small");
     Step(3);
     t->Health = 0.0f;
-    EXPECT_TRUE(StepUntil([&] { return t->Health == GET::kExploding; }, static_cast<int>(EnergyFrames::kSweepFrames)));
+    EXPECT_TRUE(StepUntil([&] { return t->Health == GET::kExploding; }, static_cast<int>(GET::kSweepFrames)));
 }
 
 TEST_F(FlowTest, ABuildingSavedWhileExplodingExplodesAgainWhenLoaded) {

@@ -12,7 +12,6 @@
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "energy/EnergyTestUtil.h"
-#include "energy/TickWatch.h"
 #include "platform/Console.h"
 #include "platform/Time.h"
 #include "platform/ui/Text.h"
@@ -108,7 +107,6 @@ TEST_F(TickEconomyTest, TicksAreCountedOnlyWhenTheyRun) {
 
 TEST_F(TickEconomyTest, AResearchCenterYieldsPointsFromTheFirstTickWithoutEnergyBuildings) {
     Bought<GenericResearch>("ResearchCenter_Big");
-    Bought<ElectricCentral>("ElectricCentral", {20, 0, 0});  // where the ticks are read while GameManager does not count them
     StartGameManager();
     ASSERT_EQ(Run("ticks 1"), "");
     EXPECT_EQ(GM::Research, 45.0f);
