@@ -8,7 +8,8 @@
 //   BM_EconomyFrameSilent/N  no loop sounds (the templates as they are now)
 //   per_building             wall time of one frame divided by N
 //   sim_seconds_per_second   simulated seconds per wall-clock second (target: 300 at N = 1000)
-//   updates_per_frame        components whose Update ran, per frame (the buildings sleep between changes)
+//   updates_per_frame        components whose Update ran, per frame: the buildings (asleep between changes)
+//                            and the every-frame components (turbine rotors, GameManager, notifications)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -217,7 +217,8 @@ inline Transform* Transform::GetChild(int index) const {
 //   - in the first pass after it starts, and after every time it is enabled or activated again,
 //   - in the first pass that begins after Wake() (a wake from inside the update pass, also from its own
 //     Update, counts for the next frame's pass),
-//   - in every pass while kept awake (KeepAwake(true)),
+//   - in every pass while kept awake (KeepAwake(true); switching it off or switching to WhenWoken puts
+//     it to sleep at once, as of the next pass),
 //   - at least every SetSweepFrames(n) frames when n > 0 (sleepers of one interval are spread evenly over
 //     the frames), so that a change nobody announced still shows,
 //   - after WakeAll<T>() or WakeAllSleepers() (shared inputs changed).
@@ -278,7 +279,8 @@ public:
     // The next update pass updates this component (nothing for an every-frame one, nor for one that is
     // not started, disabled or inactive: those are updated when they come back anyway).
     void Wake();
-    // While on, a WhenWoken component is updated every frame; once off, it sleeps after its next Update.
+    // While on, a WhenWoken component is updated every frame; switched off, it sleeps again (a wake that
+    // came before still counts).
     void KeepAwake(bool on);
     bool keptAwake() const { return keepAwake_; }
     // A sleeper is also updated at least every `frames` frames (0: only when woken).
@@ -302,25 +304,23 @@ private:
     friend class GameObject;
     friend struct World;
     friend struct RoutineScheduler;
+    // Kept small (48 bytes): the update pass walks thousands of components.
+    int32_t sweepIndex_ = -1;  // place among the sweep's members of its interval (-1: not swept)
     GameObject* owner_ = nullptr;
     int32_t routineHead_ = -1;  // intrusive list of the routines hosted here
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool live_ = false;  // OnEnable ran and OnDisable not yet
-    bool noUpdate_ = false;
-    bool noLateUpdate_ = false;
-    bool destroyPending_ = false;
-    bool sleeps_ = false;     // UpdateMode::WhenWoken
-    bool keepAwake_ = false;
-    bool staysDue_ = true;    // !sleeps_ || keepAwake_: updated again in the next pass
     int32_t updateSlot_ = -1;
     int32_t lateSlot_ = -1;
     int32_t startSlot_ = -1;
     uint32_t sweepFrames_ = 0;
-    int32_t sweepRing_ = -1;  // where the sweep keeps it (-1: not swept)
-    int32_t sweepBucket_ = -1;
-    int32_t sweepIndex_ = -1;
+    bool enabled_ : 1 = true;
+    bool awoken_ : 1 = false;
+    bool started_ : 1 = false;
+    bool live_ : 1 = false;  // OnEnable ran and OnDisable not yet
+    bool noUpdate_ : 1 = false;
+    bool noLateUpdate_ : 1 = false;
+    bool destroyPending_ : 1 = false;
+    bool sleeps_ : 1 = false;  // UpdateMode::WhenWoken
+    bool keepAwake_ : 1 = false;
 };
 
 namespace detail {

@@ -273,22 +273,45 @@ namespace {
 int g_nextSceneHandle = 1;
 int g_activeScene = 0;
 
-// The sleepers swept every `period` frames: bucket frame % period is woken in that frame's pass. Long
-// intervals use only the first kMaxSweepBuckets frames of each period.
-constexpr uint32_t kMaxSweepBuckets = 256;
+// The sleepers swept every `period` frames: in frame f the members at f % period, f % period + period, …
+// are woken, so each one once a period and the members spread evenly over the frames.
 struct SweepRing {
     uint32_t period = 0;
-    uint32_t next = 0;  // the bucket the next member joins (round robin spreads them evenly)
-    std::vector<std::vector<Component*>> buckets;
+    std::vector<Component*> members;
+};
+
+// One bit per slot of the update list.
+struct SlotBits {
+    std::vector<uint64_t> words;
+    void Set(size_t i) {
+        const size_t w = i >> 6;
+        if (w >= words.size()) words.resize(w + 1, 0);
+        words[w] |= uint64_t{1} << (i & 63);
+    }
+    void Clear(size_t i) {
+        if (const size_t w = i >> 6; w < words.size()) words[w] &= ~(uint64_t{1} << (i & 63));
+    }
+    void Assign(size_t i, bool on) { on ? Set(i) : Clear(i); }
+    bool Get(size_t i) const {
+        const size_t w = i >> 6;
+        return w < words.size() && ((words[w] >> (i & 63)) & 1) != 0;
+    }
+    uint64_t Word(size_t w) const { return w < words.size() ? words[w] : 0; }
+    // Keeps the first n bits.
+    void Resize(size_t n) {
+        words.resize((n + 63) / 64, 0);
+        if (n % 64) words.back() &= (uint64_t{1} << (n % 64)) - 1;
+    }
 };
 
 struct Lists {
     // Every live started component with an Update, in update order; holes (null) until compacted.
     std::vector<Component*> updaters;
-    // Bit i: updaters[i] is updated in the next update pass. Every-frame components keep theirs set;
-    // a sleeper's is set by a wake and cleared when it runs.
-    std::vector<uint64_t> due;
-    std::vector<uint64_t> running;  // the pass's copy of `due` (reused)
+    // The next update pass updates the slots of pinned | due: pinned holds the every-frame and kept-awake
+    // components, due the wakes since the last pass began.
+    SlotBits pinned;
+    SlotBits due;
+    std::vector<uint64_t> running;  // the pass's pinned | due (reused)
     std::vector<SweepRing> sweeps;
     std::vector<Component*> lateUpdaters;
     std::vector<Component*> starters;
@@ -302,53 +325,41 @@ Lists& L() {
     return l;
 }
 
-void SetDue(size_t i) {
-    auto& due = L().due;
-    const size_t w = i >> 6;
-    if (w >= due.size()) due.resize(w + 1, 0);
-    due[w] |= uint64_t{1} << (i & 63);
-}
-void ClearDue(size_t i) {
-    auto& due = L().due;
-    const size_t w = i >> 6;
-    if (w < due.size()) due[w] &= ~(uint64_t{1} << (i & 63));
-}
-bool IsDue(size_t i) {
-    const auto& due = L().due;
-    const size_t w = i >> 6;
-    return w < due.size() && ((due[w] >> (i & 63)) & 1) != 0;
+bool IsDue(size_t i) { return L().pinned.Get(i) || L().due.Get(i); }
+}  // namespace
+
+namespace {
+SweepRing& RingOf(uint32_t period) {
+    auto& rings = L().sweeps;
+    for (SweepRing& r : rings)
+        if (r.period == period) return r;
+    return rings.emplace_back(SweepRing{period, {}});
 }
 }  // namespace
 
-// Sweep membership follows the component's state: a listed sleeper with an interval is in the ring of
-// that interval, nothing else is in any ring.
+// Sweep membership follows the component's state: a listed sleeper with an interval is a member of the
+// ring of that interval (c->sweepFrames_ names the ring it is in), nothing else is in any ring.
 void World::SyncSweep(Component* c) {
-    auto& rings = L().sweeps;
     const bool wanted = c->updateSlot_ >= 0 && c->sleeps_ && c->sweepFrames_ > 0;
-    if (c->sweepRing_ >= 0) {
-        SweepRing& ring = rings[static_cast<size_t>(c->sweepRing_)];
-        if (wanted && ring.period == c->sweepFrames_) return;
-        auto& bucket = ring.buckets[static_cast<size_t>(c->sweepBucket_)];
-        Component* last = bucket.back();
-        bucket[static_cast<size_t>(c->sweepIndex_)] = last;
-        last->sweepIndex_ = c->sweepIndex_;
-        bucket.pop_back();
-        c->sweepRing_ = c->sweepBucket_ = c->sweepIndex_ = -1;
+    if (wanted && c->sweepIndex_ < 0) {
+        auto& members = RingOf(c->sweepFrames_).members;
+        c->sweepIndex_ = static_cast<int32_t>(members.size());
+        members.push_back(c);
+    } else if (!wanted && c->sweepIndex_ >= 0) {
+        LeaveSweep(c);
     }
-    if (!wanted) return;
-    size_t r = 0;
-    while (r < rings.size() && rings[r].period != c->sweepFrames_) ++r;
-    if (r == rings.size()) {
-        const uint32_t buckets = std::min(c->sweepFrames_, kMaxSweepBuckets);
-        rings.push_back({c->sweepFrames_, 0, std::vector<std::vector<Component*>>(buckets)});
-    }
-    SweepRing& ring = rings[r];
-    const uint32_t b = ring.next;
-    ring.next = (ring.next + 1) % static_cast<uint32_t>(ring.buckets.size());
-    c->sweepRing_ = static_cast<int32_t>(r);
-    c->sweepBucket_ = static_cast<int32_t>(b);
-    c->sweepIndex_ = static_cast<int32_t>(ring.buckets[b].size());
-    ring.buckets[b].push_back(c);
+}
+
+void World::LeaveSweep(Component* c) {
+    auto& members = RingOf(c->sweepFrames_).members;
+    const auto at = static_cast<size_t>(c->sweepIndex_);
+    Component* last = members.back();
+    members[at] = last;
+    last->sweepIndex_ = c->sweepIndex_;
+    members.pop_back();
+    c->sweepIndex_ = -1;
+    // The moved member's turn comes at another frame now: one update keeps its interval.
+    if (last != c) last->Wake();
 }
 
 void World::ListUpdater(Component* c) {
@@ -356,7 +367,9 @@ void World::ListUpdater(Component* c) {
     auto& l = L();
     c->updateSlot_ = static_cast<int32_t>(l.updaters.size());
     l.updaters.push_back(c);
-    SetDue(static_cast<size_t>(c->updateSlot_));  // a sleeper too: once after it starts or comes back
+    const auto i = static_cast<size_t>(c->updateSlot_);
+    l.pinned.Assign(i, !c->sleeps_ || c->keepAwake_);
+    l.due.Set(i);  // a sleeper too: once after it starts or comes back
     if (c->sleeps_) SyncSweep(c);
 }
 
@@ -365,10 +378,11 @@ void World::UnlistUpdater(Component* c) {
     auto& l = L();
     const auto i = static_cast<size_t>(c->updateSlot_);
     l.updaters[i] = nullptr;
-    ClearDue(i);
+    l.pinned.Clear(i);
+    l.due.Clear(i);
     c->updateSlot_ = -1;
     l.updatersHaveHoles = true;
-    if (c->sweepRing_ >= 0) SyncSweep(c);
+    if (c->sweepIndex_ >= 0) LeaveSweep(c);
 }
 
 std::vector<std::unique_ptr<SceneData>>& World::Scenes() {
@@ -544,23 +558,26 @@ void Component::SetUpdateMode(UpdateMode mode) {
     const bool sleeps = mode == UpdateMode::WhenWoken;
     if (sleeps_ == sleeps) return;
     sleeps_ = sleeps;
-    staysDue_ = !sleeps_ || keepAwake_;
-    if (!sleeps) Wake();  // due from now on (an every-frame component keeps its bit)
+    World::Repin(this);
     World::SyncSweep(this);
 }
 
 void Component::Wake() {
-    if (updateSlot_ >= 0) SetDue(static_cast<size_t>(updateSlot_));
+    if (updateSlot_ >= 0) L().due.Set(static_cast<size_t>(updateSlot_));
 }
 
 void Component::KeepAwake(bool on) {
     keepAwake_ = on;
-    staysDue_ = !sleeps_ || keepAwake_;
-    if (on) Wake();
+    World::Repin(this);
+}
+
+void World::Repin(Component* c) {
+    if (c->updateSlot_ >= 0) L().pinned.Assign(static_cast<size_t>(c->updateSlot_), !c->sleeps_ || c->keepAwake_);
 }
 
 void Component::SetSweepFrames(uint32_t frames) {
     if (sweepFrames_ == frames) return;
+    if (sweepIndex_ >= 0) World::LeaveSweep(this);  // out of the old interval's ring first
     sweepFrames_ = frames;
     World::SyncSweep(this);
 }
@@ -568,9 +585,8 @@ void Component::SetSweepFrames(uint32_t frames) {
 void WakeAllSleepers() {
     auto& l = L();
     const size_t n = l.updaters.size();
-    l.due.resize((n + 63) / 64, 0);
-    for (size_t w = 0; w < n / 64; ++w) l.due[w] = ~uint64_t{0};
-    if (n % 64) l.due[n / 64] |= (uint64_t{1} << (n % 64)) - 1;
+    l.due.words.assign((n + 63) / 64, ~uint64_t{0});
+    l.due.Resize(n);
 }
 
 void detail::WakeSleepersIf(bool (*match)(const Component*)) { World::WakeSleepersIf(match); }
@@ -579,7 +595,7 @@ void World::WakeSleepersIf(bool (*match)(const Component*)) {
     auto& l = L();
     for (size_t i = 0; i < l.updaters.size(); ++i) {
         const Component* c = l.updaters[i];
-        if (c && c->sleeps_ && !IsDue(i) && match(c)) SetDue(i);
+        if (c && c->sleeps_ && !IsDue(i) && match(c)) l.due.Set(i);
     }
 }
 
@@ -672,42 +688,36 @@ void World::RunUpdates() {
     auto& l = L();
     // This frame's sweep buckets join the pass.
     const uint64_t frame = Time::frameCount();
-    for (SweepRing& ring : l.sweeps)
-        if (const uint64_t b = frame % ring.period; b < ring.buckets.size())
-            for (Component* c : ring.buckets[b]) SetDue(static_cast<size_t>(c->updateSlot_));
-    // The pass runs what was due when it began; wakes from here on set `due` for the next frame.
-    // Components listed during the pass wait for the next frame as well.
+    for (const SweepRing& ring : l.sweeps)
+        for (size_t k = frame % ring.period; k < ring.members.size(); k += ring.period)
+            l.due.Set(static_cast<size_t>(ring.members[k]->updateSlot_));
+    // The pass runs what was due when it began; wakes from here on count for the next frame. Components
+    // listed during the pass wait for the next frame as well.
     const size_t n = l.updaters.size();
     const size_t words = (n + 63) / 64;
-    l.due.resize(words, 0);
-    l.running.swap(l.due);
-    l.due.assign(words, 0);
-    size_t updated = 0;
-    // One slot: update it and say whether it stays due (0 or its bit). A component unlisted later in the
-    // same word may get its bit back from `keep`: harmless on a hole, which compaction drops.
-    const auto run = [&l, &updated](size_t i) -> uint64_t {
+    l.running.resize(words);
+    for (size_t w = 0; w < words; ++w) l.running[w] = l.pinned.Word(w) | l.due.Word(w);
+    l.due.words.assign(words, 0);
+    size_t updated = 0;  // due slots, less the holes met
+    const auto run = [&l, &updated](size_t i) {
         Component* c = l.updaters[i];
-        if (!c) return 0;
-        ++updated;
+        if (!c) {
+            --updated;
+            return;
+        }
         c->Update();
         // Update may have destroyed the component at once (DestroyImmediate): re-read the slot.
-        if (l.updaters[i] != c) return 0;
-        if (c->noUpdate_) {  // the base's Update: it leaves the list
-            UnlistUpdater(c);
-            return 0;
-        }
-        return static_cast<uint64_t>(c->staysDue_) << (i & 63);
+        if (l.updaters[i] == c && c->noUpdate_) UnlistUpdater(c);  // the base's Update: it leaves the list
     };
     for (size_t w = 0; w < words; ++w) {
         const uint64_t bits = l.running[w];
         if (!bits) continue;
-        uint64_t keep = 0;
+        updated += static_cast<size_t>(std::popcount(bits));
         if (bits == ~uint64_t{0}) {  // a run of every-frame components: no bit search
-            for (size_t i = w * 64; i < w * 64 + 64; ++i) keep |= run(i);
+            for (size_t i = w * 64; i < w * 64 + 64; ++i) run(i);
         } else {
-            for (uint64_t b = bits; b; b &= b - 1) keep |= run(w * 64 + static_cast<size_t>(std::countr_zero(b)));
+            for (uint64_t b = bits; b; b &= b - 1) run(w * 64 + static_cast<size_t>(std::countr_zero(b)));
         }
-        l.due[w] |= keep;
     }
     l.updatedInLastPass = updated;
     if (l.updatersHaveHoles) {
@@ -717,16 +727,17 @@ void World::RunUpdates() {
         for (size_t r = 0; r < l.updaters.size(); ++r) {
             Component* c = l.updaters[r];
             if (!c) continue;
-            const bool due = IsDue(r);
+            const bool pinned = l.pinned.Get(r);
+            const bool due = l.due.Get(r);
             l.updaters[w] = c;
             c->updateSlot_ = static_cast<int32_t>(w);
-            if (due) SetDue(w);
-            else ClearDue(w);
+            l.pinned.Assign(w, pinned);
+            l.due.Assign(w, due);
             ++w;
         }
         l.updaters.resize(w);
-        l.due.resize((w + 63) / 64);
-        if (w % 64) l.due.back() &= (uint64_t{1} << (w % 64)) - 1;
+        l.pinned.Resize(w);
+        l.due.Resize(w);
         l.updatersHaveHoles = false;
     }
 }
@@ -841,9 +852,10 @@ void World::DestroyEverything() {
     auto& l = L();
     // Nothing should be listed once every scene is gone; whatever is left is unlisted cleanly.
     for (Component* c : l.updaters)
-        if (c) c->updateSlot_ = c->sweepRing_ = c->sweepBucket_ = c->sweepIndex_ = -1;
+        if (c) c->updateSlot_ = c->sweepIndex_ = -1;
     l.updaters.clear();
-    l.due.clear();
+    l.pinned.words.clear();
+    l.due.words.clear();
     l.running.clear();
     l.sweeps.clear();
     l.updatedInLastPass = 0;

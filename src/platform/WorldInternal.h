@@ -48,6 +48,8 @@ struct World {
     static void ListUpdater(Component* c);
     static void UnlistUpdater(Component* c);
     static void SyncSweep(Component* c);
+    static void LeaveSweep(Component* c);
+    static void Repin(Component* c);
     static void WakeSleepersIf(bool (*match)(const Component*));
     static void RunDestroyHooks(Component* c);
     static void MarkForDestroy(Object* object);

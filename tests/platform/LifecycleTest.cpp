@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -237,7 +238,7 @@ TEST_F(EngineTest, ASleeperRunsAfterStartAndWhenWokenInItsPlaceAmongTheOthers) {
     EXPECT_EQ(Updated(), (Names{"a", "s", "b", "a", "s", "b"}));
     s->SetUpdateMode(UpdateMode::WhenWoken);
     Step(2);
-    EXPECT_EQ(Updated(), (Names{"a", "s", "b", "a", "b"})) << "it was due already, then it sleeps";
+    EXPECT_EQ(Updated(), (Names{"a", "b", "a", "b"}));
 }
 
 TEST_F(EngineTest, AWakeFromInsideTheUpdatePassCountsForTheNextFrame) {
@@ -278,7 +279,12 @@ TEST_F(EngineTest, KeepAwakeUpdatesEveryFrameUntilItIsSwitchedOff) {
     EXPECT_EQ(Updated(), (Names{"s", "s", "s"}));
     s->KeepAwake(false);
     Step(3);
-    EXPECT_EQ(Updated(), (Names{"s"})) << "due already when switched off between frames";
+    EXPECT_EQ(Updated(), Names{});
+    s->Wake();  // a wake still counts when keep-awake goes off after it
+    s->KeepAwake(true);
+    s->KeepAwake(false);
+    Step(2);
+    EXPECT_EQ(Updated(), (Names{"s"}));
     // Switched off from its own Update (as a component does when its work is done): no further frame.
     s->KeepAwake(true);
     Step(2);
@@ -312,12 +318,44 @@ TEST_F(EngineTest, TheSweepUpdatesEverySleeperOnceEveryIntervalSpreadOverTheFram
     sleepers[1]->gameObject()->SetActive(false);
     sleepers[2]->SetSweepFrames(0);
     runs.clear();
-    Step(16);
-    for (const std::string& n : Updated()) ++runs[n];
+    std::vector<int> s3;  // frames in which the one left of the first interval ran
+    for (int f = 0; f < 16; ++f) {
+        Step();
+        for (const std::string& n : Updated()) {
+            ++runs[n];
+            if (n == "s3") s3.push_back(f);
+        }
+    }
     EXPECT_EQ(runs.count("s0"), 0u);
     EXPECT_EQ(runs.count("s1"), 0u);
     EXPECT_EQ(runs.count("s2"), 0u);
-    EXPECT_EQ(runs["s3"], 4);
+    ASSERT_FALSE(s3.empty());
+    EXPECT_LT(s3.front(), 4);
+    for (size_t i = 1; i < s3.size(); ++i) EXPECT_LE(s3[i] - s3[i - 1], 4) << "still at least every 4 frames";
+    EXPECT_LE(s3.size(), 6u) << "four sweeps, and a wake for each removal that moved it in the sweep";
+
+    // A removal just before a member's turn moves the last member to a turn that has just passed: it must
+    // not wait longer than its interval all the same.
+    std::vector<Sleeper*> five;
+    for (int i = 0; i < 5; ++i) {
+        five.push_back(AddProbe<Sleeper>(GameObject::Create("P"), fmt::format("p{}", i)));
+        five.back()->SetSweepFrames(5);
+    }
+    const auto ran = [](const char* id) {
+        const Names frame = Updated();
+        return std::find(frame.begin(), frame.end(), id) != frame.end();
+    };
+    Step();
+    Updated();
+    int guard = 0;
+    do Step(); while (!ran("p4") && ++guard < 10);
+    Step(3);
+    Updated();
+    DestroyImmediate(five[0]);
+    Step();
+    const bool first = ran("p4");
+    Step();
+    EXPECT_TRUE(first || ran("p4")) << "p4 within 5 frames of its last update";
 }
 
 TEST_F(EngineTest, SleepersAreDestroyedAndDeactivatedLikeAnyComponent) {
