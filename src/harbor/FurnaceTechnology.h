@@ -16,4 +16,6 @@ public:
 
     std::vector<uint8_t> GetDataToSave() override;
     int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    // Updated every frame until the fuel work, which will drive it, says what it reacts to.
+    FurnaceTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 };

@@ -19,4 +19,6 @@ public:
     std::vector<uint8_t> GetDataToSave() override;
     int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
     static void ResetStatics() { tickCountPerFuelUnit = 10; }
+    // Updated every frame until the fuel work, which will drive it, says what it reacts to.
+    NuclearTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 };

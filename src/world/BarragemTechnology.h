@@ -14,4 +14,6 @@ public:
     std::vector<uint8_t> GetDataToSave() override;
     int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
     void Reflect(engine::FieldVisitor& v) override;
+    // Updated every frame until the river work, which will drive it, says what it reacts to.
+    BarragemTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 };

@@ -17,4 +17,6 @@ public:
 
     std::vector<uint8_t> GetDataToSave() override;
     int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    // Updated every frame until the river work, which will drive it, says what it reacts to.
+    WaterWheelTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 };
