@@ -35,6 +35,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* path = std::getenv("VOLTISLE_FUZZ_SCHEMA")) {
         std::ifstream in(path);
         schema = SaveSchema::FromJson(nlohmann::json::parse(in));
+        // The buildings whose templates the game does not have yet, after the game's items (the seeds'
+        // indices stay valid), so that their records are read too.
+        using K = SaveRecordKind;
+        for (const K k : {K::Base, K::Dam, K::Furnace, K::Nuclear, K::WaterWheel})
+            schema.items.push_back({k, 0, k == K::Base ? 0 : 2, 0});
+        if (schema.containerTextures == 0) schema.containerTextures = 4;
+        // Container areas at the harbor's higher levels (the seeds' harbor is at level 1 and keeps its own).
+        if (schema.harborAreas[1] == 0) schema.harborAreas[1] = 2;
+        if (schema.harborAreas[2] == 0) schema.harborAreas[2] = 3;
     }
     return 0;
 }
