@@ -42,7 +42,8 @@ for round in $(seq 1 "$rounds"); do
     continue
   fi
   money=$(printf '%s' "$json" | python3 -c 'import json,sys; print(int(json.load(sys.stdin)["money"]))')
-  if [ "$money" -ne 20000 ] && { [ "$money" -lt 100001 ] || [ "$money" -gt 100400 ]; }; then
+  # One of the loop's amounts, or more once the loop is over and the economy runs (it only earns here).
+  if [ "$money" -ne 20000 ] && [ "$money" -lt 100001 ]; then
     echo "round $round: money $money is none the game wrote"
     failures=$((failures + 1))
   fi
@@ -54,13 +55,13 @@ for round in $(seq 1 "$rounds"); do
 done
 # SIGTERM (and SIGINT) end a run as a quit does: the game saves what it has.
 rm -rf "$work/data"
-printf 'set money 777777\nseconds 600\n' > "$work/term.txt"
+printf 'set money 777777\nseconds 36000\n' > "$work/term.txt"
 "$game" --headless --script "$work/term.txt" --data-dir "$work/data" --config-dir "$work/config" >/dev/null 2>&1 &
 pid=$!
 # Once the loading screen has read the (missing) save file, and a moment more for the first commands.
 for _ in $(seq 1 300); do [ -e "$work/data/savegame.data" ] && break; sleep 0.1; done
 sleep 1
-kill -TERM "$pid"
+kill -TERM "$pid" 2>/dev/null || true  # (a run that ended on its own has saved as well)
 wait "$pid" || true
 money=$("$inspect" --schema "$work/schema.json" "$work/data/savegame.data" 2>/dev/null |
   python3 -c 'import json,sys; print(int(json.load(sys.stdin)["money"]))' || echo none)
