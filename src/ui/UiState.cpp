@@ -3,7 +3,13 @@
 //                    (an empty list without one)
 //   "window":        the window manager's open window (its child index), -1 for none
 //   every building's "screen": where a tap lands on it, [x, y] in the pixels `tap` takes (the middle of
-//                    its collider, else its position), null when that is off screen, behind the camera or on the other map
+//                    its collider, else its position), null when that is off screen, behind the camera or
+//                    on the other map
+//   "overview": the overview window's rows as numbers, and the graphs' sample counts:
+//               {"money": [total profit, island, valley, total spent, profit per second],
+//                "research": [total researched, spent, per second, progress %],
+//                "production": [solar, wind, steam, nuclear, hydroelectric],
+//                "samples": {"day": n, "tenDays": m}}
 #include <string>
 
 #include "core/GameState.h"
@@ -12,6 +18,8 @@
 #include "platform/Input.h"
 #include "platform/Physics.h"
 #include "ui/Notification.h"
+#include "ui/OverviewHistory.h"
+#include "ui/OverviewPanel.h"
 #include "ui/UiRegistration.h"
 #include "ui/WindowManager.h"
 
@@ -45,10 +53,21 @@ void ScreenPosition(const PObject_Base& building, nlohmann::json& out) {
     out["screen"] = {std::round(p.x * 10.0f) / 10.0f, std::round(p.y * 10.0f) / 10.0f};
 }
 
+nlohmann::json OverviewState() {
+    const OverviewPanel::Figures f = OverviewPanel::Compute();
+    return {
+        {"money", f.money},
+        {"research", f.research},
+        {"production", f.production},
+        {"samples", {{"day", OverviewHistory::Day().size()}, {"tenDays", OverviewHistory::TenDays().size()}}},
+    };
+}
+
 }  // namespace
 
 void RegisterUiState() {
     GameState::RegisterSection("notifications", NotificationsState);
     GameState::RegisterSection("window", OpenWindow);
     GameState::RegisterBuildingFields(ScreenPosition);
+    GameState::RegisterSection("overview", OverviewState);
 }
