@@ -446,7 +446,22 @@ void Press(const std::vector<std::string>& args, ConsoleContext& ctx) {
     ctx.RunFrames(1);
 }
 
+// The mouse wheel: steps > 0 away from the user (scrolls a list up, zooms in), at a point (default: the
+// middle of the screen).
+void Wheel(const std::vector<std::string>& args, ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 1, 3, "wheel STEPS [X Y]");
+    if (args.size() == 2) throw ConsoleError{"give both X and Y (usage: wheel STEPS [X Y])"};
+    const double steps = Console::ParseNumber(args[0], "STEPS");
+    const glm::vec2 p = args.size() == 3 ? ParsePoint(args, 1, "X", "Y")
+                                         : glm::vec2(static_cast<float>(Screen::width() / 2), static_cast<float>(Screen::height() / 2));
+    Input::InjectMousePosition(p);
+    ctx.RunFrames(1);
+    Input::InjectScroll({0.0f, static_cast<float>(steps)});
+    ctx.RunFrames(1);
+}
+
 const bool g_registered = [] {
+    Console::Register("wheel", "wheel STEPS [X Y]", Wheel);
     Console::Register("tap", "tap X Y", Tap);
     Console::Register("drag", "drag X1 Y1 X2 Y2 [seconds]", Drag);
     Console::Register("pinch", "pinch X Y SCALE [seconds]", Pinch);
