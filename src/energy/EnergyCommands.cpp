@@ -105,16 +105,19 @@ bool FreeLandAt(glm::vec2 p) {
 
 // No building within the footprint (and half a unit around it), and land under all of it. The cheap tests
 // go first: one vertical ray at the centre turns down most taken spots (spawned buildings stand on the
-// search grid), the corners the coast; a sphere swept down the footprint's column then finds any building
-// standing between the rays.
+// search grid), the corners the coast. A box over the footprint then finds any building standing between
+// the rays; it starts just above the ground, so that it does not rub against the terrain's triangles.
 bool FreeSpot(glm::vec2 centre, glm::vec2 half) {
     if (!FreeLandAt(centre)) return false;
     for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)})
         if (!FreeLandAt(centre + corner * half)) return false;
-    const float radius = glm::length(half) + 0.5f;
-    const engine::Ray column({centre.x, 500.0f, centre.y}, {0.0f, -1.0f, 0.0f});
-    for (const engine::RaycastHit& hit : engine::Physics::SphereCastAll(column, radius))
-        if (IsBuildingHit(hit)) return false;
+    const std::optional<Ground> g = GroundAt(centre.x, centre.y);
+    constexpr float kHalfHeight = 15.0f, kClearance = 0.3f;
+    const glm::vec3 boxCentre(centre.x, g->point.y + kClearance + kHalfHeight, centre.y);
+    for (engine::Collider* c : engine::Physics::OverlapBox(boxCentre, glm::vec3(half.x + 0.5f, kHalfHeight, half.y + 0.5f))) {
+        const engine::GameObject* go = c->gameObject();
+        if (go->CompareTag("PlaceableObject") || go->GetComponentInParent<PObject_Base>(true)) return false;
+    }
     return true;
 }
 
