@@ -89,7 +89,10 @@ void SO_UI_Research::Instantiate() {
     for (size_t i = 0; i < buildings.size(); ++i) {
         const SO_Build* record = BuildingAt(i);
         if (GameManager::Level < record->UnlockLevel && OffersUnlock(i)) items[i] = make(i, "Unlock", &SO_UI_Research::Unlock);
-        const engine::GameObject* model3d = record->GetBuildTemplate();
+        // Buildings whose templates are not made yet offer no repair (and log nothing).
+        const bool hasModel = record->HasBuildTemplate() &&
+                              engine::Resources::ResolvePath(record->BuildTemplate, {".json"}, false).has_value();
+        const engine::GameObject* model3d = hasModel ? record->GetBuildTemplate() : nullptr;
         const bool node = model3d && model3d->GetComponent<GenericEnergyTechnology>();
         if (node && !record->GetAutoRepair()) repairItems[i] = make(i, "Repair", &SO_UI_Research::Repair);
         Fill(i);

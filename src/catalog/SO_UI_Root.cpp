@@ -240,7 +240,9 @@ void SO_UI_Root::PurchaseItem(int index) {
 
     if (ExactlyBuild(record)) {
         auto* build = static_cast<SO_Build*>(record);
-        engine::GameObject* model = build->GetBuildTemplate();
+        const bool hasModel = build->HasBuildTemplate() &&
+                              engine::Resources::ResolvePath(build->BuildTemplate, {".json"}, false).has_value();
+        engine::GameObject* model = hasModel ? build->GetBuildTemplate() : nullptr;
         if (!model || !model->GetComponent<PObject_Base>()) {
             engine::Log::Warning("build menu: {} cannot be built yet (it has no building template)", record->name());
             return;

@@ -8,7 +8,11 @@
 
 #include <string>
 
+#include "catalog/PlaceableObject.h"
 #include "catalog/SO_UI_Item.h"
+#include "catalog/SO_UI_Root.h"
+#include "core/GameManager.h"
+#include "energy/PObject_Base.h"
 #include "catalog/SO_UI_Research.h"
 #include "platform/ui/Text.h"
 #include "support/Scenario.h"
@@ -295,6 +299,45 @@ TEST_F(BuildMenuTest, TheResearchShopSellsEachLevelOnceAtItsPlacesPrice) {
     Run(fmt::format("press {}", kBuildButton));
     Run("seconds 1.1");
     EXPECT_FALSE(Widget("Item_Eolic_Small").is_null());
+}
+
+}  // namespace
+
+namespace {
+
+// The building panel's Move borrows the build window: a copy of the building in placement at its pose, the
+// building itself still standing and listed, until the move ends.
+TEST_F(BuildMenuTest, AMoveBorrowsTheBuildWindowWithACopyInPlacement) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Solar_Small");
+    PObject_Base* building = GameManager::GameBuildings.back().Get();
+    const glm::vec3 at = building->transform().position();
+    SO_UI_Root* list = SO_UI_Root::Find(0);
+    ASSERT_NE(list, nullptr);
+    PObject_Base* copy = list->BeginMove(building);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, building);
+    EXPECT_FALSE(copy->enabled()) << "the copy takes no part in ticks";
+    Run("seconds 1.1");
+    json s = State();
+    EXPECT_EQ(s["window"], 3);
+    ASSERT_FALSE(s["placement"].is_null());
+    EXPECT_EQ(s["placement"]["position"], json({at.x, at.y, at.z}));
+    EXPECT_EQ(s["buildings"].back()["record"], "Solar_Small") << "the building stays listed";
+    ASSERT_NE(list->ConfirmButton(), nullptr);
+    ASSERT_NE(list->CancelButton(), nullptr);
+
+    const json moved = DragPlacement(-250.0f, -120.0f);
+    EXPECT_NE(moved["position"], s["placement"]["position"]);
+    ASSERT_TRUE(copy->GetComponent<PlaceableObject>()->Place());
+    list->EndMove();
+    Run("seconds 1.1");
+    s = State();
+    EXPECT_EQ(s["window"], -1);
+    EXPECT_TRUE(s["placement"].is_null());
+    EXPECT_EQ(s["money"], 20000.0) << "a move costs nothing";
+    Open(kBuildButton);
+    EXPECT_EQ(State()["window"], 0) << "window switching works again";
 }
 
 }  // namespace
