@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "catalog/AdjustRedMesh.h"
 #include "catalog/PlaceableObject.h"
 #include "catalog/SO_UI_Item.h"
 #include "catalog/SO_UI_Root.h"
@@ -81,6 +82,8 @@ TEST_F(BuildMenuTest, ABuildingIsPaidOnlyWhenConfirmedAtAValidSpot) {
     EXPECT_EQ(s["placement"]["record"], "Solar_Small");
     EXPECT_EQ(s["money"], 20000.0) << "nothing is paid before the confirm";
     const size_t listed = s["buildings"].size();
+    // The red no-build areas show while a building is placed: the central's and the new building's.
+    EXPECT_EQ(engine::FindObjectsOfType<AdjustRedMesh>().size(), 2u);
 
     const json moved = DragPlacement(-300.0f, -150.0f);
     EXPECT_NE(moved["position"], s["placement"]["position"]) << "the building follows the finger";
@@ -98,6 +101,7 @@ TEST_F(BuildMenuTest, ABuildingIsPaidOnlyWhenConfirmedAtAValidSpot) {
     EXPECT_EQ(bought["position"], moved["position"]);
     Run("seconds 1.1");
     EXPECT_EQ(State()["window"], -1) << "the build window has closed";
+    EXPECT_TRUE(engine::FindObjectsOfType<AdjustRedMesh>().empty()) << "the red areas are hidden again";
     // The menu works again.
     Open(kBuildButton);
     EXPECT_EQ(State()["window"], 0);
@@ -166,19 +170,23 @@ TEST_F(BuildMenuTest, TheRotationSliderTurnsTheBuilding) {
 // Refusals leave no trace: no money taken, no window, no building.
 TEST_F(BuildMenuTest, TooLittleMoneyOrALockedEntryIsSilentlyRefused) {
     struct Case {
-        const char* setup;
+        const char* money;
+        int level;
         const char* record;
     };
     const Case cases[] = {
-        {"set money 1499", "Solar_Small"},   // one unit short of the price
-        {"set money 100000", "Eolic_Small"},  // unlocked at level 1
-        {"set money 100000", "WaterWheel_Small"},  // the valley only (and level 9)
+        {"1499", 0, "Solar_Small"},          // one unit short of the price
+        {"100000", 0, "Eolic_Small"},        // unlocked at level 1
+        {"1e9", 14, "WaterWheel_Small"},     // the valley only
+        {"1e9", 14, "Nuclear_Big"},          // unlocked and paid for, but its building is not made yet
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
         ASSERT_TRUE(Boot());
-        Run(c.setup);
+        Run(fmt::format("set money {}", c.money));
+        Run(fmt::format("set level {}", c.level));
         Open(kBuildButton);
+        for (int i = 0; i < 30 && std::string(c.record) == "Nuclear_Big"; ++i) Run("wheel -1 960 540");  // the end of the list
         const json entry = Widget(std::string("Item_") + c.record);
         const json before = State();
         if (entry.is_null()) {
