@@ -61,7 +61,8 @@ void BM_PlacementDragStep(benchmark::State& state) {
     const int standing = static_cast<int>(state.range(0));
     for (int i = 0; i < standing; ++i) Run(ctx, "spawn Solar_Small");
     SO_UI_Root* list = SO_UI_Root::Find(0);
-    list->Start();  // the list as the first showing of its window makes it
+    FindObjectOfType<WindowManager>()->Display(0);  // the list starts when its window first shows
+    Engine::Frame(kStep);
     GameManager::Money = 1e9f;
     list->PurchaseItem(0);
     PObject_Base* building = list->BuildReference.Get();

@@ -250,6 +250,10 @@ void SO_UI_Root::PurchaseItem(int index) {
         CurrentPurchase = index;
         LoadConfirmPanel();
         PrepareBuildWindow(*build);
+        // The build window shows what the confirm will take.
+        if (engine::GameObject* m = Confirm_Money.Get()) m->SetActive(true);
+        if (engine::GameObject* r = Confirm_Research.Get()) r->SetActive(false);
+        SetDisplayText(Confirm_Money.Get(), GameManagerClasses::FormatCurrency(record->GetPrice()));
         engine::Transform* parent = BuildingParent ? &BuildingParent->transform() : nullptr;
         engine::GameObject* copy = engine::Instantiate(model, parent);
         auto* building = copy->GetComponent<PObject_Base>();
@@ -401,6 +405,9 @@ PObject_Base* SO_UI_Root::BeginMove(PObject_Base* building) {
     if (!BuildingParent) BuildingParent = engine::FindGameObject("Buildings");
     ClearBuildReference();
     PrepareBuildWindow(*record);
+    // A move costs nothing: no price in the build window.
+    if (engine::GameObject* m = Confirm_Money.Get()) m->SetActive(false);
+    if (engine::GameObject* r = Confirm_Research.Get()) r->SetActive(false);
     const bool wasEnabled = building->enabled();
     building->SetEnabled(false);  // the copy's building component starts off
     engine::Transform* parent = BuildingParent ? &BuildingParent->transform() : nullptr;
