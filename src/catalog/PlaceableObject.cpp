@@ -2,6 +2,7 @@
 
 #include "catalog/AdjustRedMesh.h"
 #include "core/GameManagerClasses.h"
+#include "input/CameraTouchControl.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
@@ -74,10 +75,17 @@ void PlaceableObject::SetCameraFreeze(bool frozen) {
     if (frozen) {
         freezing_ = true;
         s_dragging = true;
+        CameraTouchControl::forceNoMovement = true;
     } else if (freezing_) {
         freezing_ = false;
         s_dragging = false;
+        CameraTouchControl::forceNoMovement = false;
     }
+}
+
+void PlaceableObject::ReleaseCamera() {
+    s_dragging = false;
+    CameraTouchControl::forceNoMovement = false;
 }
 
 PlaceableObject::Pointer PlaceableObject::PrimaryPointer() {

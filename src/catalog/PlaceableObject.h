@@ -10,7 +10,8 @@
 // than "Terrain" first.
 //
 // While unplaced the component keeps GameManagerClasses::IsPlacingObject set (the tap detection ignores
-// taps); while the player holds the building, IsDragging() is true and the camera stands still.
+// taps); while the player holds the building, IsDragging() is true and the camera stands still
+// (CameraTouchControl::forceNoMovement).
 #pragma once
 
 #include <glm/glm.hpp>
@@ -82,7 +83,7 @@ public:
     // True while a building is held by the player's finger: the camera does not move.
     static bool IsDragging() { return s_dragging; }
     // The build window's cancel (and the end of a move) lets the camera go whoever held it.
-    static void ReleaseCamera() { s_dragging = false; }
+    static void ReleaseCamera();
     static void ResetStatics() { s_dragging = false; }
 
     void Reflect(engine::FieldVisitor& v) override;

@@ -27,6 +27,8 @@ inline constexpr std::string_view Upgrades = "UI/Skin/Upgrades";  // an arrow up
 inline constexpr std::string_view Research = "UI/Skin/Research";  // a bulb
 inline constexpr std::string_view Overview = "UI/Skin/Overview";  // a bar chart
 inline constexpr std::string_view Options = "UI/Skin/Options";    // a gear
+inline constexpr std::string_view Rotate = "UI/Skin/Rotate";      // a circling arrow (the camera turns)
+inline constexpr std::string_view Move = "UI/Skin/Move";          // arrows to four sides (the camera pans)
 inline constexpr std::string_view Lock = "UI/Skin/Lock";          // a padlock
 inline constexpr std::string_view Coin = "UI/Skin/Coin";          // a coin with a rim
 // Kinds of catalog record, drawn on a coloured tile where a record has no picture of its own.

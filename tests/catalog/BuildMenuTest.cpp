@@ -186,7 +186,7 @@ TEST_F(BuildMenuTest, TooLittleMoneyOrALockedEntryIsSilentlyRefused) {
         Run(fmt::format("set money {}", c.money));
         Run(fmt::format("set level {}", c.level));
         Open(kBuildButton);
-        for (int i = 0; i < 30 && std::string(c.record) == "Nuclear_Big"; ++i) Run("wheel -1 960 540");  // the end of the list
+        for (int i = 0; i < 30 && std::string(c.record) == "Nuclear_Big"; ++i) Run("scroll 960 540 -1");  // the end of the list
         const json entry = Widget(std::string("Item_") + c.record);
         const json before = State();
         if (entry.is_null()) {
@@ -225,7 +225,7 @@ TEST_F(BuildMenuTest, ADragAcrossTheListScrollsItAndBuysNothing) {
     EXPECT_EQ(s["money"], 20000.0);
     EXPECT_LT(Widget("BuildMenuWindow/Panel/Scroll")["position"][1].get<float>(), 1.0f) << "the list has scrolled";
     // The mouse wheel scrolls it to the end.
-    for (int i = 0; i < 30; ++i) Run("wheel -1 960 540");
+    for (int i = 0; i < 30; ++i) Run("scroll 960 540 -1");
     EXPECT_EQ(Widget("BuildMenuWindow/Panel/Scroll")["position"][1], 0.0);
     EXPECT_TRUE(Widget("Item_Solar_Small").is_null()) << "the first entry has scrolled out of view";
 }
