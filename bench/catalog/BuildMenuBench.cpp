@@ -71,10 +71,20 @@ void BM_PlacementDragStep(benchmark::State& state) {
     placement->Initialise();
     placement->MousePressed = true;
     Engine::Frame(kStep);
-    // Back and forth over the crowded middle of the island.
+    // Back and forth between a free spot and a taken one among the standing buildings (a free spot runs
+    // the whole anchor test, a taken one stops at the first anchor that touches a building).
     const Camera* camera = Camera::main();
-    const glm::vec2 middle(static_cast<float>(camera->pixelWidth()) / 2.0f, static_cast<float>(camera->pixelHeight()) / 2.0f);
-    const glm::vec2 points[2] = {middle + glm::vec2(-40.0f, -20.0f), middle + glm::vec2(40.0f, 20.0f)};
+    glm::vec2 points[2] = {{-1.0f, -1.0f}, {-1.0f, -1.0f}};
+    for (int y = 100; y < camera->pixelHeight() - 100 && (points[0].x < 0.0f || points[1].x < 0.0f); y += 40)
+        for (int x = 300; x < camera->pixelWidth() - 600; x += 40) {
+            const glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
+            placement->Movement(false, false, p);
+            Physics::SyncTransforms();
+            placement->Movement(true, true, p);
+            glm::vec2& slot = points[placement->IsAtValidPosition() ? 0 : 1];
+            if (slot.x < 0.0f) slot = p;
+        }
+    if (points[0].x < 0.0f || points[1].x < 0.0f) return state.SkipWithError("no free and taken spots on screen");
     int i = 0;
     int valid = 0;
     for (auto _ : state) {
