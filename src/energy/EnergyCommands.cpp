@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/AdjustRedMesh.h"
 #include "catalog/Catalog.h"
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
@@ -220,7 +221,12 @@ void Spawn(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     building->SetEnabled(true);
     GameManager::GameBuildings.emplace_back(building);
     if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building)) node->EnableAutoRepair(true);
-    GameManagerClasses::ActiveRedMesh(false);  // as the build window does when it closes
+    // Its red areas hidden and remembered, as the build window's closing does (for this building only: a walk
+    // of the whole scene per spawn would make many spawns cost the square of their number).
+    for (AdjustRedMesh* area : go->GetComponentsInChildren<AdjustRedMesh>()) {
+        GameManagerClasses::Redmesh.emplace_back(area);
+        if (area->enabled() && !area->notFieldLimiter) area->gameObject()->SetActive(false);
+    }
     engine::Physics::SyncTransforms();
     ctx.Print(fmt::format("spawned {} as building {} at {:.2f} {:.2f} {:.2f}", args[0],
                           GameManager::GameBuildings.size() - 1, position.x, position.y, position.z));
