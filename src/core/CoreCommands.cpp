@@ -47,17 +47,23 @@ void Set(const std::vector<std::string>& args, engine::ConsoleContext&) {
         const long long level = Console::ParseInteger(value, "level");
         if (level < 0 || level > std::numeric_limits<int32_t>::max())
             throw ConsoleError{fmt::format("level must be from 0 to {}, got '{}'",
-                                           std::numeric_limits<int32_t>::max(), value)};
+                                           std::numeric_limits<int32_t>::max(), Console::Shown(value))};
         GameManager::Level = static_cast<int32_t>(level);
         GameManagerClasses::UpdateUI_Data();  // the build menu's locks follow the level
     } else {
-        throw ConsoleError{fmt::format("unknown value '{}' (usage: {})", what, kSetUsage)};
+        throw ConsoleError{fmt::format("unknown value '{}' (usage: {})", Console::Shown(what), kSetUsage)};
     }
 }
 
 }  // namespace
 
 void RegisterCoreCommands() {
-    Console::Register("state", "state", State);
-    Console::Register("set", kSetUsage, Set);
+    Console::Register("state", "state",
+                      "prints the game state as one line of JSON: money, research, level, map, time and frame, the "
+                      "buildings (with the index that link, destroy and the others take) and the notifications",
+                      State);
+    Console::Register("set", kSetUsage,
+                      "testing aid: sets the money or the research points (0 or more) or the unlock level (a catalog "
+                      "record unlocks once it reaches the record's UnlockLevel) directly, as a save file would",
+                      Set);
 }

@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// The latest game time --after may ask for: the game runs every frame up to it before the picture.
+inline constexpr double kMostScreenshotSeconds = 3600.0;
+
 struct CommandLine {
     bool headless = false;  // --headless: no window, no sound device, fixed time step
     bool strict = false;    // --strict

@@ -303,15 +303,13 @@ glm::vec2 ParsePoint(const std::vector<std::string>& args, size_t at, const char
     const int w = Screen::width(), h = Screen::height();
     if (x < 0 || x >= w || y < 0 || y >= h)
         throw ConsoleError{fmt::format("point ({}, {}) is outside the screen (0..{} × 0..{}; origin bottom-left)",
-                                       args[at], args[at + 1], w - 1, h - 1)};
+                                       Console::Shown(args[at]), Console::Shown(args[at + 1]), w - 1, h - 1)};
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 long long FramesFor(const std::vector<std::string>& args, size_t at, ConsoleContext& ctx, double defaultSeconds) {
-    double seconds = defaultSeconds;
-    if (args.size() > at) seconds = Console::ParseNumber(args[at], "seconds");
-    if (seconds < 0) throw ConsoleError{fmt::format("seconds must be 0 or more, got '{}'", args[at])};
-    return std::max(1LL, std::llround(seconds / ctx.StepSeconds()));
+    if (args.size() <= at) return std::max(1LL, std::llround(defaultSeconds / ctx.StepSeconds()));
+    return std::max(1LL, Console::ParseSecondsAsFrames(args[at], "seconds", ctx.StepSeconds()));
 }
 
 void Tap(const std::vector<std::string>& args, ConsoleContext& ctx) {
@@ -344,7 +342,7 @@ void Drag(const std::vector<std::string>& args, ConsoleContext& ctx) {
 void Pinch(const std::vector<std::string>& args, ConsoleContext& ctx) {
     Console::ExpectArgs(args, 3, 4, "pinch X Y SCALE [seconds]");
     const glm::vec2 c = ParsePoint(args, 0, "X", "Y");
-    const double scale = Console::ParseNumber(args[2], "SCALE");
+    const double scale = Console::ParseFloat(args[2], "SCALE");
     if (!(scale > 0)) throw ConsoleError{fmt::format("SCALE must be above 0, got '{}'", args[2])};
     const long long frames = FramesFor(args, 3, ctx, 0.3);
     const float start = 0.25f * static_cast<float>(std::min(Screen::width(), Screen::height()));
@@ -413,7 +411,7 @@ void Press(const std::vector<std::string>& args, ConsoleContext& ctx) {
     if (!go) {
         if (GameObject* hidden = FindIncludingInactive(path))
             throw ConsoleError{fmt::format("'{}' is not visible (it or an object above it is inactive)", hidden->transform().Path())};
-        throw ConsoleError{fmt::format("no object '{}'", path)};
+        throw ConsoleError{fmt::format("no object '{}'", Console::Shown(path))};
     }
     RectTransform* rt = RectTransform::Of(go);
     if (!rt || !rt->canvas()) throw ConsoleError{fmt::format("'{}' is not an interface element", path)};
@@ -446,13 +444,26 @@ void Press(const std::vector<std::string>& args, ConsoleContext& ctx) {
     ctx.RunFrames(1);
 }
 
+constexpr const char* kScreenPoint =
+    "X Y are screen pixels from the bottom-left corner, Y upwards (headless: 1920 × 1080; in the window, its size)";
+
 const bool g_registered = [] {
-    Console::Register("tap", "tap X Y", Tap);
-    Console::Register("drag", "drag X1 Y1 X2 Y2 [seconds]", Drag);
-    Console::Register("pinch", "pinch X Y SCALE [seconds]", Pinch);
-    Console::Register("hold", "hold X Y", Hold);
-    Console::Register("release", "release", ReleaseHold);
-    Console::Register("press", "press PATH", Press);
+    Console::Register("tap", "tap X Y", fmt::format("a finger down and up at a screen point, one frame each; {}", kScreenPoint),
+                      Tap);
+    Console::Register("drag", "drag X1 Y1 X2 Y2 [seconds]",
+                      "a finger from one screen point to another over the seconds (0.3 by default); screen pixels as for tap",
+                      Drag);
+    Console::Register("pinch", "pinch X Y SCALE [seconds]",
+                      "two fingers about a screen point, spreading (SCALE above 1) or closing (below 1) over the seconds "
+                      "(0.3 by default); screen pixels as for tap",
+                      Pinch);
+    Console::Register("hold", "hold X Y", "a finger down at a screen point that stays down until release; pixels as for tap",
+                      Hold);
+    Console::Register("release", "release", "lifts the finger that hold put down", ReleaseHold);
+    Console::Register("press", "press PATH",
+                      "a tap at the centre of an interface element; PATH is its object path from its scene's root, names "
+                      "joined by '/' (\"Canvas/Build Menu/Ok_\"), as the scene files under assets/Scenes name them",
+                      Press);
     return true;
 }();
 

@@ -8,6 +8,7 @@
 
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/ui/Text.h"
 
 namespace {
 constexpr float kShowSeconds = 5.0f;   // from display to the start of the closing slide
@@ -30,7 +31,7 @@ void Notification::Send(Notification* service, std::string text, Type type, Icon
     } else {
         static constexpr const char* kKinds[] = {"Hint", "Alert", "Error"};
         const auto k = static_cast<size_t>(type);
-        engine::Log::Info("notification ({}): {}", k < 3 ? kKinds[k] : "?", text);
+        engine::Log::Info("notification ({}): {}", k < 3 ? kKinds[k] : "?", engine::PlainText(text));
     }
     if (g_sent.size() >= kSentKept) g_sent.erase(g_sent.begin(), g_sent.begin() + kSentKept / 2);
     g_sent.push_back({std::move(text), type, std::move(icon)});

@@ -55,11 +55,18 @@ TEST(CommandLine, ReportsBadArguments) {
         {{"--config-dir", "--headless"}, "--config-dir needs a value (--config-dir DIR)"},
         {{"--data-dir="}, "--data-dir needs a non-empty value"},
         {{"--headless=yes"}, "--headless takes no value"},
-        {{"--screenshot", "a.png", "--after", "soon"}, "seconds >= 0, got 'soon'"},
-        {{"--screenshot", "a.png", "--after", "-1"}, "seconds >= 0, got '-1'"},
-        {{"--screenshot", "a.png", "--after", "3s"}, "seconds >= 0, got '3s'"},
-        {{"--screenshot", "a.png", "--after", "inf"}, "seconds >= 0, got 'inf'"},
+        {{"--screenshot", "a.png", "--after", "soon"}, "seconds from 0 to 3600, got 'soon'"},
+        {{"--screenshot", "a.png", "--after", "-1"}, "seconds from 0 to 3600, got '-1'"},
+        {{"--screenshot", "a.png", "--after", "3s"}, "seconds from 0 to 3600, got '3s'"},
+        {{"--screenshot", "a.png", "--after", "inf"}, "seconds from 0 to 3600, got 'inf'"},
+        {{"--screenshot", "a.png", "--after", "1e40"}, "seconds from 0 to 3600, got '1e40'"},
+        {{"--screenshot", "a.png", "--after", "3600.5"}, "seconds from 0 to 3600, got '3600.5'"},
         {{"--after", "1"}, "--after needs --screenshot"},
+        // A headless run has no window: these would be ignored without a word.
+        {{"--headless", "--screenshot", "a.png"}, "--screenshot needs a window: leave out --headless"},
+        {{"--showcase", "--headless"}, "--showcase needs a window: leave out --headless"},
+        // A huge argument is not repeated whole.
+        {{std::string(10 << 20, 'x')}, "unexpected argument 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx… (10485760 bytes)'"},
     };
     for (const Case& c : cases) {
         const CommandLine got = Parse(c.args);

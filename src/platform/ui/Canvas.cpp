@@ -14,12 +14,12 @@ namespace engine {
 
 namespace {
 std::vector<Canvas*>& LiveCanvases() {
-    static std::vector<Canvas*> v;
-    return v;
+    static auto* v = new std::vector<Canvas*>();  // never destroyed, as the world
+    return *v;
 }
 std::vector<SafeArea*>& LiveSafeAreas() {
-    static std::vector<SafeArea*> v;
-    return v;
+    static auto* v = new std::vector<SafeArea*>();
+    return *v;
 }
 unsigned long long g_canvasVersion = 1;
 
