@@ -120,9 +120,7 @@ TEST_F(ConsoleTest, BadCommandsGiveOneErrorLineAndTheRunGoesOn) {
         // A huge argument is shown by its start and its length, not repeated whole.
         {"frames " + std::string(60000, '7') + "x",
          "error: frames: N is out of range, got '777777777777777777777777777777777777777777777777… (60001 bytes)'"},
-        {"set " + std::string(60000, 'z') + " 1",
-         "error: set: unknown value 'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz… (60000 bytes)' (usage: set money X | set "
-         "research X | set level N)"},
+        {"press " + std::string(60000, 'z'), "error: press: no object 'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz… (60000 bytes)'"},
         // A line longer than the console takes is skipped whole, with memory to match.
         {std::string(engine::Console::kMostLineBytes + 1, 'e'), "error: the line is longer than 65536 bytes: skipped"},
         {"quit now", "error: quit: too many arguments (usage: quit)"},
