@@ -82,6 +82,8 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
     App app;
     AppOptions options;
     options.fpsCounter = run.showcase && !run.screenshot;
+    options.width = run.width;
+    options.height = run.height;
     // A picture needs one drawn frame: the script's frames before it run undrawn.
     options.drawConsoleFrames = !run.screenshot;
     if (!app.Init(options)) {
