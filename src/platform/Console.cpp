@@ -319,7 +319,8 @@ std::vector<std::string> Nearest(std::string_view word, const std::vector<std::s
         }
         return row[name.size()];
     };
-    const size_t close = std::max<size_t>(2, w.size() / 3);
+    // Short words take one edit (else "fly" would suggest "key"), longer ones a third of their length.
+    const size_t close = w.size() <= 4 ? 1 : std::max<size_t>(2, w.size() / 3);
     std::vector<std::pair<size_t, std::string>> found;
     for (const std::string& name : names) {
         if (name.size() > 128) continue;

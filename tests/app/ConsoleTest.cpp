@@ -116,7 +116,7 @@ TEST_F(ConsoleTest, BadCommandsGiveOneErrorLineAndTheRunGoesOn) {
         {"frames 1e3", "error: frames: N must be a whole number, got '1e3'"},
         {"sceonds 1", "error: unknown command 'sceonds' (did you mean seconds? type help)"},
         {"help nothing", "error: help: no command 'nothing' (type help)"},
-        {"help fram", "error: help: no command 'fram' (did you mean frames or drag? type help)"},
+        {"help fram", "error: help: no command 'fram' (did you mean frames? type help)"},
         // A huge argument is shown by its start and its length, not repeated whole.
         {"frames " + std::string(60000, '7') + "x",
          "error: frames: N is out of range, got '777777777777777777777777777777777777777777777777… (60001 bytes)'"},

@@ -55,6 +55,7 @@ TEST_F(FrameLayout, NothingOverlapsAndTextsStayReadableAtEveryWindowSize) {
         for (const char* counter : {"Money", "Research"})
             if (engine::RectTransform* r = Element(std::string("MenuFrame/SafeArea/Counters/") + counter))
                 boxes.push_back({counter, r->GetWorldRect()});
+        if (engine::RectTransform* r = Element("MenuFrame/SafeArea/CameraMode")) boxes.push_back({"CameraMode", r->GetWorldRect()});
         const Notification* service = engine::FindObjectOfType<Notification>();
         ASSERT_NE(service, nullptr);
         engine::RectTransform* banner = nullptr;
