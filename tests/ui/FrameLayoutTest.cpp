@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "support/Scenario.h"
 #include "ui/Notification.h"
+#include "ui/WindowManager.h"
 
 namespace {
 
@@ -89,6 +90,53 @@ TEST_F(FrameLayout, NothingOverlapsAndTextsStayReadableAtEveryWindowSize) {
         EXPECT_GE(label->GetComponent<engine::Text>()->drawnFontSize() *
                       engine::RectTransform::Of(label)->canvas()->scaleFactor(),
                   9.0f);
+    }
+}
+
+// The overview window: its figures and graphs side by side on a landscape screen, one above the other on
+// a portrait one, never on top of each other; the camera's mode button gives way to an open window.
+TEST_F(FrameLayout, AnOpenWindowKeepsItsPartsApartAndTheCornerFree) {
+    ASSERT_TRUE(Boot());
+    engine::GameObject* cameraMode = engine::FindGameObject("MenuFrame/SafeArea/CameraMode");
+    ASSERT_NE(cameraMode, nullptr);
+    const engine::Ref<engine::GameObject> mode(cameraMode);
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/OverviewButton");
+    Run("seconds 1.5");
+    EXPECT_FALSE(mode->activeSelf()) << "hidden while a window is open";
+    const std::string panel = "WindowManager/OverviewWindow/Panel";
+    for (const auto& [w, h] : {std::pair{1280, 720}, {720, 1280}, {640, 360}, {360, 640}, {3840, 2160}, {2160, 3840}}) {
+        SCOPED_TRACE(fmt::format("{}x{}", w, h));
+        engine::Screen::SetSize(w, h);
+        Run("frames 2");
+        engine::RectTransform* figures = Element(panel + "/Content/OverviewPanel/Figures");
+        engine::RectTransform* graphs = Element(panel + "/Content/OverviewPanel/Graphs");
+        engine::RectTransform* frame = Element(panel);
+        ASSERT_TRUE(figures && graphs && frame);
+        const engine::Rect f = figures->GetWorldRect(), g = graphs->GetWorldRect(), p = frame->GetWorldRect();
+        EXPECT_FALSE(f.Overlaps(g));
+        for (const engine::Rect& part : {f, g})
+            EXPECT_TRUE(part.x >= p.x - 0.5f && part.y >= p.y - 0.5f && part.x + part.width <= p.x + p.width + 0.5f &&
+                        part.y + part.height <= p.y + p.height + 0.5f)
+                << "inside the window";
+        EXPECT_GT(g.width, 0.4f * p.width) << "the graphs keep room";
+    }
+    Run("press WindowManager/OverviewWindow/Panel/Header/Close");
+    Run("frames 2");
+    EXPECT_TRUE(mode->activeSelf()) << "back once the window closes";
+
+    // Beside a side panel (the build window), at every size.
+    WindowManager* manager = engine::FindObjectOfType<WindowManager>();
+    ASSERT_NE(manager, nullptr);
+    manager->Display(WindowManager::BuildWindowIndex);
+    Run("seconds 1.2");
+    for (const auto& [w, h] : {std::pair{1280, 720}, {720, 1280}, {640, 360}, {360, 640}}) {
+        SCOPED_TRACE(fmt::format("side panel, {}x{}", w, h));
+        engine::Screen::SetSize(w, h);
+        Run("frames 2");
+        EXPECT_TRUE(mode->activeSelf());
+        engine::RectTransform* side = Element("WindowManager/BuildWindow/Panel");
+        ASSERT_NE(side, nullptr);
+        EXPECT_FALSE(side->GetWorldRect().Overlaps(engine::RectTransform::Of(mode.Get())->GetWorldRect()));
     }
 }
 
