@@ -294,7 +294,7 @@ void Ticks(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     Console::ExpectArgs(args, 1, 1, "ticks N");
     constexpr long long kMost = 1'000'000;
     const long long n = Console::ParseInteger(args[0], "N");
-    if (n < 0 || n > kMost) throw ConsoleError{fmt::format("N must be from 0 to {}, got '{}'", kMost, args[0])};
+    if (n < 0 || n > kMost) throw ConsoleError{fmt::format("N must be from 0 to {}, got '{}'", kMost, Console::Shown(args[0]))};
     const uint64_t start = GameManager::completedTicks;
     const uint64_t target = start + static_cast<uint64_t>(n);
     // A tick: a frame per listed building in each of three phases and three waits of 0.33 s (the first also
@@ -303,6 +303,11 @@ void Ticks(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     const long long perTick = 3 * (static_cast<long long>(GameManager::GameBuildings.size()) + 2) +
                               static_cast<long long>(std::ceil(1.2 / step)) + 3;
     const long long limit = (n + 1) * perTick * 2 + static_cast<long long>(std::ceil(1.5 / step));
+    // As frames and seconds: one command runs at most Console::kMostFrames frames (a tick takes about perTick).
+    if (n * perTick > Console::kMostFrames)
+        throw ConsoleError{fmt::format("{} ticks of about {} frames each are more than one command runs ({} frames); "
+                                       "at most {} ticks now, split longer runs",
+                                       n, perTick, Console::kMostFrames, Console::kMostFrames / perTick)};
     if (!ctx.RunUntil([target] { return GameManager::completedTicks >= target; }, limit))
         throw ConsoleError{fmt::format("{} of {} ticks ended in {} frames (is the game still loading?)",
                                        GameManager::completedTicks - start, n, limit)};
@@ -354,8 +359,9 @@ void RegisterEnergyCommands() {
                       "belong to the map and are refused",
                       DestroyBuilding);
     Console::Register("ticks", "ticks N",
-                      fmt::format("advances until N more economy ticks (production, transport, sale; about 1 s each) have "
-                                  "ended, N from 0 to 1000000"),
+                      fmt::format("advances until N more economy ticks (production, transport, sale; about 1 s and "
+                                  "3 frames a building each) have ended, as many as {} frames allow",
+                                  Console::kMostFrames),
                       Ticks);
     Console::Register("repair", "repair A",
                       "the building panel's repair button on building A (an index in the building list of `state`)",
