@@ -98,7 +98,11 @@ void WidgetsCommand(const std::vector<std::string>& args, ConsoleContext& ctx) {
 }
 
 const bool g_registered = [] {
-    Console::Register("widgets", "widgets", WidgetsCommand);
+    Console::Register("widgets", "widgets",
+                      "the interface a player can operate now, as one line of JSON: every visible, interactable "
+                      "button, slider, toggle, dropdown and scroll view with its path (for press), kind, text and "
+                      "rect [x, y, width, height] in the pixels tap takes",
+                      WidgetsCommand);
     return true;
 }();
 
