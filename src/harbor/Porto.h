@@ -39,4 +39,10 @@ public:
     static int LoadUpdate4SaveData(const std::vector<uint8_t>& data, int index);
 
     static void ResetStatics();
+    int32_t currentLevel = 1;  // 1 to 3
+    // The build menu's harbor upgrade: offered while the harbor can take it.
+    bool CanUpgradeNow() const { return true; }
+    void Upgrade() {
+        if (currentLevel < 3) ++currentLevel;
+    }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Device.h"
+#include <string>
 
 class OfflineBonus {
 public:
@@ -27,4 +28,11 @@ public:
     static int LoadSaveData(int index, const std::vector<uint8_t>& data);
 
     static void ResetStatics();
+
+    // The scene's offline bonus, which the build menu's upgrade extends; none until the offline-bonus
+    // work puts it in the game scene (the menu then shows its entry locked).
+    static OfflineBonus* Find() { return nullptr; }
+    int32_t GetCurrentUpgradeLevel() const { return 0; }
+    std::string GetMaxTimeFormatedString() const { return {}; }
+    void Upgrade() {}
 };
