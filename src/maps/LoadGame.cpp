@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "catalog/SO_UI_Root.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "persistence/CheckGameOver.h"
@@ -130,8 +131,10 @@ engine::Routine LoadGame::Load() {
     }
     engine::SceneManager::SetActiveScene(game.scene());
     GameManager::loadGame = engine::Ref<LoadGame>(this);
-    // Loaded buildings stand at the root of the game scene, as bought ones do.
-    SaveGameManager::LoadGame(SaveGameManager::BuildingItems(), nullptr);
+    // Loaded buildings go where bought ones go.
+    const SO_UI_Root* menu = SaveGameManager::BuildingMenu();
+    engine::GameObject* parent = menu && menu->BuildingParent ? menu->BuildingParent.Get() : engine::FindGameObject("Buildings");
+    SaveGameManager::LoadGame(SaveGameManager::BuildingItems(), parent ? &parent->transform() : nullptr);
     for (const engine::Ref<engine::AudioSource>& source : silenced)
         if (engine::AudioSource* s = source.Get()) s->SetEnabled(true);
 

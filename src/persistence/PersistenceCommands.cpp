@@ -64,6 +64,12 @@ void Pref(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
 }  // namespace
 
 void RegisterPersistenceCommands() {
-    Console::Register("save", "save", Save);
-    Console::Register("pref", "pref KEY [VALUE]", Pref);
+    Console::Register("save", "save",
+                      "saves the game as the application's pause does (while saving is allowed) and prints the "
+                      "file's size and path",
+                      Save);
+    Console::Register("pref", "pref KEY [VALUE]",
+                      "prints a stored setting as JSON (null when not set), or stores VALUE first (an integer, a "
+                      "number with a point, else text) and writes the settings file at once",
+                      Pref);
 }

@@ -80,9 +80,8 @@ fs::path SaveGameManager::BackupPath() {
 }
 
 const std::vector<SO_Base*>& SaveGameManager::BuildingItems() {
-    if (const GameManager* gm = engine::FindObjectOfType<GameManager>(true))
-        if (const SO_UI_Root* root = gm->souiRoot.Get(); root && !root->items.empty()) return root->items;
-    // Until the build menu stands in the game scene: every building record, in name order (the catalog's).
+    if (const SO_UI_Root* root = BuildingMenu(); root && !root->items.empty()) return root->items;
+    // Without a build menu (tools, benchmarks): every building record, in name order (the catalog's).
     static std::vector<SO_Base*> records;
     if (records.empty())
         for (SO_Base* record : Catalog::All())
@@ -227,6 +226,20 @@ fs::path SetAside(const fs::path& path) {
 }
 
 }  // namespace
+
+const SO_UI_Root* SaveGameManager::BuildingMenu() {
+    if (const GameManager* gm = SceneManagerOf<GameManager>())
+        if (const SO_UI_Root* root = gm->souiRoot.Get()) return root;
+    // The list stays where it is found for as long as it lives: saves of a big game do not search for it.
+    static engine::Ref<SO_UI_Root> found;
+    if (const SO_UI_Root* root = found.Get()) return root;
+    for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true))
+        if (root->ThisWindowIndex == 0) {
+            found = engine::Ref<SO_UI_Root>(root);
+            return root;
+        }
+    return nullptr;
+}
 
 SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
     SaveSchema schema;

@@ -19,6 +19,7 @@
 #include "persistence/SaveFile.h"
 
 class SO_Base;
+class SO_UI_Root;
 namespace engine {
 class Transform;
 }
@@ -32,8 +33,10 @@ public:
     static std::filesystem::path SavePath();
     static std::filesystem::path BackupPath();
 
-    // The build menu's building list: the game's GameManager.souiRoot items; until the build menu is in
-    // the game scene, every building record of the catalog in name order.
+    // The build menu's building list (GameManager.souiRoot, else the scene's list with ThisWindowIndex 0),
+    // and its items; without a build menu (tools, benchmarks), every building record of the catalog in name
+    // order.
+    static const SO_UI_Root* BuildingMenu();
     static const std::vector<SO_Base*>& BuildingItems();
 
     // Writes the whole game when saving is allowed; items is the build menu's record list. True when a file
