@@ -174,28 +174,41 @@ std::vector<uint8_t> DefaultDayRecord() {
 // A manager of a scene (the day clock, the land plots): they stand at the top of their scene, on a root
 // object or one of its children. Looked up there rather than through every building's object tree, which
 // a save of a big game would pay for at every save.
-// One found stays until it is destroyed; one missing is looked for again once the loaded scenes change.
 int engineRun = 0;  // changes with every fresh engine (scene handles start again)
 
-template <class T>
-T* SceneManagerOf() {
+// The loaded scenes, as a key: what was not found is looked for again once it changes.
+std::vector<int> LoadedScenesKey() {
+    std::vector<int> scenes{engineRun};
+    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i) scenes.push_back(engine::SceneManager::GetSceneAt(i).handle());
+    return scenes;
+}
+
+// One found stays until it is destroyed; one missing is looked for again once the loaded scenes change.
+template <class T, class Search>
+T* Remembered(Search search) {
     static engine::Ref<T> found;
     static std::vector<int> scenesSearched;
     if (T* c = found.Get()) return c;
-    std::vector<int> scenes{engineRun};
-    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i) scenes.push_back(engine::SceneManager::GetSceneAt(i).handle());
+    std::vector<int> scenes = LoadedScenesKey();
     if (scenes == scenesSearched) return nullptr;
-    for (engine::GameObject* root : engine::AllRootObjects()) {
-        T* c = root->GetComponent<T>();
-        for (int i = 0; !c && i < root->transform().childCount(); ++i)
-            c = root->transform().GetChild(i)->gameObject()->GetComponent<T>();
-        if (c) {
-            found = engine::Ref<T>(c);
-            return c;
-        }
+    if (T* c = search()) {
+        found = engine::Ref<T>(c);
+        return c;
     }
     scenesSearched = std::move(scenes);
     return nullptr;
+}
+
+template <class T>
+T* SceneManagerOf() {
+    return Remembered<T>([]() -> T* {
+        for (engine::GameObject* root : engine::AllRootObjects()) {
+            if (T* c = root->GetComponent<T>()) return c;
+            for (int i = 0; i < root->transform().childCount(); ++i)
+                if (T* c = root->transform().GetChild(i)->gameObject()->GetComponent<T>()) return c;
+        }
+        return nullptr;
+    });
 }
 
 void ForgetSceneManagers() { ++engineRun; }
@@ -231,14 +244,11 @@ const SO_UI_Root* SaveGameManager::BuildingMenu() {
     if (const GameManager* gm = SceneManagerOf<GameManager>())
         if (const SO_UI_Root* root = gm->souiRoot.Get()) return root;
     // The list stays where it is found for as long as it lives: saves of a big game do not search for it.
-    static engine::Ref<SO_UI_Root> found;
-    if (const SO_UI_Root* root = found.Get()) return root;
-    for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true))
-        if (root->ThisWindowIndex == 0) {
-            found = engine::Ref<SO_UI_Root>(root);
-            return root;
-        }
-    return nullptr;
+    return Remembered<SO_UI_Root>([]() -> SO_UI_Root* {
+        for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true))
+            if (root->ThisWindowIndex == 0) return root;
+        return nullptr;
+    });
 }
 
 SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
