@@ -412,8 +412,10 @@ void App::Draw() {
     const int sh = std::max(1, static_cast<int>(std::lround(height_ * renderScale)));
     const int samples = std::max(1, QualitySettings::antiAliasing);
     // Without anti-aliasing or scaling the scene goes straight to the window (no copy); otherwise into
-    // an off-screen target that is resolved and put on the screen.
-    const bool direct = samples == 1 && sw == width_ && sh == height_;
+    // an off-screen target that is resolved and put on the screen. When every camera renders into its own
+    // target (a raw image shows it), the screen only needs clearing.
+    const bool anyScreenPass = std::any_of(passes.begin(), passes.end(), [](const CameraPass& p) { return !p.target; });
+    const bool direct = (samples == 1 && sw == width_ && sh == height_) || (!anyScreenPass && !passes.empty());
     if (direct) I.sceneTarget.Release();
     else I.sceneTarget.Ensure(sw, sh, samples);
     auto bindScreenTarget = [&] {
@@ -499,6 +501,29 @@ void App::Draw() {
     const UiFrame uiFrame = I.ui.Draw(ImGui::GetBackgroundDrawList(), width_, height_, io.DisplaySize.x / std::max(width_, 1),
                                       I.imguiRenderer.LayerValid(width_, height_));
     const double u1 = NowMs();
+    // Raw images (camera pictures) go on the screen under the interface picture.
+    if (!I.ui.rawImages().empty()) {
+        for (const UiDrawer::RawImageDraw& raw : I.ui.rawImages()) {
+            const int x0 = static_cast<int>(std::lround(raw.screenRect.xMin()));
+            const int y0 = static_cast<int>(std::lround(raw.screenRect.yMin()));
+            const int x1 = static_cast<int>(std::lround(raw.screenRect.xMax()));
+            const int y1 = static_cast<int>(std::lround(raw.screenRect.yMax()));
+            if (x1 <= x0 || y1 <= y0) continue;
+            gl::RenderTarget& rt = scene_->TargetFor(*raw.texture);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(x0, y0, x1 - x0, y1 - y0);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            I.blit.Use();
+            glUniform1i(I.blit.Loc("uTex"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, rt.texture());
+            glBindVertexArray(I.blitVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+        }
+        glViewport(0, 0, width_, height_);
+    }
     if (overlay_) overlay_();
     const double now = NowMs();
     if (I.lastDraw > 0.0) {

@@ -187,6 +187,7 @@ struct SceneRenderer::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;  // by sprite id
     std::unordered_map<uint64_t, std::unique_ptr<gl::RenderTarget>> targets;
+    std::unordered_map<uint64_t, uint64_t> targetUsed;  // frame each target was last asked for
 
     std::vector<DrawItem> opaque, transparent, casters;
     std::vector<InstanceData> instances;
@@ -248,6 +249,7 @@ void SceneRenderer::Shutdown() {
         if (t.id) glDeleteTextures(1, &t.id);
     I.textures.clear();
     I.targets.clear();
+    I.targetUsed.clear();
     if (I.shadowFbo) glDeleteFramebuffers(1, &I.shadowFbo);
     if (I.shadowTex) glDeleteTextures(1, &I.shadowTex);
     if (I.whiteTex) glDeleteTextures(1, &I.whiteTex);
@@ -478,6 +480,7 @@ GLuint SceneRenderer::Texture(const Sprite& sprite) {
 
 gl::RenderTarget& SceneRenderer::TargetFor(const RenderTexture& rt) {
     auto& slot = impl_->targets[rt.id()];
+    impl_->targetUsed[rt.id()] = impl_->frame;
     if (!slot) slot = std::make_unique<gl::RenderTarget>();
     slot->Ensure(rt.width(), rt.height(), rt.antiAliasing());
     return *slot;
@@ -491,6 +494,15 @@ void SceneRenderer::CollectGarbage() {
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
             it = I.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Render textures replaced by new ones (a change of render scale) free their targets.
+    for (auto it = I.targets.begin(); it != I.targets.end();) {
+        if (I.frame - I.targetUsed[it->first] > 120) {
+            I.targetUsed.erase(it->first);
+            it = I.targets.erase(it);
         } else {
             ++it;
         }
@@ -579,6 +591,7 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
     const auto& renderers = MeshRenderer::All();
     I.models.resize(renderers.size());
     const bool shadowsWanted = sun && sun->shadows != LightShadows::None && QualitySettings::shadowDistance > 0.0f &&
+                               QualitySettings::shadowResolution > 0 &&
                                sunColor != glm::vec3(0.0f);
     // The shadow box: a sphere around the visible part of the view up to the shadow distance.
     const float shadowFar = std::min(QualitySettings::shadowDistance, view.farClip);

@@ -37,14 +37,19 @@ struct OrderCache {
 OrderCache g_order;
 }  // namespace
 
+void Canvas::SetInterfaceScale(float scale) {
+    interfaceScale = std::isfinite(scale) ? std::clamp(scale, MinInterfaceScale, MaxInterfaceScale) : 1.0f;
+}
+
 float Canvas::scaleFactor() const {
-    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f;
+    const float player = interfaceScale;
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return (constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f) * player;
     const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
     const float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
     const float rh = referenceResolution.y > 0.0f ? referenceResolution.y : sh;
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float logW = std::log2(sw / rw), logH = std::log2(sh / rh);
-    return std::exp2(logW + (logH - logW) * m);
+    return std::exp2(logW + (logH - logW) * m) * player;
 }
 
 bool Canvas::isRootCanvas() const { return !ui_detail::HasCanvasAbove(gameObject()); }
@@ -148,6 +153,7 @@ void ResetCanvasState() {
     LiveSafeAreas().clear();
     g_order = OrderCache{};
     ++g_canvasVersion;
+    Canvas::interfaceScale = 1.0f;
 }
 }  // namespace ui_detail
 

@@ -5,7 +5,10 @@
 // size divided by scaleFactor():
 //   ConstantPixelSize:   scaleFactor = constantScaleFactor;
 //   ScaleWithScreenSize: scaleFactor = 2^lerp(log2(screenW / refW), log2(screenH / refH), matchWidthOrHeight)
-//                        (0 matches the width, 1 the height, values between blend them logarithmically).
+//                        (0 matches the width, 1 the height, values between blend them logarithmically);
+// both times the player's interface scale (Canvas::interfaceScale, 1 = 100 %), so that every root
+// canvas grows or shrinks together: its drawing, its hit rectangles and its text sizes (text is drawn
+// from the font at the scaled pixel size, so it stays crisp).
 // Canvases draw by increasing sortOrder, equal orders in hierarchy order; the event system hits them in
 // the opposite order (topmost first). A canvas under another canvas is laid out and drawn as a plain
 // element of the outer one (its own sort order and scaling are not used).
@@ -34,6 +37,13 @@ public:
     glm::vec2 referenceResolution{1920.0f, 1080.0f};
     float matchWidthOrHeight = 0.0f;
     float constantScaleFactor = 1.0f;
+
+    // The player's interface scale for every root canvas (class-wide; Engine::Reset sets it back to 1).
+    // Kept within [MinInterfaceScale, MaxInterfaceScale].
+    static constexpr float MinInterfaceScale = 0.75f;
+    static constexpr float MaxInterfaceScale = 2.0f;
+    static inline float interfaceScale = 1.0f;
+    static void SetInterfaceScale(float scale);
 
     // Screen pixels per canvas unit for the current screen (see above).
     float scaleFactor() const;
