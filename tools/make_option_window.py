@@ -18,15 +18,19 @@ def rect(amin, amax, pivot, pos, size):
             "anchoredPosition": pos, "sizeDelta": size}
 
 
+ALIGN = ["UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight"]
+STYLE = ["Normal", "Bold"]
+
+
 def text(name, value, size=18, color=WHITE, align=3, r=None, style=0):
     return {"name": name, "components": [
         r or rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
-        {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
-         "fontStyle": style, "raycastTarget": False}]}
+        {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": ALIGN[align],
+         "fontStyle": STYLE[style], "raycastTarget": False}]}
 
 
 def panel_image(color=CONTROL, raycast=True):
-    return {"type": "Image", "sprite": "UI/Skin/Panel", "color": color, "imageType": 1, "raycastTarget": raycast}
+    return {"type": "Image", "sprite": "UI/Skin/Panel", "color": color, "imageType": "Sliced", "raycastTarget": raycast}
 
 
 def dropdown(options):
