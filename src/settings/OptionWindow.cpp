@@ -186,9 +186,15 @@ void OptionWindow::LoadSavedSettings(bool visualOnly) {
     if (engine::Slider* s = interfaceScale.Get()) s->SetValueWithoutNotify(engine::Settings::GetFloat(InterfaceScaleKey, 1.0f));
     if (engine::Toggle* t = patternsToggle.Get())
         t->SetIsOnWithoutNotify(engine::Settings::GetInt(Palette::kPatternsKey, 0) == 1);
-    // The camera's stored values over the scene's own.
+    // The camera's stored values over the scene's own (the camera checks and warns about them itself).
     if (CameraTouchControl* cam = Camera()) {
-        const CameraSettings c = CameraSettings::Load(cam->CurrentSettings());
+        CameraSettings c = cam->CurrentSettings();
+        c.moveSpeed = engine::Settings::GetFloat(CameraSettings::kMoveSpeed, c.moveSpeed);
+        c.rotationSpeed = engine::Settings::GetFloat(CameraSettings::kRotateSpeed, c.rotationSpeed);
+        c.zoomSpeed = engine::Settings::GetFloat(CameraSettings::kZoomSpeed, c.zoomSpeed);
+        c.invertPan = engine::Settings::GetInt(CameraSettings::kInvertPan, c.invertPan ? 1 : 0) == 1;
+        c.invertRotate = engine::Settings::GetInt(CameraSettings::kInvertRotate, c.invertRotate ? 1 : 0) == 1;
+        c.invertZoom = engine::Settings::GetInt(CameraSettings::kInvertZoom, c.invertZoom ? 1 : 0) == 1;
         if (engine::Slider* s = cameraMoveSpeed.Get()) s->SetValueWithoutNotify(c.moveSpeed);
         if (engine::Slider* s = cameraRotateSpeed.Get()) s->SetValueWithoutNotify(c.rotationSpeed);
         if (engine::Slider* s = cameraZoomSpeed.Get()) s->SetValueWithoutNotify(c.zoomSpeed);
@@ -216,7 +222,7 @@ void OptionWindow::ApplySettings(bool save) {
         engine::Settings::SetFloat(InterfaceScaleKey, uiScale);
         engine::Settings::SetInt(Palette::kPatternsKey, patterns ? 1 : 0);
         if (CameraTouchControl* cam = Camera()) {
-            CameraSettings c = CameraSettings::Load(cam->CurrentSettings());
+            CameraSettings c = cam->CurrentSettings();
             if (cameraMoveSpeed) c.moveSpeed = cameraMoveSpeed->value();
             if (cameraRotateSpeed) c.rotationSpeed = cameraRotateSpeed->value();
             if (cameraZoomSpeed) c.zoomSpeed = cameraZoomSpeed->value();
@@ -232,7 +238,7 @@ void OptionWindow::ApplySettings(bool save) {
     if (TextureRenderController* rc = renderController.Get()) rc->SetTexture(scale);
     engine::Canvas::SetInterfaceScale(uiScale);
     Palette::SetPatterns(patterns);
-    if (CameraTouchControl* cam = Camera()) cam->ApplySettings();
+    if (CameraTouchControl* cam = Camera(); cam && save) cam->ApplySettings();
     applied.volume = engine::AudioListener::volume;
     applied.counter = counter;
     applied.renderScale = renderController ? renderController->currentScale : scale;
