@@ -41,9 +41,10 @@ def dropdown(options):
         "children": [text("Label", "", 18, WHITE, 3, rect([0, 0], [1, 1], [0.5, 0.5], [6, 0], [-20, 0]))]}
 
 
-def slider(lo, hi, value):
+def slider(lo, hi, value, labelled=True):
+    room = -70 if labelled else 0  # the value label's place on the right
     return {"name": "Slider", "components": [
-        rect([0.45, 0.5], [1, 0.5], [1, 0.5], [-70, 0], [-70, 30]),
+        rect([0.45, 0.5], [1, 0.5], [1, 0.5], [room, 0], [room, 30]),
         {"type": "Image", "sprite": "", "color": [1, 1, 1, 0.0], "raycastTarget": True},
         {"type": "Slider", "fillRect": "./Track/Fill", "handleRect": "./Track/Handle", "minValue": lo,
          "maxValue": hi, "value": value}],
@@ -109,9 +110,9 @@ game_rows = [
     row("Game", 5, "Patterns", ["Formas além das cores", "Shapes besides colours", "Formas además de colores"], toggle()),
 ]
 cam_rows = [
-    row("Camera", 0, "MoveSpeed", ["Velocidade de arrastar", "Pan speed", "Velocidad de arrastre"], slider(0.25, 4, 1)),
-    row("Camera", 1, "RotateSpeed", ["Velocidade de rotação", "Turn speed", "Velocidad de giro"], slider(0.05, 1, 0.25)),
-    row("Camera", 2, "ZoomSpeed", ["Velocidade do zoom", "Zoom speed", "Velocidad del zoom"], slider(0.25, 4, 1)),
+    row("Camera", 0, "MoveSpeed", ["Velocidade de arrastar", "Pan speed", "Velocidad de arrastre"], slider(0.25, 4, 1, False)),
+    row("Camera", 1, "RotateSpeed", ["Velocidade de rotação", "Turn speed", "Velocidad de giro"], slider(0.05, 1, 0.25, False)),
+    row("Camera", 2, "ZoomSpeed", ["Velocidade do zoom", "Zoom speed", "Velocidad del zoom"], slider(0.25, 4, 1, False)),
     row("Camera", 3, "InvertPan", ["Inverter arrastar", "Invert pan", "Invertir arrastre"], toggle()),
     row("Camera", 4, "InvertRotate", ["Inverter rotação", "Invert turning", "Invertir giro"], toggle()),
     row("Camera", 5, "InvertZoom", ["Inverter zoom", "Invert zoom", "Invertir zoom"], toggle()),
@@ -131,8 +132,8 @@ def button(name, labels, x, color):
 
 
 buttons = {"name": "Buttons", "components": [rect([0, 0], [1, 0], [0.5, 0], [0, 0], [-24, 52])],
-           "children": [button("Revert", ["Reverter", "Revert", "Revertir"], -190, [1, 1, 1, 0.12]),
-                        button("Apply", ["Aplicar", "Apply", "Aplicar"], 0, ACCENT)]}
+           "children": [button("Revert", ["Reverter", "Revert", "Revertir"], -270, [1, 1, 1, 0.12]),
+                        button("Apply", ["Aplicar", "Apply", "Aplicar"], -80, ACCENT)]}
 
 G = "./Graphics/"
 tree = {

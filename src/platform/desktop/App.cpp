@@ -16,6 +16,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
+#include "platform/ReflectionProbe.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "platform/desktop/AudioAL.h"
@@ -125,6 +126,8 @@ struct App::Impl {
     ImGuiRenderer imguiRenderer;
     FontSet fonts;
     gl::RenderTarget sceneTarget;
+    gl::RenderTarget probeViews[4];  // the reflection probe's side views
+    bool probeValid = false;
     gl::Program blit;
     GLuint blitVao = 0;
     std::unique_ptr<DrawSystem> drawSystem;
@@ -229,6 +232,7 @@ bool App::Init(const AppOptions& options) {
         if (I.audio->Open()) Audio::SetBackend(I.audio.get());
         else I.audio.reset();
     }
+    ReflectionProbe::rendererPresent = true;
     I.drawSystem = std::make_unique<DrawSystem>(this);
     Engine::RegisterSystem(I.drawSystem.get(), 100000);
     I.swapInterval = -1;
@@ -262,6 +266,7 @@ void App::Shutdown() {
     if (I.context) {
         scene_->Shutdown();
         I.sceneTarget.Release();
+        for (gl::RenderTarget& t : I.probeViews) t.Release();
         I.blit.Release();
         if (I.blitVao) glDeleteVertexArrays(1, &I.blitVao);
         I.blitVao = 0;
@@ -401,6 +406,35 @@ void App::Draw() {
     const double t0 = NowMs();
     RenderStats::Clear();
     if (width_ <= 0 || height_ <= 0) return;
+
+    // ---- The water's reflection probe: four side views from the probe, rendered when it asks.
+    ReflectionProbe* probe = ReflectionProbe::All().empty() ? nullptr : ReflectionProbe::All().front();
+    if (!probe || !QualitySettings::realtimeReflectionProbes) {
+        I.probeValid = false;
+        scene_->SetWaterReflection(nullptr);
+    } else if (const int request = probe->pendingRequest()) {
+        scene_->SetWaterReflection(nullptr);  // the water in the views does not reflect the views
+        const int size = std::clamp(probe->resolution, 8, 2048);
+        const glm::vec3 at = probe->transform().position();
+        for (int face = 0; face < 4; ++face) {
+            const glm::mat4 toWorld = glm::rotate(glm::translate(glm::mat4(1.0f), at), glm::radians(90.0f * face),
+                                                  glm::vec3(0.0f, 1.0f, 0.0f));
+            RenderView v = MakePerspectiveView(toWorld, 90.0f, 1.0f, 0.5f, 2500.0f);
+            v.clear = ClearMode::Sky;
+            I.probeViews[face].Ensure(size, size, 1);
+            I.probeViews[face].BindDraw();
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            scene_->Render(v, size, size, Time::time());
+        }
+        probe->MarkRendered(request);
+        I.probeValid = true;
+    }
+    if (probe && QualitySettings::realtimeReflectionProbes && I.probeValid) {
+        const GLuint views[4] = {I.probeViews[0].texture(), I.probeViews[1].texture(), I.probeViews[2].texture(),
+                                 I.probeViews[3].texture()};
+        scene_->SetWaterReflection(&views);
+    }
 
     // ---- 3D: every camera, by depth, into its target or the screen target.
     std::vector<BillboardBatch> billboards = CollectParticles();

@@ -320,6 +320,7 @@ RenderView MakePerspectiveView(const glm::mat4& cameraToWorld, float fovY, float
 }
 
 struct SceneRenderer::Impl {
+    GLuint reflection[4] = {0, 0, 0, 0};  // the probe's side views (+Z, +X, −Z, −X); 0: no probe
     gl::Program lit, shadow, sky, basic;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -617,7 +618,7 @@ GLuint SceneRenderer::Texture(const std::string& path) {
     return sprite ? Texture(*sprite) : 0;
 }
 
-GLuint SceneRenderer::Texture(const Sprite& sprite) {
+GLuint SceneRenderer::Texture(const Sprite& sprite, bool limited) {
     Impl& I = *impl_;
     if (sprite.width <= 0 || sprite.height <= 0 ||
         sprite.pixels.size() < static_cast<size_t>(sprite.width) * sprite.height * 4)
@@ -643,13 +644,18 @@ GLuint SceneRenderer::Texture(const Sprite& sprite) {
         ++textureGeneration_;
         t.limit = -1;
     }
-    if (t.limit != QualitySettings::masterTextureLimit) {
-        t.limit = QualitySettings::masterTextureLimit;
+    const int limit = limited ? QualitySettings::masterTextureLimit : 0;
+    if (t.limit != limit) {
+        t.limit = limit;
         glBindTexture(GL_TEXTURE_2D, t.id);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::max(0, t.limit));
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     return t.id;
+}
+
+void SceneRenderer::SetWaterReflection(const GLuint (*views)[4]) {
+    for (int i = 0; i < 4; ++i) impl_->reflection[i] = views ? (*views)[i] : 0;
 }
 
 gl::RenderTarget& SceneRenderer::TargetFor(const RenderTexture& rt) {
@@ -1021,6 +1027,14 @@ void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
     glUniform1i(lit.Loc("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowTex : 0);
+    // The water's reflection probe: four side views around it (units 2 … 5).
+    glUniform1i(lit.Loc("uReflect"), reflection[0] ? 1 : 0);
+    static const char* const kReflNames[4] = {"uRefl0", "uRefl1", "uRefl2", "uRefl3"};
+    for (int i = 0; i < 4; ++i) {
+        glUniform1i(lit.Loc(kReflNames[i]), 2 + i);
+        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, reflection[i]);
+    }
     glActiveTexture(GL_TEXTURE0);
     boundMaterial = nullptr;
 }

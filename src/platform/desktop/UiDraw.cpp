@@ -237,7 +237,7 @@ void UiDrawer::DrawImage(ImDrawList* list, const UiDrawItem& item, const Image& 
                          ImTextureID fontTex) {
     const ImU32 col = ToImColor(item.color);
     auto sprite = image.sprite();
-    GLuint tex = sprite ? scene_->Texture(*sprite) : 0;
+    GLuint tex = sprite ? scene_->Texture(*sprite, false) : 0;
     glm::vec2 c[4] = {item.corners[0], item.corners[1], item.corners[2], item.corners[3]};
     if (sprite && tex && image.preserveAspect && sprite->width > 0 && sprite->height > 0 &&
         image.type != Image::Type::Sliced && image.type != Image::Type::Tiled) {
