@@ -87,6 +87,7 @@ void OptionWindow::Reflect(engine::FieldVisitor& v) {
     v("cameraInvertPan", cameraInvertPan);
     v("cameraInvertRotate", cameraInvertRotate);
     v("cameraInvertZoom", cameraInvertZoom);
+    v("minimumCanvasHeight", minimumCanvasHeight);
 }
 
 engine::Dropdown* OptionWindow::Selector(int id) const {
@@ -103,6 +104,7 @@ engine::Text* OptionWindow::ApplyLabel() const {
 void OptionWindow::Awake() {
     if (static_cast<int>(dSettings.size()) != SelectorCount)
         engine::Log::Warning("{}: {} graphics selectors instead of {}", transform().Path(), dSettings.size(), SelectorCount);
+    engine::Canvas::minimumScaledHeight = minimumCanvasHeight;
     // 1. The language.
     const int index = Localisation::LoadLanguage();
     if (engine::Dropdown* d = languageDropdown.Get()) d->SetValueWithoutNotify(index);
@@ -388,6 +390,8 @@ nlohmann::json OptionWindow::StateJson() {
     j["frameCounter"] = applied.counter;
     j["renderScale"] = applied.renderScale;
     j["interfaceScale"] = applied.interfaceScale;
+    if (const engine::Canvas* c = engine::Canvas::All().empty() ? nullptr : engine::Canvas::All().front())
+        j["interfaceScaleInUse"] = c->EffectiveInterfaceScale();
     j["patterns"] = applied.patterns;
     j["language"] = GameManager::language;
     j["qualityLevel"] = engine::QualitySettings::level;

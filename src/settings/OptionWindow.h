@@ -86,6 +86,9 @@ public:
     engine::Ref<engine::Toggle> cameraInvertPan;
     engine::Ref<engine::Toggle> cameraInvertRotate;
     engine::Ref<engine::Toggle> cameraInvertZoom;
+    // The interface scale keeps every screen-scaled canvas at least this tall (units), so that the menus
+    // stay on the screen at any chosen scale (the window's own content scrolls when it has less room).
+    float minimumCanvasHeight = 576.0f;
 
     // Run-time state.
     engine::Ref<TextureRenderController> renderController;

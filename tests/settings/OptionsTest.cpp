@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/ReflectionProbe.h"
 #include "platform/Settings.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Draw.h"
@@ -26,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kWindow = "WindowManager/OptionsWindow/Panel/Content/OptionWindow";
+constexpr const char* kWindow = "WindowManager/OptionsWindow/Panel/Content/OptionWindow/Page";
 
 std::string Path(std::string_view rest) { return std::string(kWindow) + "/" + std::string(rest); }
 
@@ -210,7 +212,10 @@ TEST_F(OptionsTest, InterfaceScaleMovesHitRectangles) {
         Run("pref InterfaceScale " + std::to_string(scale));
         ASSERT_TRUE(Restart());
         const engine::Rect scaled = screenRect();
-        EXPECT_NEAR(scaled.width, normal.width * scale, 0.5f);
+        // Large scales stop where the menus would leave a 720-unit screen (576 units must stay).
+        const float inUse = std::min(scale, 720.0f / 576.0f);
+        EXPECT_NEAR(scaled.width, normal.width * inUse, 0.5f);
+        EXPECT_NEAR(State()["settings"]["interfaceScaleInUse"].get<double>(), inUse, 1e-4);
         // A tap inside the scaled button, where the unscaled one would not be, presses it.
         const glm::vec2 p = scale > 1.0f ? scaled.max() - glm::vec2(2.0f) : scaled.center();
         const std::string before = State()["camera"]["mode"];
@@ -244,6 +249,28 @@ TEST_F(OptionsTest, PrefReadsWritesAndRefusesBadValues) {
     EXPECT_EQ(Run("pref Nothing"), "Nothing is not set");
     EXPECT_NE(Error("pref Settings_3 lots").find("Settings_3"), std::string::npos);
     EXPECT_EQ(engine::Settings::GetInt("Settings_3"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The water's probe renders when reflections are switched on, then every 200 frames; off, it is inactive.
+TEST_F(OptionsTest, TheWaterProbeRendersOnlyWithReflectionsOnAndEverySoManyFrames) {
+    ASSERT_TRUE(Boot());
+    auto probe = [] { return engine::FindObjectOfType<engine::ReflectionProbe>(); };
+    EXPECT_EQ(probe(), nullptr) << "reflections are off on a first run";
+    Run("pref Settings_5 2");
+    ASSERT_TRUE(Restart());
+    Run("seconds 0.5");  // the probe is switched off and on again 0.2 s after the settings apply
+    ASSERT_NE(probe(), nullptr);
+    EXPECT_EQ(probe()->resolution, 64);
+    const int first = probe()->renderCount();
+    // Switched on again at 0.2 s (frame 12 or 13): the next render is 200 frames later.
+    Run("frames 170");
+    EXPECT_EQ(probe()->renderCount(), first);
+    Run("frames 20");
+    EXPECT_EQ(probe()->renderCount(), first + 1);
 }
 
 }  // namespace

@@ -41,8 +41,20 @@ void Canvas::SetInterfaceScale(float scale) {
     interfaceScale = std::isfinite(scale) ? std::clamp(scale, MinInterfaceScale, MaxInterfaceScale) : 1.0f;
 }
 
+float Canvas::EffectiveInterfaceScale() const {
+    if (scaleMode != CanvasScaleMode::ScaleWithScreenSize || minimumScaledHeight <= 0.0f) return interfaceScale;
+    const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+    const float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
+    const float rh = referenceResolution.y > 0.0f ? referenceResolution.y : sh;
+    const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    const float logW = std::log2(sw / rw), logH = std::log2(sh / rh);
+    const float base = std::exp2(logW + (logH - logW) * m);
+    const float room = sh / (base * minimumScaledHeight);  // the largest scale that keeps the height
+    return std::min(interfaceScale, std::max(room, MinInterfaceScale));
+}
+
 float Canvas::scaleFactor() const {
-    const float player = interfaceScale;
+    const float player = EffectiveInterfaceScale();
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return (constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f) * player;
     const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
     const float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
@@ -154,6 +166,7 @@ void ResetCanvasState() {
     g_order = OrderCache{};
     ++g_canvasVersion;
     Canvas::interfaceScale = 1.0f;
+    Canvas::minimumScaledHeight = 0.0f;
 }
 }  // namespace ui_detail
 

@@ -45,6 +45,11 @@ public:
     static constexpr float MaxInterfaceScale = 2.0f;
     static inline float interfaceScale = 1.0f;
     static void SetInterfaceScale(float scale);
+    // The interface scale never makes a screen-scaled root canvas shorter than this many units (0: no
+    // limit), so that fixed layouts keep fitting the screen; the game sets it from its layouts' needs.
+    static inline float minimumScaledHeight = 0.0f;
+    // The interface scale a root canvas uses on the current screen (interfaceScale, limited as above).
+    float EffectiveInterfaceScale() const;
 
     // Screen pixels per canvas unit for the current screen (see above).
     float scaleFactor() const;
