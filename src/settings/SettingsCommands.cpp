@@ -67,4 +67,10 @@ void Pref(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
 
 }  // namespace
 
-void RegisterSettingsCommands() { Console::Register("pref", kPrefUsage, Pref); }
+void RegisterSettingsCommands() {
+    Console::Register("pref", kPrefUsage,
+                      "testing aid: prints a stored setting (its value and type), or stores VALUE under KEY and "
+                      "flushes the store; a value keeps the stored type, a new key takes an integer for a whole "
+                      "number and a float otherwise (the options read them at the next start)",
+                      Pref);
+}

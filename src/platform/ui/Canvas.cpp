@@ -14,12 +14,12 @@ namespace engine {
 
 namespace {
 std::vector<Canvas*>& LiveCanvases() {
-    static std::vector<Canvas*> v;
-    return v;
+    static auto* v = new std::vector<Canvas*>();  // never destroyed, as the world
+    return *v;
 }
 std::vector<SafeArea*>& LiveSafeAreas() {
-    static std::vector<SafeArea*> v;
-    return v;
+    static auto* v = new std::vector<SafeArea*>();
+    return *v;
 }
 unsigned long long g_canvasVersion = 1;
 
@@ -41,28 +41,26 @@ void Canvas::SetInterfaceScale(float scale) {
     interfaceScale = std::isfinite(scale) ? std::clamp(scale, MinInterfaceScale, MaxInterfaceScale) : 1.0f;
 }
 
-float Canvas::EffectiveInterfaceScale() const {
-    if (scaleMode != CanvasScaleMode::ScaleWithScreenSize || minimumScaledHeight <= 0.0f) return interfaceScale;
+float Canvas::ScreenScale() const {
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f;
     const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
-    const float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
-    const float rh = referenceResolution.y > 0.0f ? referenceResolution.y : sh;
+    float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
+    float rh = referenceResolution.y > 0.0f ? referenceResolution.y : sh;
+    if (turnWithScreen && (sh > sw) != (rh > rw)) std::swap(rw, rh);
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float logW = std::log2(sw / rw), logH = std::log2(sh / rh);
-    const float base = std::exp2(logW + (logH - logW) * m);
-    const float room = sh / (base * minimumScaledHeight);  // the largest scale that keeps the height
-    return std::min(interfaceScale, std::max(room, MinInterfaceScale));
+    return std::max(std::exp2(logW + (logH - logW) * m), minScaleFactor);
 }
 
-float Canvas::scaleFactor() const {
-    const float player = EffectiveInterfaceScale();
-    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return (constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f) * player;
-    const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
-    const float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
-    const float rh = referenceResolution.y > 0.0f ? referenceResolution.y : sh;
-    const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    const float logW = std::log2(sw / rw), logH = std::log2(sh / rh);
-    return std::exp2(logW + (logH - logW) * m) * player;
+float Canvas::EffectiveInterfaceScale() const {
+    // Shrinking always fits; growing stops where the canvas would get shorter than the minimum.
+    if (interfaceScale <= 1.0f || scaleMode != CanvasScaleMode::ScaleWithScreenSize || minimumScaledHeight <= 0.0f)
+        return interfaceScale;
+    const float room = static_cast<float>(Screen::height()) / (ScreenScale() * minimumScaledHeight);
+    return std::min(interfaceScale, std::max(room, 1.0f));
 }
+
+float Canvas::scaleFactor() const { return ScreenScale() * EffectiveInterfaceScale(); }
 
 bool Canvas::isRootCanvas() const { return !ui_detail::HasCanvasAbove(gameObject()); }
 
@@ -110,6 +108,8 @@ void Canvas::Reflect(FieldVisitor& v) {
     v("referenceResolution", referenceResolution);
     v("matchWidthOrHeight", matchWidthOrHeight);
     v("constantScaleFactor", constantScaleFactor);
+    v("turnWithScreen", turnWithScreen);
+    v("minScaleFactor", minScaleFactor);
 }
 
 void Canvas::Awake() {

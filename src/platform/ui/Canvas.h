@@ -6,7 +6,11 @@
 //   ConstantPixelSize:   scaleFactor = constantScaleFactor;
 //   ScaleWithScreenSize: scaleFactor = 2^lerp(log2(screenW / refW), log2(screenH / refH), matchWidthOrHeight)
 //                        (0 matches the width, 1 the height, values between blend them logarithmically);
-// both times the player's interface scale (Canvas::interfaceScale, 1 = 100 %), so that every root
+//                        with turnWithScreen, a screen taller than wide takes the reference turned (its
+//                        width and height swapped), so that a portrait window gets a portrait canvas; and
+//                        the factor never falls below minScaleFactor (0: no floor), so that text stays
+//                        readable in a small window, whose canvas then has fewer units.
+// Both times the player's interface scale (Canvas::interfaceScale, 1 = 100 %), so that every root
 // canvas grows or shrinks together: its drawing, its hit rectangles and its text sizes (text is drawn
 // from the font at the scaled pixel size, so it stays crisp).
 // Canvases draw by increasing sortOrder, equal orders in hierarchy order; the event system hits them in
@@ -38,6 +42,8 @@ public:
     glm::vec2 referenceResolution{1920.0f, 1080.0f};
     float matchWidthOrHeight = 0.0f;
     float constantScaleFactor = 1.0f;
+    bool turnWithScreen = false;
+    float minScaleFactor = 0.0f;
 
     // The player's interface scale for every root canvas (class-wide; Engine::Reset sets it back to 1).
     // Kept within [MinInterfaceScale, MaxInterfaceScale].
@@ -53,6 +59,8 @@ public:
 
     // Screen pixels per canvas unit for the current screen (see above).
     float scaleFactor() const;
+    // The same without the player's interface scale.
+    float ScreenScale() const;
     // Whether no canvas is above this one.
     bool isRootCanvas() const;
     RectTransform* rectTransform() const;
