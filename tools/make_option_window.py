@@ -9,7 +9,7 @@ DIM = [0.75, 0.78, 0.84, 1]
 CONTROL = [1, 1, 1, 0.1]
 ACCENT = [0.0, 0.45, 0.70, 1]
 ROW_H = 44
-ROW_STEP = 50
+ROW_STEP = 48
 translations = []
 
 
@@ -160,7 +160,7 @@ tree = {
     ],
     "children": [{
         "name": "Page",
-        "components": [rect([0, 1], [1, 1], [0.5, 1], [0, 0], [0, 530])],
+        "components": [rect([0, 1], [1, 1], [0.5, 1], [0, 0], [0, 512])],
         "children": cols + [buttons],
     }],
 }
