@@ -801,7 +801,9 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
     glFrontFace(GL_CW);  // +Z forward: a front face winds clockwise on screen
     glDisable(GL_BLEND);
 
-    const glm::vec3 ambient = ToLinear(RenderSettings::ambientLight) * std::max(RenderSettings::ambientIntensity, 0.0f);
+    const float ambientLevel = std::max(RenderSettings::ambientIntensity, 0.0f);
+    const glm::vec3 ambient = ToLinear(RenderSettings::ambientLight) * ambientLevel +
+                              ToLinear(RenderSettings::nightAmbient) * (1.0f - std::min(ambientLevel, 1.0f));
     const glm::vec3 fogColor = ToLinear(RenderSettings::fogColor);
     const int fogMode = RenderSettings::fog ? static_cast<int>(RenderSettings::fogMode) : 0;
     const glm::vec3 fogParams(RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
@@ -898,6 +900,8 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
         glUniform3fv(I.sky.Loc("uSunDir"), 1, glm::value_ptr(sunDir));
         glUniform3fv(I.sky.Loc("uSunColor"), 1, glm::value_ptr(sunColor));
         glUniform1f(I.sky.Loc("uSkyFog"), RenderSettings::fog ? 1.0f - RenderSettings::FogFactor(view.farClip * 0.6f) : 0.0f);
+        glUniform1f(I.sky.Loc("uSkyHaze"), std::clamp(RenderSettings::skyHaze, 0.0f, 1.0f));
+        glUniform1f(I.sky.Loc("uStars"), std::clamp(RenderSettings::starVisibility, 0.0f, 1.0f));
         glBindVertexArray(I.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++RenderStats::drawCalls;
