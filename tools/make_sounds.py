@@ -311,6 +311,31 @@ def crickets(seconds=2.0):
     return normalise(out, 0.45)
 
 
+def thunder(seed, seconds, crack):
+    """Rolling thunder: a low rumble of filtered noise in a few swells; `crack` adds a sharp lightning
+    crack at the start (a strike close by)."""
+    rng = random.Random(seed)
+    n = n_samples(seconds)
+    rumble = lowpass(lowpass(noise(seconds, rng), 180.0), 260.0)
+    # Swells: the rumble rolls in two or three waves that die away.
+    swells = [(rng.uniform(0.0, 0.15), rng.uniform(0.8, 1.0))]
+    for _ in range(rng.randint(1, 2)):
+        swells.append((rng.uniform(0.4, seconds * 0.5), rng.uniform(0.45, 0.8)))
+    shape = [0.0] * n
+    for at, gain in swells:
+        start = n_samples(at)
+        env = envelope(n - start, 0.12, decay_rate=1.6)
+        for i, g in enumerate(env):
+            shape[start + i] += g * gain
+    out = [r * s for r, s in zip(rumble, shape)]
+    if crack:
+        snap = apply(highpass(noise(0.35, rng), 900.0), envelope(n_samples(0.35), 0.001, decay_rate=14.0))
+        boom = apply(sweep(90.0, 35.0, 0.8, shape=0.5), envelope(n_samples(0.8), 0.004, decay_rate=4.0))
+        mix(out, snap, 0, 0.9)
+        mix(out, boom, 0, 0.7)
+    return normalise(fade_edges(out[:n], 0.002, 0.4), 0.9)
+
+
 def electric_hum(seconds=1.0):
     # Mains hum: 50 Hz with its odd-heavy harmonics and a little buzz; whole cycles make the loop seamless.
     n = n_samples(seconds)
@@ -352,6 +377,10 @@ SOUNDS = {
     "SFX/Ambient/rain": rain,
     "SFX/Ambient/birds": birds,
     "SFX/Ambient/crickets": crickets,
+    "SFX/Trovao/1": lambda: thunder(seed=21, seconds=4.5, crack=False),
+    "SFX/Trovao/2": lambda: thunder(seed=22, seconds=5.5, crack=False),
+    "SFX/Raio/1": lambda: thunder(seed=23, seconds=4.0, crack=True),
+    "SFX/Raio/2": lambda: thunder(seed=24, seconds=4.8, crack=True),
     "SFX/Loop/electric_hum": electric_hum,
     "SFX/Loop/alarm": alarm,
 }

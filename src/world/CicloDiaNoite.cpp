@@ -81,17 +81,33 @@ float CicloDiaNoite::StarVisibility() const {
     return t <= 30.0f ? t / 30.0f : std::clamp((59.0f - t) / 29.0f, 0.0f, 1.0f);
 }
 
-void CicloDiaNoite::Start() {
-    dayManager = GetComponent<DayManager>();
-    sol = GetComponent<engine::Light>();
-    chuva = engine::FindObjectOfType<Chuva>();
+void CicloDiaNoite::Link() {
+    if (!dayManager) dayManager = GetComponent<DayManager>();
+    if (!sol) sol = GetComponent<engine::Light>();
+    if (!chuva) chuva = engine::FindObjectOfType<Chuva>();
+}
+
+// The scene's daytime sky, ambient colour and sunlight, as the scene's atmosphere set them when it woke.
+void CicloDiaNoite::Awake() {
     dayTop_ = RenderSettings::skyTopColor;
     dayHorizon_ = RenderSettings::skyHorizonColor;
     dayBottom_ = RenderSettings::skyBottomColor;
-    if (const engine::Light* sun = sol.Get()) sunColor_ = sun->color;
+    dayAmbient_ = RenderSettings::ambientLight;
+    if (const engine::Light* sun = GetComponent<engine::Light>()) {
+        sunColor_ = sun->color;
+        sunShadowStrength_ = sun->shadowStrength;
+    }
+}
+
+void CicloDiaNoite::Start() {
+    Link();
+    if (const engine::Light* m = moon.Get()) moonShadowStrength_ = m->shadowStrength;
     RenderSettings::nightAmbient = nightAmbient;
-    StartRoutine(SunRoutine());
-    StartRoutine(LoadCheck());
+    if (!routinesStarted_) {
+        StartRoutine(SunRoutine());
+        StartRoutine(LoadCheck());
+        routinesStarted_ = true;
+    }
     ApplyLook();
 }
 
@@ -146,6 +162,8 @@ void CicloDiaNoite::ApplyLook() {
             sky = {sky.top + lift, sky.horizon + lift, sky.bottom + lift};
         }
     }
+    // The ambient light takes on some of the sky's colour (warm at dawn and dusk).
+    RenderSettings::ambientLight = glm::mix(dayAmbient_, sky.horizon, 0.3f);
     RenderSettings::skyTopColor = sky.top;
     RenderSettings::skyHorizonColor = sky.horizon;
     RenderSettings::skyBottomColor = sky.bottom;
@@ -156,21 +174,25 @@ void CicloDiaNoite::ApplyLook() {
     const float daylight = Smooth(-0.04f, 0.14f, elevation);
     float sunLevel = 0.0f;
     if (engine::Light* sun = sol.Get()) {
-        sunLevel = sunIntensity * daylight * (1.0f - 0.6f * wet);
+        sunLevel = sunIntensity * daylight * (1.0f - 0.75f * wet);
         sun->intensity = sunLevel;
+        // Shadows of a sun at the horizon would streak across the whole island: they soften away.
+        sun->shadowStrength = sunShadowStrength_ * Smooth(0.04f, 0.22f, elevation) * (1.0f - 0.5f * wet);
         sun->color = glm::mix(glm::vec3(1.0f, 0.56f, 0.32f), sunColor_, Smooth(0.0f, 0.35f, elevation));
     }
     float moonLevel = 0.0f;
     if (engine::Light* m = moon.Get()) {
-        moonLevel = moonIntensity * Smooth(-0.04f, 0.14f, -elevation) * (1.0f - 0.6f * wet);
+        moonLevel = moonIntensity * Smooth(-0.04f, 0.14f, -elevation) * (1.0f - 0.75f * wet);
         m->intensity = moonLevel;
+        m->shadowStrength = moonShadowStrength_ * Smooth(0.04f, 0.22f, -elevation);
     }
     if (moon && moonLevel > sunLevel) RenderSettings::sun = moon;
     else if (sol) RenderSettings::sun = sol;
 
     // Fog takes the colour of the sky's light (white by day, grey-blue at night).
     const float sky01 = std::clamp(Luma(sky.horizon) * 1.4f, 0.0f, 1.0f);
-    RenderSettings::fogColor = glm::mix(sky.horizon, glm::vec3(1.0f), 0.55f * sky01);
+    const glm::vec3 mist = glm::min(sky.horizon * 1.6f + glm::vec3(0.08f), glm::vec3(1.0f));
+    RenderSettings::fogColor = glm::mix(mist, glm::vec3(1.0f), 0.55f * sky01);
     RenderSettings::skyHaze = skyFogImage;
     RenderSettings::nightAmbient = nightAmbient;
     RenderSettings::starVisibility = StarVisibility() * (1.0f - wet) * (1.0f - skyFogImage) * (1.0f - daylight);
@@ -402,7 +424,8 @@ void CicloDiaNoite::SnapToClock() {
     skyFog_ = {};
     starStartTime = 0.0f;
     StartRoutine(SunRoutine());
-    if (!audioSource && LoadGame::LoadingGame) StartRoutine(LoadCheck());
+    if (!audioSource) StartRoutine(LoadCheck());
+    routinesStarted_ = true;
 
     const bool night = clock->noite;
     const Chuva* rain = chuva.Get();

@@ -55,6 +55,7 @@ public:
     glm::vec3 nightAmbient{0.09f, 0.12f, 0.22f};  // the light left when the ambient is down at night
 
     void Reflect(engine::FieldVisitor& v) override;
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -77,6 +78,8 @@ public:
     // Puts light, fog, stars, background and ambient sound in the state they have at the clock's time
     // (the console's `time`): running fades are dropped.
     void SnapToClock();
+    // Takes the clock, the sun and the rain controller when they are not taken yet.
+    void Link();
     // How much the stars show now, 0 … 1.
     float StarVisibility() const;
     // Whether a rain is requested or falling.
@@ -100,5 +103,9 @@ private:
     // The scene's daytime sky (taken when the presentation starts).
     glm::vec3 dayTop_{0.30f, 0.55f, 0.86f}, dayHorizon_{0.80f, 0.88f, 0.95f}, dayBottom_{0.55f, 0.70f, 0.80f};
     glm::vec3 sunColor_{1.0f, 0.95f, 0.86f};
+    glm::vec3 dayAmbient_{0.66f, 0.74f, 0.86f};
+    float sunShadowStrength_ = 0.75f;
+    float moonShadowStrength_ = 0.55f;
     engine::RoutineHandle skyFog_;
+    bool routinesStarted_ = false;
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -58,12 +59,19 @@ std::string DayManager::HourLabel(float t) {
 
 double DayManager::AbsoluteMinutes() const { return static_cast<double>(dia - 1) * 1440.0 + horario; }
 
+void DayManager::Link() {
+    if (!chuva)
+        if (engine::GameObject* obj = ObjChuva.Get()) chuva = obj->GetComponent<Chuva>();
+    if (!diaNoite) diaNoite = GetComponent<CicloDiaNoite>();
+    if (CicloDiaNoite* show = diaNoite.Get()) show->Link();
+}
+
 void DayManager::Start() {
     engine::Device::SetKeepAwake(true);
-    if (engine::GameObject* obj = ObjChuva.Get()) chuva = obj->GetComponent<Chuva>();
+    Link();
     if (!chuva) engine::Log::Warning("Objeto chuva faltando");
-    diaNoite = GetComponent<CicloDiaNoite>();
-    forecast_ = StartRoutine(PrevisaoTempo());
+    // Weather forced before the clock started holds until the next forecast.
+    if (!forced_) forecast_ = StartRoutine(PrevisaoTempo());
     if (engine::Text* t = _DisplayDias.Get()) t->SetText(fmt::format("Day {}", dia));
     DayMan();
 }
@@ -89,41 +97,47 @@ void DayManager::DayMan() {
         horario -= 1440.0f;  // what a long step ran past midnight counts for the new day
         forecast_ = StartRoutine(PrevisaoTempo());
         if (engine::Text* t = _DisplayDias.Get()) t->SetText(fmt::format("Day {}", dia));
-        zero = "";
+        SetZero(false);
     } else if (m >= 360 && m < 420) {
         if (noite) {
             _dia = true;
             noite = false;
             if (show) show->Amanhecer();
         }
-        zero = "0";
+        SetZero(true);
     } else if (m >= 480 && m < 540) {
         if (neblina) {
             if (show) show->FimNeblina();
             neblina = false;
         }
-        zero = "0";
+        SetZero(true);
     } else if (m >= 1080 && m < 1140) {
         if (!noite) {
             _dia = false;
             noite = true;
             if (show) show->Anoitecer();
         }
-        zero = "";
+        SetZero(false);
     } else if (m >= 180 && m < 240) {
         if (!neblina) {
             if (show) show->IniciaNeblina();
             neblina = true;
         }
-        zero = "0";
+        SetZero(true);
     } else {
-        zero = m < 600 ? "0" : "";
+        SetZero(m < 600);
     }
     if (engine::Text* t = _DisplayHorario.Get()) {
         const int mm = static_cast<int>(horario);
         std::string label = fmt::format("{}{}:{:02}", zero, mm / 60, mm % 60);
         if (t->text != label) t->SetText(std::move(label));
     }
+}
+
+void DayManager::SetZero(bool on) {
+    if (on == !zero.empty()) return;
+    zero.clear();
+    if (on) zero.push_back('0');
 }
 
 void DayManager::SetIcon(const std::string& sprite) {
@@ -193,31 +207,49 @@ engine::Routine DayManager::IniciaChuva(int duracao, int inicio) {
 // ---------------------------------------------------------------------------------------------------
 // Save record
 
+namespace {
+
+// The record is written field by field at fixed offsets.
+class RecordWriter {
+public:
+    template <class T>
+    void Put(T v) {
+        std::memcpy(bytes_.data() + at_, &v, sizeof v);  // the targets are little-endian
+        at_ += sizeof v;
+    }
+    void PutBool(bool v) { Put<uint8_t>(v ? 1 : 0); }
+    std::vector<uint8_t> Bytes() const { return {bytes_.begin(), bytes_.end()}; }
+
+private:
+    std::array<uint8_t, DayManager::kRecordSize> bytes_{};
+    size_t at_ = 0;
+};
+
+}  // namespace
+
 std::vector<uint8_t> DayManager::GetDataToSave() const {
-    using namespace SaveBytes;
-    std::vector<uint8_t> out;
-    out.reserve(kRecordSize);
+    RecordWriter out;
     const CicloDiaNoite* show = diaNoite.Get();
     const Chuva* rain = chuva.Get();
-    PutBool(out, noite);
-    PutBool(out, _dia);
-    Put<float>(out, horario);
-    Put<int32_t>(out, duracaoChuva);
-    Put<int32_t>(out, horarioInicio);
-    Put<int32_t>(out, relampagosHora);
-    Put<int32_t>(out, raios2Horas);
-    Put<float>(out, engine::RenderSettings::ambientIntensity);
-    PutBool(out, engine::RenderSettings::fog);
-    Put<float>(out, engine::RenderSettings::fogDensity);
-    Put<float>(out, show ? show->skyFogImage : 0.0f);
-    PutBool(out, show ? show->renderCameraBackground.x >= 0.6f : true);
+    out.PutBool(noite);
+    out.PutBool(_dia);
+    out.Put<float>(horario);
+    out.Put<int32_t>(duracaoChuva);
+    out.Put<int32_t>(horarioInicio);
+    out.Put<int32_t>(relampagosHora);
+    out.Put<int32_t>(raios2Horas);
+    out.Put<float>(engine::RenderSettings::ambientIntensity);
+    out.PutBool(engine::RenderSettings::fog);
+    out.Put<float>(engine::RenderSettings::fogDensity);
+    out.Put<float>(show ? show->skyFogImage : 0.0f);
+    out.PutBool(show ? show->renderCameraBackground.x >= 0.6f : true);
     const engine::ParticleSystem* stars = show ? show->estrelas.Get() : nullptr;
-    PutBool(out, stars && stars->isPlaying());
-    Put<float>(out, stars ? stars->time() : 0.0f);
+    out.PutBool(stars && stars->isPlaying());
+    out.Put<float>(stars ? stars->time() : 0.0f);
     const engine::ParticleSystem* drops = rain ? rain->_Chuva.Get() : nullptr;
-    PutBool(out, drops && drops->isPlaying());
-    Put<float>(out, drops ? drops->time() : 0.0f);
-    return out;
+    out.PutBool(drops && drops->isPlaying());
+    out.Put<float>(drops ? drops->time() : 0.0f);
+    return out.Bytes();
 }
 
 namespace {
@@ -262,9 +294,8 @@ int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
     RenderSettings::fogColor = glm::vec3(1.0f);
     RenderSettings::fogMode = engine::FogMode::ExponentialSquared;
     RenderSettings::fogDensity = std::isfinite(fogDensity) ? std::max(fogDensity, 0.0f) : 0.0f;
-    CicloDiaNoite* show = diaNoite ? diaNoite.Get() : GetComponent<CicloDiaNoite>();
-    if (!chuva)
-        if (engine::GameObject* obj = ObjChuva.Get()) chuva = obj->GetComponent<Chuva>();
+    Link();
+    CicloDiaNoite* show = diaNoite.Get();
     if (show) {
         show->skyFogImage = std::isfinite(skyFog) ? std::clamp(skyFog, 0.0f, 1.0f) : 0.0f;
         show->renderCameraBackground = bright ? glm::vec4(1, 1, 1, 0) : glm::vec4(0, 0, 0, 0);
@@ -304,6 +335,7 @@ int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
 // Testing aids
 
 void DayManager::SetTime(float minutes) {
+    Link();
     horario = std::clamp(minutes, 0.0f, 1439.99f);
     const int hour = CurrentHour();
     noite = hour < 6 || hour >= 18;
@@ -314,6 +346,8 @@ void DayManager::SetTime(float minutes) {
 }
 
 void DayManager::ForceWeather(Weather weather) {
+    Link();
+    forced_ = true;
     forecast_.Stop();
     rain_.Stop();
     qualHorario = -1;

@@ -91,10 +91,16 @@ public:
     // The clock of the scene, if any (a cheap repeated lookup).
     static DayManager* Current();
 
+    // Takes the rain controller and the presentation when they are not taken yet (at start, or when a
+    // testing aid comes first).
+    void Link();
+
 private:
     void Advance(float minutes);
     void SetIcon(const std::string& sprite);
+    void SetZero(bool on);
     void StartStorm();
     engine::RoutineHandle forecast_;
     engine::RoutineHandle rain_;
+    bool forced_ = false;
 };
