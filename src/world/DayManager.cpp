@@ -94,6 +94,7 @@ void DayManager::DayMan() {
     const int m = static_cast<int>(horario);
     if (m >= 1440) {
         ++dia;
+        ++fired.newDay;
         horario -= 1440.0f;  // what a long step ran past midnight counts for the new day
         forecast_ = StartRoutine(PrevisaoTempo());
         if (engine::Text* t = _DisplayDias.Get()) t->SetText(fmt::format("Day {}", dia));
@@ -102,11 +103,13 @@ void DayManager::DayMan() {
         if (noite) {
             _dia = true;
             noite = false;
+            ++fired.dawn;
             if (show) show->Amanhecer();
         }
         SetZero(true);
     } else if (m >= 480 && m < 540) {
         if (neblina) {
+            ++fired.fogEnd;
             if (show) show->FimNeblina();
             neblina = false;
         }
@@ -115,11 +118,13 @@ void DayManager::DayMan() {
         if (!noite) {
             _dia = false;
             noite = true;
+            ++fired.dusk;
             if (show) show->Anoitecer();
         }
         SetZero(false);
     } else if (m >= 180 && m < 240) {
         if (!neblina) {
+            ++fired.fog;
             if (show) show->IniciaNeblina();
             neblina = true;
         }

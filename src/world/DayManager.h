@@ -54,6 +54,11 @@ public:
     int32_t chanceChuva = 0;
     int32_t qualHorario = -1;
     bool jaIniciou = false;  // the day's storm has been announced
+    // How often each fixed event has fired since the clock was made (diagnostics).
+    struct Fired {
+        int fog = 0, dawn = 0, fogEnd = 0, dusk = 0, newDay = 0;
+    };
+    Fired fired;
 
     // The current hour (0 … 23) and minute of horario, truncated.
     int CurrentHour() const;
