@@ -3,6 +3,8 @@
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "ui/Notification.h"
+#include "ui/OverviewHistory.h"
+#include "ui/OverviewPanel.h"
 #include "ui/ScreenNotch.h"
 #include "ui/Show_HideLeftMenu.h"
 #include "ui/UIPanelItem.h"
@@ -12,6 +14,7 @@
 
 void RegisterUi() {
     engine::RegisterComponent<Notification>();
+    engine::RegisterComponent<OverviewPanel>();
     engine::RegisterComponent<ScreenNotch>();
     engine::RegisterComponent<Show_HideLeftMenu>();
     engine::RegisterComponent<UIPanelItem>();
@@ -20,6 +23,7 @@ void RegisterUi() {
     engine::RegisterComponent<WindowManager>();
     engine::Engine::RegisterStaticReset(UiSkin::ResetStatics);
     engine::Engine::RegisterStaticReset(Notification::ResetStatics);
+    engine::Engine::RegisterStaticReset(OverviewHistory::ResetStatics);
     RegisterUiCommands();
     RegisterUiState();
 }
