@@ -3,12 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-#include "energy/SaveBytes.h"
+#include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Device.h"
@@ -212,49 +211,31 @@ engine::Routine DayManager::IniciaChuva(int duracao, int inicio) {
 // ---------------------------------------------------------------------------------------------------
 // Save record
 
-namespace {
-
-// The record is written field by field at fixed offsets.
-class RecordWriter {
-public:
-    template <class T>
-    void Put(T v) {
-        std::memcpy(bytes_.data() + at_, &v, sizeof v);  // the targets are little-endian
-        at_ += sizeof v;
-    }
-    void PutBool(bool v) { Put<uint8_t>(v ? 1 : 0); }
-    std::vector<uint8_t> Bytes() const { return {bytes_.begin(), bytes_.end()}; }
-
-private:
-    std::array<uint8_t, DayManager::kRecordSize> bytes_{};
-    size_t at_ = 0;
-};
-
-}  // namespace
-
 std::vector<uint8_t> DayManager::GetDataToSave() const {
-    RecordWriter out;
+    using namespace SaveBytes;
+    std::vector<uint8_t> out;
+    out.reserve(kRecordSize);
     const CicloDiaNoite* show = diaNoite.Get();
     const Chuva* rain = chuva.Get();
-    out.PutBool(noite);
-    out.PutBool(_dia);
-    out.Put<float>(horario);
-    out.Put<int32_t>(duracaoChuva);
-    out.Put<int32_t>(horarioInicio);
-    out.Put<int32_t>(relampagosHora);
-    out.Put<int32_t>(raios2Horas);
-    out.Put<float>(engine::RenderSettings::ambientIntensity);
-    out.PutBool(engine::RenderSettings::fog);
-    out.Put<float>(engine::RenderSettings::fogDensity);
-    out.Put<float>(show ? show->skyFogImage : 0.0f);
-    out.PutBool(show ? show->renderCameraBackground.x >= 0.6f : true);
+    PutBool(out, noite);
+    PutBool(out, _dia);
+    Put<float>(out, horario);
+    Put<int32_t>(out, duracaoChuva);
+    Put<int32_t>(out, horarioInicio);
+    Put<int32_t>(out, relampagosHora);
+    Put<int32_t>(out, raios2Horas);
+    Put<float>(out, engine::RenderSettings::ambientIntensity);
+    PutBool(out, engine::RenderSettings::fog);
+    Put<float>(out, engine::RenderSettings::fogDensity);
+    Put<float>(out, show ? show->skyFogImage : 0.0f);
+    PutBool(out, show ? show->renderCameraBackground.x >= 0.6f : true);
     const engine::ParticleSystem* stars = show ? show->estrelas.Get() : nullptr;
-    out.PutBool(stars && stars->isPlaying());
-    out.Put<float>(stars ? stars->time() : 0.0f);
+    PutBool(out, stars && stars->isPlaying());
+    Put<float>(out, stars ? stars->time() : 0.0f);
     const engine::ParticleSystem* drops = rain ? rain->_Chuva.Get() : nullptr;
-    out.PutBool(drops && drops->isPlaying());
-    out.Put<float>(drops ? drops->time() : 0.0f);
-    return out.Bytes();
+    PutBool(out, drops && drops->isPlaying());
+    Put<float>(out, drops ? drops->time() : 0.0f);
+    return out;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "energy/SolarTechnology.h"
 #include "platform/Audio.h"
 #include "platform/Console.h"
+#include "support/ConsoleCapture.h"
 #include "platform/Device.h"
 #include "platform/Particles.h"
 #include "platform/Random.h"
@@ -290,12 +291,8 @@ TEST_F(WorldTest, ATurbinesOutputFollowsTheWind) {
     auto* central = energytest::Bought<ElectricCentral>("ElectricCentral", {20, 0, 0});
     for (int port = 0; port < turbine->GetMaxOutputConnections(); ++port) energytest::Link(turbine, central);
     Step();
-    Capture console;
-    auto run = [&](const std::string& line) {
-        std::string error;
-        const bool ok = engine::Console::Execute(line, console, [&](std::string_view e) { error = e; });
-        EXPECT_TRUE(ok) << error;
-    };
+    ConsoleCapture console;
+    auto run = [&](const std::string& line) { console.Run(line); };
     struct Case {
         const char* line;
         float perTick;
@@ -370,8 +367,8 @@ TEST_F(WorldTest, TheDayRecordIs46BytesAndReadsBackWhatWasSaved) {
     LoadGame::LoadingGame = false;
     World w = BuildWorld();
     Step();
-    std::vector<uint8_t> file{9, 9, 9};
-    file.insert(file.end(), saved.begin(), saved.end());
+    std::vector<uint8_t> file(3 + saved.size(), 9);  // the record after three bytes of something else
+    std::copy(saved.begin(), saved.end(), file.begin() + 3);
     EXPECT_EQ(w.clock->LoadSavedData(file, 3), 3 + DayManager::kRecordSize);
     std::vector<uint8_t> again = w.clock->GetDataToSave();
     // The stars were paused at the saved moment: they play for half a second to stand still again.
@@ -398,11 +395,10 @@ TEST_F(WorldTest, TheDayRecordIs46BytesAndReadsBackWhatWasSaved) {
 TEST_F(WorldTest, ConsoleSetsTheClockTheWeatherAndTheWindAndRefusesBadInput) {
     World w = BuildWorld();
     Step();
-    Capture console;
+    ConsoleCapture console;
     auto run = [&](const std::string& line) {
-        std::string error;
-        const bool ok = engine::Console::Execute(line, console, [&](std::string_view e) { error = e; });
-        return ok ? std::string() : error;
+        console.Run(line);
+        return std::string();
     };
     EXPECT_EQ(run("time 18:30"), "");
     nlohmann::json state = GameState::Build();
@@ -437,7 +433,7 @@ TEST_F(WorldTest, ConsoleSetsTheClockTheWeatherAndTheWindAndRefusesBadInput) {
                          "wind fast", "wind 10 north", "wind auto 3"};
     const float speed = WindControl::windSpeed;
     const float clock = w.clock->horario;
-    for (const char* line : bad) EXPECT_NE(run(line), "") << line;
+    for (const char* line : bad) EXPECT_NE(console.Error(line), "") << line;
     EXPECT_EQ(WindControl::windSpeed, speed) << "bad input changes nothing";
     EXPECT_EQ(w.clock->horario, clock);
 }
