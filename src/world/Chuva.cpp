@@ -9,19 +9,24 @@
 #include "platform/Particles.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
-#include "platform/SceneLookup.h"
 #include "platform/Time.h"
 #include "world/WorldRandom.h"
 
 namespace {
 
-engine::SceneLookup<Chuva> g_current;
-
 constexpr float kBoltSeconds = 0.1f;
 
 }  // namespace
 
-Chuva* Chuva::Current() { return g_current.Get(); }
+engine::Ref<Chuva> Chuva::current_;
+
+void Chuva::OnEnable() {
+    if (!current_) current_ = this;
+}
+
+void Chuva::OnDisable() {
+    if (current_ == this) current_.Reset();
+}
 
 void Chuva::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);

@@ -49,6 +49,8 @@ public:
     float SinceFlash() const;
 
     void Reflect(engine::FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
     void OnApplicationQuit() override;
@@ -63,9 +65,12 @@ public:
     // The "Rain SFX" player at the lightning light, volume 0 … 0.4, looping, playing.
     engine::AudioSource* CreateRainSound(float volume);
 
-    static Chuva* Current();
+    // The rain controller of the scene, if any: the first enabled one.
+    static Chuva* Current() { return current_.Get(); }
+    static void ResetStatics() { current_.Reset(); }
 
 private:
+    static engine::Ref<Chuva> current_;
     void FollowCamera();
     void DrawBolt(glm::vec3 top, glm::vec3 ground);
     double lastFlash_ = -1e9;

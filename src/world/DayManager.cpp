@@ -15,7 +15,6 @@
 #include "platform/Particles.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
-#include "platform/SceneLookup.h"
 #include "platform/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -23,13 +22,15 @@
 #include "world/CicloDiaNoite.h"
 #include "world/WorldRandom.h"
 
-namespace {
+engine::Ref<DayManager> DayManager::current_;
 
-engine::SceneLookup<DayManager> g_current;
+void DayManager::OnEnable() {
+    if (!current_) current_ = this;
+}
 
-}  // namespace
-
-DayManager* DayManager::Current() { return g_current.Get(); }
+void DayManager::OnDisable() {
+    if (current_ == this) current_.Reset();
+}
 
 void DayManager::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);

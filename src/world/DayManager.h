@@ -70,6 +70,8 @@ public:
     double AbsoluteMinutes() const;
 
     void Reflect(engine::FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
 
@@ -93,14 +95,16 @@ public:
     enum class Weather { Dry, Rain, Storm };
     void ForceWeather(Weather weather);
 
-    // The clock of the scene, if any (a cheap repeated lookup).
-    static DayManager* Current();
+    // The clock of the scene, if any: the first enabled one.
+    static DayManager* Current() { return current_.Get(); }
+    static void ResetStatics() { current_.Reset(); }
 
     // Takes the rain controller and the presentation when they are not taken yet (at start, or when a
     // testing aid comes first).
     void Link();
 
 private:
+    static engine::Ref<DayManager> current_;
     void Advance(float minutes);
     void SetIcon(const std::string& sprite);
     void SetZero(bool on);

@@ -28,6 +28,8 @@ void RegisterWorld() {
     engine::RegisterComponent<WaterWheelTechnology>();
     engine::Engine::RegisterStaticReset(WindControl::ResetStatics);
     engine::Engine::RegisterStaticReset(RiverController::ResetStatics);
+    engine::Engine::RegisterStaticReset(DayManager::ResetStatics);
+    engine::Engine::RegisterStaticReset(Chuva::ResetStatics);
     engine::Engine::RegisterStaticReset([] { CicloDiaNoite::sunUpdateRateInSec = 2.0f; });
     RegisterWorldCommands();
     RegisterWorldState();

@@ -222,6 +222,7 @@ TEST_F(WorldTest, TheForecastAnnouncesTheStormTwoHoursAheadRainsAtItsHourAndStop
     EXPECT_EQ(w.clock->duracaoChuva, duration);
     RunSeconds(30);  // dimming (10 s by day), then the drops ramp up
     EXPECT_TRUE(w.rain->IsRaining());
+    EXPECT_GT(w.drops->particleCount(), 300);
     EXPECT_LE(engine::RenderSettings::ambientIntensity, Chuva::kAmbientTarget + 0.01f);
 
     const int end = (start + duration) % 24;
