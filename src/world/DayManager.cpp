@@ -7,7 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/GameManager.h"
 #include "persistence/SaveBytes.h"
+#include "settings/Localisation.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Device.h"
@@ -72,7 +74,6 @@ void DayManager::Start() {
     if (!chuva) engine::Log::Warning("Objeto chuva faltando");
     // Weather forced before the clock started holds until the next forecast.
     if (!forced_) forecast_ = StartRoutine(PrevisaoTempo());
-    if (engine::Text* t = _DisplayDias.Get()) t->SetText(fmt::format("Day {}", dia));
     DayMan();
 }
 
@@ -97,7 +98,6 @@ void DayManager::DayMan() {
         ++fired.newDay;
         horario -= 1440.0f;  // what a long step ran past midnight counts for the new day
         forecast_ = StartRoutine(PrevisaoTempo());
-        if (engine::Text* t = _DisplayDias.Get()) t->SetText(fmt::format("Day {}", dia));
         SetZero(false);
     } else if (m >= 360 && m < 420) {
         if (noite) {
@@ -132,6 +132,12 @@ void DayManager::DayMan() {
     } else {
         SetZero(m < 600);
     }
+    // The day label follows the day counter and the language.
+    if (engine::Text* t = _DisplayDias.Get(); t && (dia != shownDay_ || GameManager::language != shownLanguage_)) {
+        shownDay_ = dia;
+        shownLanguage_ = GameManager::language;
+        t->SetText(fmt::format("{} {}", Localisation::Choose("Dia", "Day", "Día"), dia));
+    }
     if (engine::Text* t = _DisplayHorario.Get()) {
         const int mm = static_cast<int>(horario);
         std::string label = fmt::format("{}{}:{:02}", zero, mm / 60, mm % 60);
@@ -159,12 +165,17 @@ engine::Routine DayManager::PrevisaoTempo() {
     qualHorario = -1;
     if (engine::Text* t = _DisplayPrevisaoTempo.Get()) t->SetText(fmt::format("{}%", chanceChuva));
     co_await engine::WaitSeconds(1.0);
-    if (WorldRandom::Range(0, 100) > chanceChuva) co_return;
+    // One reseed from the wall clock's millisecond, then the draws in turn. (Reseeding before each draw
+    // within the same millisecond would make every draw the first of one seed: the roll, the start hour,
+    // the duration and the storm would all follow one number, and a rain on a day of small chance would
+    // always start at once, unannounced.)
+    WorldRandom::Reseed();
+    if (engine::Random::Range(0, 100) > chanceChuva) co_return;
     const int rolledHour = CurrentHour();
-    const int start = WorldRandom::Range(rolledHour, 23);
-    const int duracao = WorldRandom::Range(3, 12);
-    relampagosHora = WorldRandom::Range(1, 15);
-    raios2Horas = WorldRandom::Range(0, 2);
+    const int start = engine::Random::Range(rolledHour, 23);
+    const int duracao = engine::Random::Range(3, 12);
+    relampagosHora = engine::Random::Range(1, 15);
+    raios2Horas = engine::Random::Range(0, 2);
     qualHorario = start;
     engine::Log::Info("Vai Chover HJ!! Horario: {} Duração: {}", start, duracao);
     if (CicloDiaNoite* show = diaNoite.Get()) show->AudioFadeOut(show->audioSource);

@@ -112,4 +112,6 @@ private:
     engine::RoutineHandle forecast_;
     engine::RoutineHandle rain_;
     bool forced_ = false;
+    int32_t shownDay_ = -1;
+    int shownLanguage_ = -1;
 };

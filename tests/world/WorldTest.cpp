@@ -175,31 +175,41 @@ TEST_F(WorldTest, ASolarChainEarnsByDayAndNothingAtNightAcrossDuskAndDawn) {
     EXPECT_FLOAT_EQ(earned(), 50.0f);
 }
 
-// A wall-clock millisecond whose reseeded draws give a rain that starts at least two hours after `hour`
-// (the roll itself is made to succeed: the shown chance is set to 99 %).
-int RainyMillisecond(int hour) {
-    for (int ms = 0; ms < 1000; ++ms) {
-        engine::Random::InitState(ms);
-        if (engine::Random::Range(hour, 23) >= hour + 2) return ms;
-    }
-    return -1;
-}
-int FirstDraw(int ms, int lo, int hi) {
+// The forecast's draws for a wall-clock millisecond: one reseed, then the roll, the start hour, the
+// duration, the flash rate and the strike rate in turn.
+struct Forecast {
+    int roll, start, duration, flashes, strikes;
+};
+Forecast DrawsOf(int ms, int hour) {
     engine::Random::InitState(ms);
-    return engine::Random::Range(lo, hi);
+    Forecast f{};
+    f.roll = engine::Random::Range(0, 100);
+    f.start = engine::Random::Range(hour, 23);
+    f.duration = engine::Random::Range(3, 12);
+    f.flashes = engine::Random::Range(1, 15);
+    f.strikes = engine::Random::Range(0, 2);
+    return f;
+}
+// A millisecond whose forecast starts its rain at least two hours after `hour` (the roll itself is made to
+// succeed: the shown chance is set to 99 %).
+int RainyMillisecond(int hour) {
+    for (int ms = 0; ms < 1000; ++ms)
+        if (DrawsOf(ms, hour).start >= hour + 2) return ms;
+    return -1;
 }
 
 TEST_F(WorldTest, TheForecastAnnouncesTheStormTwoHoursAheadRainsAtItsHourAndStopsAtItsEnd) {
     const int ms = RainyMillisecond(6);
     ASSERT_GE(ms, 0);
-    const int start = FirstDraw(ms, 6, 23), duration = FirstDraw(ms, 3, 12);
-    const int flashes = FirstDraw(ms, 1, 15);
+    const Forecast drawn = DrawsOf(ms, 6);
+    const int start = drawn.start, duration = drawn.duration, flashes = drawn.flashes;
     FixMillisecond(ms);
     World w = BuildWorld();
     Step();
     w.clock->chanceChuva = 99;  // it rains 99 + 1 days in a hundred
     RunSeconds(1.5);            // the roll, a second after the forecast is shown
     ASSERT_EQ(w.clock->qualHorario, start);
+    EXPECT_EQ(w.clock->raios2Horas, drawn.strikes);
 
     RunUntilClock(w.clock, start - 3, 58);
     EXPECT_FALSE(w.rain->TempestadeON) << "not before its hour";
