@@ -98,7 +98,8 @@ void DayManager::DayMan() {
         ++fired.newDay;
         horario -= 1440.0f;  // what a long step ran past midnight counts for the new day
         forecast_ = StartRoutine(PrevisaoTempo());
-        SetZero(false);
+        // The new day's label is "00:…" from its first frame (not "0:00").
+        SetZero(true);
     } else if (m >= 360 && m < 420) {
         if (noite) {
             _dia = true;
@@ -177,7 +178,7 @@ engine::Routine DayManager::PrevisaoTempo() {
     relampagosHora = engine::Random::Range(1, 15);
     raios2Horas = engine::Random::Range(0, 2);
     qualHorario = start;
-    engine::Log::Info("Vai Chover HJ!! Horario: {} Duração: {}", start, duracao);
+    engine::Log::Debug("Vai Chover HJ!! Horario: {} Duração: {}", start, duracao);
     if (CicloDiaNoite* show = diaNoite.Get()) show->AudioFadeOut(show->audioSource);
     jaIniciou = false;
     // The moments on the running minute count: the start hour today, its announcement two hours before

@@ -25,6 +25,7 @@
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "world/Chuva.h"
 #include "world/CicloDiaNoite.h"
 #include "world/DayManager.h"
@@ -114,6 +115,24 @@ protected:
         RunMinutes(clock, std::fmod(target - now + 1440.0, 1440.0), dt);
     }
 };
+
+TEST_F(WorldTest, TheHourLabelHasItsLeadingZeroBefore10AndFromMidnight) {
+    World w = BuildWorld();
+    engine::Text* label = engine::GameObject::Create("Hour")->AddComponent<engine::Text>();
+    w.clock->_DisplayHorario = label;
+    Step();
+    struct Case {
+        float from;
+        const char* shown;
+    };
+    // From a moment, a little over one in-game minute on (13 frames at 1/60 s).
+    const Case cases[] = {{599.0f, "10:00"}, {539.5f, "09:00"}, {1439.5f, "00:00"}, {1079.5f, "18:00"}};
+    for (const Case& c : cases) {
+        w.clock->horario = c.from;
+        Step(13);
+        EXPECT_EQ(label->text, c.shown) << c.from;
+    }
+}
 
 TEST(DayClockLabel, HourLabelsAndTheirPrefix) {
     struct Case {
