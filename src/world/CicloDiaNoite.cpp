@@ -195,7 +195,9 @@ void CicloDiaNoite::ApplyLook() {
     RenderSettings::fogColor = glm::mix(mist, glm::vec3(1.0f), 0.55f * sky01);
     RenderSettings::skyHaze = skyFogImage;
     RenderSettings::nightAmbient = nightAmbient;
-    RenderSettings::starVisibility = StarVisibility() * (1.0f - wet) * (1.0f - skyFogImage) * (1.0f - daylight);
+    // Stars only once the sun is well down.
+    const float dark = Smooth(0.05f, -0.10f, elevation);
+    RenderSettings::starVisibility = StarVisibility() * (1.0f - wet) * (1.0f - skyFogImage) * dark;
     if (engine::Camera* cam = renderCameraColor.Get()) cam->backgroundColor = renderCameraBackground;
 }
 
