@@ -247,7 +247,7 @@ def notification():
     return normalise(fade_edges(out), 0.65)
 
 
-def rain(seconds=2.2):
+def rain(seconds=6.0):
     rng = random.Random(7)
     fade = n_samples(0.4)
     total = n_samples(seconds) + fade
@@ -266,7 +266,7 @@ def rain(seconds=2.2):
     return normalise(seamless(out, n_samples(seconds), fade), 0.6)
 
 
-def birds(seconds=2.2):
+def birds(seconds=8.0):
     rng = random.Random(11)
     length = n_samples(seconds)
     out = [0.0] * length
@@ -274,23 +274,27 @@ def birds(seconds=2.2):
     bed = lowpass(highpass([rng.uniform(-1.0, 1.0) for _ in range(length + n_samples(0.3))], 800.0), 3000.0)
     bed = seamless(bed, length, n_samples(0.3))
     mix_wrapped(out, bed, 0, 0.04)
-    # Two birds, each singing short phrases of chirps (fast up-down glides).
-    for bird, (lo, hi, start) in enumerate(((2600.0, 4200.0, 0.05), (3300.0, 5200.0, 1.05))):
-        t = start
-        for _ in range(rng.randint(4, 6)):
-            dur = rng.uniform(0.04, 0.09)
-            f0 = rng.uniform(lo, hi)
-            f1 = f0 * rng.uniform(1.15, 1.45) if rng.random() < 0.6 else f0 * rng.uniform(0.7, 0.85)
-            n = n_samples(dur)
-            c = sweep(f0, f1, dur, shape=0.7, harmonics=((1, 1.0), (2, 0.08)))
-            # A rounded envelope (sine window) keeps chirps soft.
-            env = [math.sin(math.pi * i / max(1, n - 1)) ** 2 for i in range(n)]
-            mix_wrapped(out, apply(c, env), n_samples(t), rng.uniform(0.5, 0.9) * (1.0 if bird == 0 else 0.75))
-            t += dur + rng.uniform(0.02, 0.07)
+    # Three birds, near and far, each singing short phrases of chirps (fast up-down glides) now and then;
+    # phrases that run past the end wrap to the start, so the loop has no seam.
+    voices = ((2600.0, 4200.0, 1.0, 1.6), (3300.0, 5200.0, 0.75, 2.1), (2200.0, 3400.0, 0.45, 2.7))
+    for lo, hi, gain, spacing in voices:
+        t = rng.uniform(0.0, spacing)
+        while t < seconds:
+            for _ in range(rng.randint(3, 6)):
+                dur = rng.uniform(0.04, 0.09)
+                f0 = rng.uniform(lo, hi)
+                f1 = f0 * rng.uniform(1.15, 1.45) if rng.random() < 0.6 else f0 * rng.uniform(0.7, 0.85)
+                n = n_samples(dur)
+                c = sweep(f0, f1, dur, shape=0.7, harmonics=((1, 1.0), (2, 0.08)))
+                # A rounded envelope (sine window) keeps chirps soft.
+                env = [math.sin(math.pi * i / max(1, n - 1)) ** 2 for i in range(n)]
+                mix_wrapped(out, apply(c, env), n_samples(t), rng.uniform(0.5, 0.9) * gain)
+                t += dur + rng.uniform(0.02, 0.07)
+            t += rng.uniform(0.6, 1.4) * spacing
     return normalise(out, 0.55)
 
 
-def crickets(seconds=2.0):
+def crickets(seconds=4.0):
     rng = random.Random(13)
     length = n_samples(seconds)
     out = [0.0] * length
