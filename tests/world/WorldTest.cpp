@@ -29,6 +29,8 @@
 #include "world/Chuva.h"
 #include "world/CicloDiaNoite.h"
 #include "world/DayManager.h"
+#include "world/Lanterna.h"
+#include "world/Waves.h"
 #include "world/WindControl.h"
 
 namespace {
@@ -466,6 +468,41 @@ TEST_F(WorldTest, ConsoleSetsTheClockTheWeatherAndTheWindAndRefusesBadInput) {
     for (const char* line : bad) EXPECT_NE(console.Error(line), "") << line;
     EXPECT_EQ(WindControl::windSpeed, speed) << "bad input changes nothing";
     EXPECT_EQ(w.clock->horario, clock);
+}
+
+TEST_F(WorldTest, WavesMoveTheWaterUpAndDownOnlyAndALanternTogglesWithItsGlass) {
+    engine::GameObject* water = engine::GameObject::Create("Water");
+    water->AddComponent<engine::MeshFilter>()->SetMesh(engine::Meshes::PlaneGrid({10, 10}, 4, 4));
+    water->AddComponent<engine::MeshRenderer>();
+    auto* waves = water->AddComponent<Waves>();
+    const std::vector<glm::vec3> rest = water->GetComponent<engine::MeshFilter>()->mesh->positions;
+    Step(20);
+    const auto& moved = water->GetComponent<engine::MeshFilter>()->mesh->positions;
+    ASSERT_EQ(moved.size(), rest.size());
+    float most = 0.0f;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        EXPECT_EQ(moved[i].x, rest[i].x);
+        EXPECT_EQ(moved[i].z, rest[i].z);
+        EXPECT_NEAR(moved[i].y, waves->HeightAt(rest[i], static_cast<float>(engine::Time::time())), 1e-4f);
+        most = std::max(most, std::abs(moved[i].y - rest[i].y));
+    }
+    EXPECT_GT(most, 0.05f);
+    EXPECT_LE(most, waves->waveHeight + 1.0f);
+    EXPECT_NE(water->GetComponent<engine::MeshFilter>()->mesh->normals.size(), 0u);
+
+    engine::GameObject* lamp = engine::GameObject::Create("Lamp");
+    auto* light = lamp->AddComponent<engine::Light>();
+    engine::GameObject* glass = engine::GameObject::Create("Glass", &lamp->transform());
+    auto* lantern = lamp->AddComponent<Lanterna>();
+    lantern->luz = light;
+    lantern->activeObject = glass;
+    Step();
+    EXPECT_TRUE(glass->activeSelf());
+    for (const bool on : {false, true, false}) {
+        lantern->ActionButton();
+        EXPECT_EQ(light->enabled(), on);
+        EXPECT_EQ(glass->activeSelf(), on);
+    }
 }
 
 }  // namespace
