@@ -8,6 +8,7 @@
 #include "energy/GenericEnergyTechnology.h"
 #include "platform/Engine.h"
 #include "platform/Time.h"
+#include "world/DayManager.h"
 #include "world/RiverController.h"
 #include "world/WindControl.h"
 
@@ -21,20 +22,21 @@ struct Entry {
     bool everyFrame;
 };
 
-// What every building's frame work depends on besides its own fields. (The day clock's dusk and dawn
-// reach the solar panels through their tick step.)
+// What every building's frame work depends on besides its own fields, the day clock's dusk and dawn
+// among them (solar panels).
 struct Shared {
     int32_t map = 0;
     uint64_t links = 0;
     glm::vec3 windDirection{0.0f};
     float windSpeed = 0.0f;
     bool river = false;
+    uint64_t dayPhase = 0;
     bool operator==(const Shared&) const = default;
 };
 
 Shared Now() {
     return {GameManager::CurrentMapIndex, GenericEnergyTechnology::LinksVersion(), WindControl::windDirection,
-            WindControl::windSpeed, RiverController::Current() != nullptr};
+            WindControl::windSpeed, RiverController::Current() != nullptr, DayManager::DayPhaseVersion()};
 }
 
 class Pass final : public engine::EngineSystem {

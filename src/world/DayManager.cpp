@@ -105,6 +105,7 @@ void DayManager::DayMan() {
             _dia = true;
             noite = false;
             ++fired.dawn;
+            ++dayPhaseVersion_;
             if (show) show->Amanhecer();
         }
         SetZero(true);
@@ -120,6 +121,7 @@ void DayManager::DayMan() {
             _dia = false;
             noite = true;
             ++fired.dusk;
+            ++dayPhaseVersion_;
             if (show) show->Anoitecer();
         }
         SetZero(false);
@@ -267,7 +269,9 @@ int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
         throw std::out_of_range(fmt::format("day record: {} bytes needed at {}, {} in the file", kRecordSize, index,
                                             data.size()));
     int at = index;
+    const bool wasNight = noite;
     noite = TakeBool(data, at);
+    if (noite != wasNight) ++dayPhaseVersion_;
     _dia = TakeBool(data, at);
     horario = Take<float>(data, at);
     duracaoChuva = Take<int32_t>(data, at);
@@ -337,7 +341,9 @@ void DayManager::SetTime(float minutes) {
     Link();
     horario = std::clamp(minutes, 0.0f, 1439.99f);
     const int hour = CurrentHour();
+    const bool wasNight = noite;
     noite = hour < 6 || hour >= 18;
+    if (noite != wasNight) ++dayPhaseVersion_;
     _dia = !noite;
     neblina = hour >= 3 && hour < 8;
     if (CicloDiaNoite* show = diaNoite.Get()) show->SnapToClock();

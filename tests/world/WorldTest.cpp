@@ -13,6 +13,7 @@
 
 #include "core/GameManager.h"
 #include "core/GameState.h"
+#include "energy/EnergyFrames.h"
 #include "energy/EnergyTestUtil.h"
 #include "energy/EolicTechnology.h"
 #include "energy/SolarTechnology.h"
@@ -185,6 +186,10 @@ TEST_F(WorldTest, ASolarChainEarnsByDayAndNothingAtNightAcrossDuskAndDawn) {
         return GameManager::Money - before;
     };
     EXPECT_FLOAT_EQ(earned(), 50.0f);  // 17:50
+    // Dusk wakes every building's frame work in the next frame, the solar panel's among them.
+    ASSERT_TRUE(StepUntil([&] { return w.clock->noite; }, 60 * 60));
+    Step();
+    EXPECT_EQ(EnergyFrames::VisitedThisFrame(), EnergyFrames::Count());
     RunUntilClock(w.clock, 18, 5);
     EXPECT_TRUE(w.clock->noite);
     EXPECT_FLOAT_EQ(earned(), 0.0f);
