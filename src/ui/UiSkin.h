@@ -27,6 +27,8 @@ inline constexpr std::string_view Upgrades = "UI/Skin/Upgrades";  // an arrow up
 inline constexpr std::string_view Research = "UI/Skin/Research";  // a bulb
 inline constexpr std::string_view Overview = "UI/Skin/Overview";  // a bar chart
 inline constexpr std::string_view Options = "UI/Skin/Options";    // a gear
+inline constexpr std::string_view Rotate = "UI/Skin/Rotate";      // a circling arrow (the camera turns)
+inline constexpr std::string_view Move = "UI/Skin/Move";          // arrows to four sides (the camera pans)
 }  // namespace UiSkinPaths
 
 class UiSkin : public engine::Component {

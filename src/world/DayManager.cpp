@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/GameManager.h"
+#include "energy/SolarTechnology.h"
 #include "persistence/SaveBytes.h"
 #include "settings/Localisation.h"
 #include "platform/Audio.h"
@@ -105,7 +106,7 @@ void DayManager::DayMan() {
             _dia = true;
             noite = false;
             ++fired.dawn;
-            ++dayPhaseVersion_;
+            WakeSolarPanels();
             if (show) show->Amanhecer();
         }
         SetZero(true);
@@ -121,7 +122,7 @@ void DayManager::DayMan() {
             _dia = false;
             noite = true;
             ++fired.dusk;
-            ++dayPhaseVersion_;
+            WakeSolarPanels();
             if (show) show->Anoitecer();
         }
         SetZero(false);
@@ -147,6 +148,9 @@ void DayManager::DayMan() {
         if (t->text != label) t->SetText(std::move(label));
     }
 }
+
+// Sleeping solar panels do their frame work again when the day turns to night or back.
+void DayManager::WakeSolarPanels() { engine::WakeAll<SolarTechnology>(); }
 
 void DayManager::SetZero(bool on) {
     if (on == !zero.empty()) return;
@@ -271,7 +275,7 @@ int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
     int at = index;
     const bool wasNight = noite;
     noite = TakeBool(data, at);
-    if (noite != wasNight) ++dayPhaseVersion_;
+    if (noite != wasNight) WakeSolarPanels();
     _dia = TakeBool(data, at);
     horario = Take<float>(data, at);
     duracaoChuva = Take<int32_t>(data, at);
@@ -343,7 +347,7 @@ void DayManager::SetTime(float minutes) {
     const int hour = CurrentHour();
     const bool wasNight = noite;
     noite = hour < 6 || hour >= 18;
-    if (noite != wasNight) ++dayPhaseVersion_;
+    if (noite != wasNight) WakeSolarPanels();
     _dia = !noite;
     neblina = hour >= 3 && hour < 8;
     if (CicloDiaNoite* show = diaNoite.Get()) show->SnapToClock();

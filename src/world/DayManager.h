@@ -95,16 +95,9 @@ public:
     enum class Weather { Dry, Rain, Storm };
     void ForceWeather(Weather weather);
 
-    // Moves on at every dusk and dawn (and when the console moves the clock across them): what sleeps
-    // until the day changes watches it.
-    static uint64_t DayPhaseVersion() { return dayPhaseVersion_; }
-
     // The clock of the scene, if any: the first enabled one.
     static DayManager* Current() { return current_.Get(); }
-    static void ResetStatics() {
-        current_.Reset();
-        dayPhaseVersion_ = 0;
-    }
+    static void ResetStatics() { current_.Reset(); }
 
     // Takes the rain controller and the presentation when they are not taken yet (at start, or when a
     // testing aid comes first).
@@ -112,10 +105,10 @@ public:
 
 private:
     static engine::Ref<DayManager> current_;
-    static inline uint64_t dayPhaseVersion_ = 0;
     void Advance(float minutes);
     void SetIcon(const std::string& sprite);
     void SetZero(bool on);
+    static void WakeSolarPanels();
     void StartStorm();
     engine::RoutineHandle forecast_;
     engine::RoutineHandle rain_;

@@ -13,7 +13,6 @@
 
 #include "core/GameManager.h"
 #include "core/GameState.h"
-#include "energy/EnergyFrames.h"
 #include "energy/EnergyTestUtil.h"
 #include "energy/EolicTechnology.h"
 #include "energy/SolarTechnology.h"
@@ -186,10 +185,15 @@ TEST_F(WorldTest, ASolarChainEarnsByDayAndNothingAtNightAcrossDuskAndDawn) {
         return GameManager::Money - before;
     };
     EXPECT_FLOAT_EQ(earned(), 50.0f);  // 17:50
-    // Dusk wakes every building's frame work in the next frame, the solar panel's among them.
+    // Dusk wakes the sleeping solar panel: one update more in the next pass than in any quiet frame.
+    size_t quiet = SIZE_MAX;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        quiet = std::min(quiet, engine::UpdatedInLastPass());
+    }
     ASSERT_TRUE(StepUntil([&] { return w.clock->noite; }, 60 * 60));
     Step();
-    EXPECT_EQ(EnergyFrames::VisitedThisFrame(), EnergyFrames::Count());
+    EXPECT_GE(engine::UpdatedInLastPass(), quiet + 1);
     RunUntilClock(w.clock, 18, 5);
     EXPECT_TRUE(w.clock->noite);
     EXPECT_FLOAT_EQ(earned(), 0.0f);
