@@ -73,18 +73,29 @@ void Chuva::Update() {
 
 void Chuva::OnApplicationQuit() { engine::RenderSettings::ambientIntensity = 1.0f; }
 
-// The rain falls where the player looks: the emitter hangs over the ground ahead of the camera.
+// The rain falls where the player looks: the emitter hangs over the ground the camera looks at, turned
+// with the view, its size and height following how far the camera is from there, so that the same drops
+// fill the view at every zoom.
 void Chuva::FollowCamera() {
     engine::ParticleSystem* drops = _Chuva.Get();
     const engine::Camera* cam = engine::Camera::main();
     if (!drops || !cam) return;
     const engine::Transform& eye = cam->transform();
-    glm::vec3 ahead = eye.forward();
-    ahead.y = 0.0f;
-    const float len = glm::length(ahead);
-    ahead = len > 1e-4f ? ahead / len : glm::vec3(0, 0, 1);
-    const glm::vec3 p = eye.position() + ahead * followAhead;
-    drops->transform().SetPosition({p.x, followHeight, p.z});
+    const glm::vec3 from = eye.position();
+    const glm::vec3 view = eye.forward();
+    // Where the view meets the ground (taken as level at height 0); far ahead when it looks up.
+    const float distance = view.y < -0.05f ? std::min(-from.y / view.y, followAhead * 3.0f) : followAhead;
+    const glm::vec3 look = from + view * distance;
+    const float reach = std::max(distance, 20.0f);
+    drops->transform().SetPosition({look.x, std::min(followHeight, reach * 0.3f + 4.0f), look.z});
+    const float yaw = glm::degrees(std::atan2(view.x, view.z));
+    drops->transform().SetEulerAngles({90.0f, yaw, 0.0f});
+    drops->shape.boxSize = {reach * 1.3f, reach * 0.9f, 1.0f};
+    // Drops look the same at every zoom: their size and speed (so their streaks) follow the distance.
+    const float size = reach * 0.0022f;
+    drops->startSize = engine::ParticleRange(size * 0.8f, size * 1.2f);
+    const float speed = reach * 0.25f + 10.0f;
+    drops->startSpeed = engine::ParticleRange(speed * 0.9f, speed * 1.1f);
 }
 
 engine::AudioSource* Chuva::CreateRainSound(float volume) {

@@ -35,9 +35,10 @@ public:
     std::vector<std::string> Raios;                 // the crack of a strike
     bool TempestadeON = false;                      // a storm is running
     engine::Ref<engine::AudioSource> rainSrc;       // the rain loop once faded in
-    // The rain follows the camera: its emitter stays this far above the ground under the camera's view.
+    // The rain follows the camera: its emitter hangs at most this high over the ground the camera looks
+    // at, and this far ahead when the camera looks above the horizon.
     float followHeight = 70.0f;
-    float followAhead = 150.0f;  // along the camera's view, over the ground
+    float followAhead = 150.0f;
 
     // Playing rain particles.
     bool IsRaining() const;

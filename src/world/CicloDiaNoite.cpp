@@ -174,7 +174,7 @@ void CicloDiaNoite::ApplyLook() {
     const float daylight = Smooth(-0.04f, 0.14f, elevation);
     float sunLevel = 0.0f;
     if (engine::Light* sun = sol.Get()) {
-        sunLevel = sunIntensity * daylight * (1.0f - 0.75f * wet);
+        sunLevel = sunIntensity * daylight * (1.0f - 0.85f * wet);
         sun->intensity = sunLevel;
         // Shadows of a sun at the horizon would streak across the whole island: they soften away.
         sun->shadowStrength = sunShadowStrength_ * Smooth(0.04f, 0.22f, elevation) * (1.0f - 0.5f * wet);
@@ -184,7 +184,8 @@ void CicloDiaNoite::ApplyLook() {
     if (engine::Light* m = moon.Get()) {
         moonLevel = moonIntensity * Smooth(-0.04f, 0.14f, -elevation) * (1.0f - 0.75f * wet);
         m->intensity = moonLevel;
-        m->shadowStrength = moonShadowStrength_ * Smooth(0.04f, 0.22f, -elevation);
+        // The moon is dim: its shadows only show once it stands well up.
+        m->shadowStrength = moonShadowStrength_ * Smooth(0.15f, 0.45f, -elevation);
     }
     if (moon && moonLevel > sunLevel) RenderSettings::sun = moon;
     else if (sol) RenderSettings::sun = sol;
