@@ -87,7 +87,7 @@ void WorldFrames(benchmark::State& state, bool storm) {
     DayManager* clock = BuildWorld();
     Engine::Frame(kStep);
     clock->SetTime(13 * 60);
-    if (storm) clock->ForceWeather(DayManager::Weather::Storm);
+    clock->ForceWeather(storm ? DayManager::Weather::Storm : DayManager::Weather::Dry);
     for (int i = 0; i < 60 * 40; ++i) Engine::Frame(kStep);  // the drops at their full strength
     const Chuva* rain = Chuva::Current();
     if (storm && (!rain || rain->Intensity() < 500.0f)) state.SkipWithError("the rain did not reach its strength");

@@ -193,7 +193,9 @@ void CicloDiaNoite::ApplyLook() {
     // Fog takes the colour of the sky's light (white by day, grey-blue at night).
     const float sky01 = std::clamp(Luma(sky.horizon) * 1.4f, 0.0f, 1.0f);
     const glm::vec3 mist = glm::min(sky.horizon * 1.6f + glm::vec3(0.08f), glm::vec3(1.0f));
-    RenderSettings::fogColor = glm::mix(mist, glm::vec3(1.0f), 0.55f * sky01);
+    // ...and no brighter than the light on the ground, or it glows in the dark before dawn.
+    const float lit = std::max(daylight, std::clamp(RenderSettings::ambientIntensity, 0.0f, 1.0f));
+    RenderSettings::fogColor = glm::mix(mist, glm::vec3(1.0f), 0.55f * sky01) * (0.4f + 0.6f * lit);
     RenderSettings::skyHaze = skyFogImage;
     RenderSettings::nightAmbient = nightAmbient;
     // Stars only once the sun is well down.
