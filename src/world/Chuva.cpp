@@ -100,7 +100,8 @@ void Chuva::FollowCamera() {
 
 engine::AudioSource* Chuva::CreateRainSound(float volume) {
     engine::GameObject* go = engine::GameObject::Create("Rain SFX");
-    if (const engine::GameObject* light = Light_Trovao.Get()) go->transform().SetPosition(light->transform().position());
+    if (const engine::GameObject* light = Light_Trovao.Get())
+        go->transform().SetPosition(light->transform().position());
     auto* src = go->AddComponent<engine::AudioSource>();
     src->playOnAwake = false;
     src->volume = volume;
@@ -232,7 +233,8 @@ void Chuva::DrawBolt(glm::vec3 top, glm::vec3 ground) {
 
 engine::Routine Chuva::Raio(bool relampago) {
     engine::GameObject* go = engine::GameObject::Create("Audio");
-    if (const engine::GameObject* light = Light_Trovao.Get()) go->transform().SetPosition(light->transform().position());
+    if (const engine::GameObject* light = Light_Trovao.Get())
+        go->transform().SetPosition(light->transform().position());
     auto* player = go->AddComponent<engine::AudioSource>();
     player->playOnAwake = false;
     player->loop = false;
@@ -240,7 +242,8 @@ engine::Routine Chuva::Raio(bool relampago) {
     player->maxDistance = 10000.0f;
     engine::Ref<engine::AudioSource> src(player);
     engine::Ref<engine::GameObject> holder(go);
-    if (!Relampagos.empty()) player->clip = Relampagos[static_cast<size_t>(WorldRandom::Range(0, static_cast<int>(Relampagos.size())))];
+    if (!Relampagos.empty())
+        player->clip = Relampagos[static_cast<size_t>(WorldRandom::Range(0, static_cast<int>(Relampagos.size())))];
     lastFlash_ = engine::Time::time();
     if (relampago) {
         co_await engine::WaitSeconds(kBoltSeconds);

@@ -49,7 +49,8 @@ void Paint(std::string_view path, const std::vector<Layer>& layers) {
             }
             const size_t i = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
             const glm::vec3 straight = c.w > 0.0f ? glm::vec3(c) / c.w : glm::vec3(0.0f);
-            for (int k = 0; k < 3; ++k) rgba[i + k] = static_cast<uint8_t>(std::lround(255.0f * std::clamp(straight[k], 0.0f, 1.0f)));
+            for (int k = 0; k < 3; ++k)
+                rgba[i + k] = static_cast<uint8_t>(std::lround(255.0f * std::clamp(straight[k], 0.0f, 1.0f)));
             rgba[i + 3] = static_cast<uint8_t>(std::lround(255.0f * std::clamp(c.w, 0.0f, 1.0f)));
         }
     engine::Sprite::Register(engine::Sprite::Create(std::string(path), kSize, kSize, std::move(rgba)));

@@ -35,10 +35,11 @@ float ParseClock(const std::string& text) {
         return !s.empty() && s.size() <= 2 && s.find_first_not_of("0123456789") == std::string::npos;
     };
     if (colon == std::string::npos || !digits(text.substr(0, colon)) || !digits(text.substr(colon + 1)))
-        throw ConsoleError{fmt::format("a time of day is HH:MM, got '{}'", text)};
+        throw ConsoleError{fmt::format("a time of day is HH:MM, got '{}'", Console::Shown(text))};
     const int h = std::stoi(text.substr(0, colon));
     const int m = std::stoi(text.substr(colon + 1));
-    if (h > 23 || m > 59) throw ConsoleError{fmt::format("a time of day runs from 00:00 to 23:59, got '{}'", text)};
+    if (h > 23 || m > 59)
+        throw ConsoleError{fmt::format("a time of day runs from 00:00 to 23:59, got '{}'", Console::Shown(text))};
     return static_cast<float>(h * 60 + m);
 }
 
@@ -54,7 +55,7 @@ void Weather(const std::vector<std::string>& args, engine::ConsoleContext&) {
     if (args[0] == "dry") weather = DayManager::Weather::Dry;
     else if (args[0] == "rain") weather = DayManager::Weather::Rain;
     else if (args[0] == "storm") weather = DayManager::Weather::Storm;
-    else throw ConsoleError{fmt::format("unknown weather '{}' (usage: {})", args[0], kWeatherUsage)};
+    else throw ConsoleError{fmt::format("unknown weather '{}' (usage: {})", Console::Shown(args[0]), kWeatherUsage)};
     Clock().ForceWeather(weather);
 }
 
@@ -71,11 +72,14 @@ void Wind(const std::vector<std::string>& args, engine::ConsoleContext&) {
         return;
     }
     const double speed = Console::ParseNumber(args[0], "wind speed");
-    if (speed < 0 || speed > 1000) throw ConsoleError{fmt::format("wind speed must be from 0 to 1000 km/h, got '{}'", args[0])};
+    if (!(speed >= 0 && speed <= 1000))
+        throw ConsoleError{fmt::format("wind speed must be from 0 to 1000 km/h, got '{}'", Console::Shown(args[0]))};
     glm::vec3 direction = WindControl::windDirection;
     if (args.size() == 2) {
         const double degrees = Console::ParseNumber(args[1], "wind direction");
-        if (!std::isfinite(degrees)) throw ConsoleError{fmt::format("wind direction must be a number of degrees, got '{}'", args[1])};
+        if (!std::isfinite(degrees))
+            throw ConsoleError{
+                fmt::format("wind direction must be a number of degrees, got '{}'", Console::Shown(args[1]))};
         direction = WindControl::DirectionOfHeading(static_cast<float>(std::fmod(degrees, 360.0)));
     }
     WindControl::held = true;
@@ -86,7 +90,16 @@ void Wind(const std::vector<std::string>& args, engine::ConsoleContext&) {
 }  // namespace
 
 void RegisterWorldCommands() {
-    Console::Register("time", kTimeUsage, Time);
-    Console::Register("weather", kWeatherUsage, Weather);
-    Console::Register("wind", kWindUsage, Wind);
+    Console::Register("time", kTimeUsage,
+                      "testing aid: moves the day clock to a time of day (00:00 to 23:59) and puts night, fog, light, "
+                      "stars and the birds or crickets in the state they have at that hour; no new forecast",
+                      Time);
+    Console::Register("weather", kWeatherUsage,
+                      "testing aid: forces dry weather, a light rain or a storm with thunder from now until the next "
+                      "day's forecast at midnight (the rain comes and goes with its usual ramps)",
+                      Weather);
+    Console::Register("wind", kWindUsage,
+                      "testing aid: holds the wind at SPEED km/h (0 to 1000), blowing toward DIRECTION_DEGREES (0 "
+                      "toward +z, 90 toward +x) when given, until `wind auto` lets the weather draw it again",
+                      Wind);
 }
