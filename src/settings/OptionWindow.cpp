@@ -22,6 +22,7 @@
 #include "settings/Palette.h"
 #include "settings/RPRenderer.h"
 #include "settings/TextureRenderController.h"
+#include "world/CicloDiaNoite.h"
 
 namespace {
 
@@ -289,7 +290,10 @@ void OptionWindow::ChangeSetting(int value, int settingId) {
                 rc->StartRoutine(ReenableProbe());
             break;
         }
-        case 6: applied.sunUpdateRateInSec = value == 0 ? 4.0f : value == 1 ? 2.0f : value == 2 ? 1.0f : 0.0f; break;
+        case 6:
+            applied.sunUpdateRateInSec = value == 0 ? 4.0f : value == 1 ? 2.0f : value == 2 ? 1.0f : 0.0f;
+            CicloDiaNoite::sunUpdateRateInSec = applied.sunUpdateRateInSec;
+            break;
         case 7:
             updateDetailQuality = value;
             FlushPendingDetails();
@@ -400,7 +404,7 @@ nlohmann::json OptionWindow::StateJson() {
     j["shadowResolution"] = engine::QualitySettings::shadowResolution;
     j["reflectionProbes"] = engine::QualitySettings::realtimeReflectionProbes;
     j["reflectionResolution"] = applied.reflectionResolution;
-    j["sunUpdateRateInSec"] = applied.sunUpdateRateInSec;
+    j["sunUpdateRateInSec"] = CicloDiaNoite::sunUpdateRateInSec;
     j["detailDistance"] = applied.detailDistance;
     j["detailQuality"] = applied.detailQuality;
     if (const TextureRenderController* rc = engine::FindObjectOfType<TextureRenderController>(true)) {

@@ -12,7 +12,7 @@
 //   3 shadow quality        Off (no shadow pass), 1024, 2048, 4096 texel shadow map
 //   4 shadow distance       0, 100, 200, 350, 500
 //   5 water reflections     the reflection probe: off, or 16, 64, 256 pixels
-//   6 sun update interval   4, 2, 1 s, or every frame (the day-night presentation reads it)
+//   6 sun update interval   how often the day-night presentation moves the sun: 4, 2, 1 s, every frame
 //   7 small-detail quality  which groups of small scenery details exist (Off, Low, Medium, High)
 //   8 small-detail distance how far from the camera they are shown (100, 400, 200, 300, 400)
 //

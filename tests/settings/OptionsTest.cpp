@@ -117,6 +117,7 @@ TEST_F(OptionsTest, EverySettingSurvivesARestart) {
         EXPECT_EQ(s["shadowResolution"], 4096);
         EXPECT_EQ(s["textureLimit"], 0);
         EXPECT_EQ(s["reflectionResolution"], 256);
+        EXPECT_EQ(s["sunUpdateRateInSec"], 0.0) << "the sun moves every frame";
         EXPECT_EQ(s["detailDistance"], 400.0);
         EXPECT_EQ(s["detailQuality"], 3);
         EXPECT_NEAR(s["volume"].get<double>(), 0.35, 1e-6);
