@@ -153,6 +153,7 @@ struct DrawItem {
     float nearest;  // distance from the camera to the nearest point of the world box
     bool receiveShadows;
     bool water;
+    PassGroup group;
 };
 
 struct Batch {
@@ -301,7 +302,72 @@ private:
     double mark_;
 };
 
+// GL timer queries around the groups of a frame's drawing, one query open at a time: switching to
+// another group ends the open query and begins the next. Only when profiling.
+class GpuTimer {
+public:
+    void Begin(bool on) {
+        on_ = on;
+        used_ = 0;
+        groups_.clear();
+        current_ = -1;
+    }
+    void Switch(PassGroup g) { Switch(static_cast<int>(g)); }
+    // Ends the open query and adds every query's milliseconds to its group (waits for the GPU).
+    void Collect(double (&out)[kPassGroups]) {
+        if (!on_) return;
+        Switch(-1);
+        for (size_t i = 0; i < used_; ++i) {
+            GLuint64 ns = 0;
+            glGetQueryObjectui64v(pool_[i], GL_QUERY_RESULT, &ns);
+            out[groups_[i]] += static_cast<double>(ns) / 1e6;
+        }
+        on_ = false;
+    }
+    void Release() {
+        if (!pool_.empty()) glDeleteQueries(static_cast<GLsizei>(pool_.size()), pool_.data());
+        pool_.clear();
+    }
+
+private:
+    void Switch(int g) {
+        if (!on_ || g == current_) return;
+        if (current_ >= 0) glEndQuery(GL_TIME_ELAPSED);
+        current_ = g;
+        if (g < 0) return;
+        if (used_ == pool_.size()) {
+            GLuint q = 0;
+            glGenQueries(1, &q);
+            pool_.push_back(q);
+        }
+        glBeginQuery(GL_TIME_ELAPSED, pool_[used_++]);
+        groups_.push_back(g);
+    }
+    bool on_ = false;
+    int current_ = -1;
+    size_t used_ = 0;
+    std::vector<GLuint> pool_;
+    std::vector<int> groups_;
+};
+
+PassGroup GroupOf(const MeshRenderer& mr, bool water) {
+    if (water) return PassGroup::Water;
+    switch (mr.group) {
+        case RenderGroup::Terrain: return PassGroup::Terrain;
+        case RenderGroup::Scenery: return PassGroup::Scenery;
+        case RenderGroup::Objects: break;
+    }
+    return PassGroup::Buildings;
+}
+
 }  // namespace
+
+const char* PassGroupName(PassGroup g) {
+    static const char* const kNames[kPassGroups] = {"shadow", "terrain", "buildings", "scenery",
+                                                    "water",  "cables",  "particles", "sky"};
+    const int i = static_cast<int>(g);
+    return i >= 0 && i < kPassGroups ? kNames[i] : "?";
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Set-up and shutdown
@@ -344,6 +410,8 @@ struct SceneRenderer::Impl {
     uint32_t transparentBase = 0;  // the first transparent item's instance
     const Material* boundMaterial = nullptr;  // the lit program's material uniforms are this one's
     SceneRenderer& owner;  // textures
+    GpuTimer timer;
+    PassTimings* timings = nullptr;  // filled while profiling
 
     explicit Impl(SceneRenderer& o) : owner(o) {}
 
@@ -427,6 +495,7 @@ void SceneRenderer::Shutdown() {
     if (I.basicVbo) glDeleteBuffers(1, &I.basicVbo);
     if (I.instanceVbo) glDeleteBuffers(1, &I.instanceVbo);
     I.shadowFbo = I.shadowTex = I.whiteTex = I.emptyVao = I.basicVao = I.basicVbo = I.instanceVbo = 0;
+    I.timer.Release();
     I.lit.Release();
     I.shadow.Release();
     I.sky.Release();
@@ -821,7 +890,8 @@ void SceneRenderer::Impl::GatherRenderers(const Frame& f) {
             const SubMesh& sm = gpu->subMeshes[static_cast<size_t>(s)];
             if (sm.indexCount == 0) continue;
             const bool water = mat->HasProperty("water");
-            DrawItem item{gpu, mat, 0, sm.indexStart, sm.indexCount, model, dist, nearest, mr->receiveShadows, water};
+            DrawItem item{gpu,     mat,     0, sm.indexStart, sm.indexCount, model, dist,
+                          nearest, mr->receiveShadows, water, GroupOf(*mr, water)};
             const bool isTransparent = mat->IsTransparent() || water;
             if (visible) {
                 if (isTransparent) {
@@ -929,6 +999,7 @@ void SceneRenderer::Impl::ShadowPass(const Frame& f) {
     glPolygonOffset(1.5f, 2.0f);
     shadow.Use();
     glUniformMatrix4fv(shadow.Loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+    timer.Switch(PassGroup::Shadow);
     for (const Batch& b : casterBatches) {
         if (b.first->material->doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
@@ -937,6 +1008,7 @@ void SceneRenderer::Impl::ShadowPass(const Frame& f) {
                                 reinterpret_cast<void*>(static_cast<size_t>(b.first->indexStart) * 4),
                                 static_cast<GLsizei>(b.instanceCount));
         ++RenderStats::shadowDrawCalls;
+        if (timings) timings->triangles[static_cast<int>(PassGroup::Shadow)] += b.first->indexCount / 3 * b.instanceCount;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     gl::CheckErrors("shadow pass");
@@ -1033,6 +1105,8 @@ void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
 }
 
 void SceneRenderer::Impl::DrawLit(const DrawItem& item, uint32_t instanceOffset, uint32_t count) {
+    timer.Switch(item.group);
+    if (timings) timings->triangles[static_cast<int>(item.group)] += item.indexCount / 3 * count;
     glUniform1i(lit.Loc("uFlatNormals"), item.gpu->flat && !item.water ? 1 : 0);
     SetupInstanceAttributes(*item.gpu, instanceOffset);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
@@ -1058,6 +1132,7 @@ void SceneRenderer::Impl::SkyPass(const Frame& f) {
     if (f.view.clear != ClearMode::Sky) return;
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
+    timer.Switch(PassGroup::Sky);
     sky.Use();
     SetCommonUniforms(sky, f);
     glm::mat4 inv = glm::inverse(f.viewProj);
@@ -1080,6 +1155,7 @@ void SceneRenderer::Impl::SkyPass(const Frame& f) {
 void SceneRenderer::Impl::LinePass(const Frame& f) {
     std::vector<LineRenderer*> lines(LineRenderer::All().begin(), LineRenderer::All().end());
     std::stable_sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    timer.Switch(PassGroup::Cables);
     basic.Use();
     SetCommonUniforms(basic, f);
     glUniformMatrix4fv(basic.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
@@ -1106,6 +1182,7 @@ void SceneRenderer::Impl::LinePass(const Frame& f) {
         glUniform3fv(basic.Loc("uTint"), 1, glm::value_ptr(tint));
         glUniform1i(basic.Loc("uShape"), 0);
         glBindTexture(GL_TEXTURE_2D, whiteTex);
+        if (timings) timings->triangles[static_cast<int>(PassGroup::Cables)] += static_cast<int64_t>(verts.size() / 3);
         DrawBasic(GL_TRIANGLES, verts);
     }
     gl::CheckErrors("lines");
@@ -1134,6 +1211,7 @@ void SceneRenderer::Impl::TransparentPass() {
 void SceneRenderer::Impl::ParticlePass(const Frame& f, const std::vector<BillboardBatch>& billboards) {
     if (billboards.empty()) return;
     const RenderView& view = f.view;
+    timer.Switch(PassGroup::Particles);
     basic.Use();
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
@@ -1158,6 +1236,7 @@ void SceneRenderer::Impl::ParticlePass(const Frame& f, const std::vector<Billboa
         glUniform1i(basic.Loc("uAdditive"), additive ? 1 : 0);
         if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (timings) timings->triangles[static_cast<int>(PassGroup::Particles)] += static_cast<int64_t>(verts.size() / 3);
         DrawBasic(GL_TRIANGLES, verts);
     }
     glDepthMask(GL_TRUE);
@@ -1183,6 +1262,8 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
     if (I.frame % 300 == 0) CollectGarbage();
     PassClock clock(profiling_);
     passTimings_ = {};
+    I.timings = profiling_ ? &passTimings_ : nullptr;
+    I.timer.Begin(profiling_);
     GLint targetFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo);
 
@@ -1207,6 +1288,8 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
     I.ParticlePass(f, billboards);
     clock.Lap(passTimings_.particles);
     I.EndFrame();  // hand-off to the interface drawing
+    I.timer.Collect(passTimings_.gpu);
+    I.timings = nullptr;
 }
 
 }  // namespace engine::desktop
