@@ -1,6 +1,7 @@
 // Frames of the island, timed pass by pass (a desktop timed run; needs a display or xvfb-run):
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./voltisle_island_bench [--buildings N] [--frames N]
 //       [--quality LEVEL] [--view default|near|far|X,Z,ZOOM,YAW,PITCH] [--screenshot FILE]
+//       [--msaa N] [--shadow-resolution N] [--shadow-distance M]   (one setting over the level's)
 // Boots the real game on the island, places N buildings (spawned around the centre of the view, as the
 // `spawn` command does) and links each to the one before it with a cable, then draws a fixed number of
 // frames at 1280×720 at the quality level asked (default: the game's default level). It prints, per
@@ -58,6 +59,8 @@ struct Options {
     int frames = 60;
     int quality = -1;  // -1: the game's default
     std::string view = "default";
+    int msaa = -1, shadowResolution = -1;  // -1: as the level has them
+    float shadowDistance = -1.0f;
     const char* screenshot = nullptr;
 };
 
@@ -68,6 +71,9 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (!std::strcmp(argv[i], "--frames") && more) o.frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--quality") && more) o.quality = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--view") && more) o.view = argv[++i];
+        else if (!std::strcmp(argv[i], "--msaa") && more) o.msaa = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--shadow-resolution") && more) o.shadowResolution = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--shadow-distance") && more) o.shadowDistance = static_cast<float>(std::atof(argv[++i]));
         else if (!std::strcmp(argv[i], "--screenshot") && more) o.screenshot = argv[++i];
         else {
             std::fprintf(stderr, "unknown or incomplete option '%s'\n", argv[i]);
@@ -122,6 +128,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (opt.quality >= 0) QualitySettings::SetQualityLevel(opt.quality);
+    // Single settings over the level's, to see what each costs.
+    if (opt.msaa >= 0) QualitySettings::antiAliasing = opt.msaa;
+    if (opt.shadowResolution >= 0) QualitySettings::shadowResolution = opt.shadowResolution;
+    if (opt.shadowDistance >= 0.0f) QualitySettings::shadowDistance = opt.shadowDistance;
     const QualityLevel& level = QualitySettings::Levels()[static_cast<size_t>(QualitySettings::GetQualityLevel())];
 
     // Settle the scenes, then build the island: buildings spawned one after another around the view's
