@@ -1248,7 +1248,7 @@ void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
     if (boundMaterial == &m) return;
     boundMaterial = &m;
     glUniform4fv(lit.Loc("uColor"), 1, glm::value_ptr(m.color));
-    glUniform3fv(lit.Loc("uEmission"), 1, glm::value_ptr(m.emission));
+    glUniform3fv(lit.Loc("uEmission"), 1, glm::value_ptr(ToLinear(m.emission)));
     glUniform1i(lit.Loc("uUnlit"), m.unlit ? 1 : 0);
     glUniform1i(lit.Loc("uWater"), item.water ? 1 : 0);
     glUniform1f(lit.Loc("uWaveHeight"), item.water ? m.GetFloat("water", 0.0f) : 0.0f);
