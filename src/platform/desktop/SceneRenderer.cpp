@@ -1118,11 +1118,13 @@ void SceneRenderer::Impl::BuildBatches() {
         batches.push_back(b);
         i = j;
     }
-    // Near batches first (the ground before what stands on it): hidden fragments fail the depth test
-    // before they are shaded.
+    // Near batches first, and the terrain after what stands on it (its box is nearer than the buildings
+    // on it, but they hide much of it): hidden fragments fail the depth test before they are shaded.
     std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
         if (a.first->material->renderQueue != b.first->material->renderQueue)
             return a.first->material->renderQueue < b.first->material->renderQueue;
+        const bool ta = a.first->group == PassGroup::Terrain, tb = b.first->group == PassGroup::Terrain;
+        if (ta != tb) return tb;
         return a.nearest < b.nearest;
     });
     std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -1326,6 +1328,13 @@ void SceneRenderer::Impl::LinePass(const Frame& f) {
         std::vector<glm::vec3> pts = lr->WorldPoints();
         if (lr->loop && pts.size() > 2) pts.push_back(pts.front());
         if (pts.size() < 2) continue;
+        // Out of view: no ribbon (its box grown by the widest half width).
+        Bounds box;
+        for (const glm::vec3& p : pts) box.Encapsulate(p);
+        const float half = std::max(std::abs(lr->startWidth), std::abs(lr->endWidth)) * std::abs(lr->widthMultiplier) * 0.5f;
+        box.Encapsulate(box.min - glm::vec3(half));
+        box.Encapsulate(box.max + glm::vec3(half));
+        if (!f.frustum.Visible(box)) continue;
         ++RenderStats::lines;
         glm::vec4 tint = lr->material ? lr->material->color : glm::vec4(1.0f);
         bool unlit = !lr->material || lr->material->unlit;
