@@ -51,7 +51,8 @@ struct BillboardBatch {
     std::vector<Billboard> items;
 };
 
-// What the GPU timings of a frame are split into.
+// What the GPU timings of a frame are split into. The shadow group's query stays open until the first
+// lit draw, so it holds the clear of the frame's target as well.
 enum class PassGroup : uint8_t { Shadow, Terrain, Buildings, Scenery, Water, Cables, Particles, Sky, Count };
 constexpr int kPassGroups = static_cast<int>(PassGroup::Count);
 const char* PassGroupName(PassGroup g);
