@@ -61,7 +61,7 @@ case "$cmd" in
     [ -z "${1:-}" ] || [ "${1:-}" = island ] || exit 0
     # The island's frames, pass by pass: with a display, or under xvfb-run (one at a time: llvmpipe
     # takes every core). 200 buildings at the default and the lowest quality, then 1,000.
-    island=(./build/release/bench/voltisle_island_bench)
+    island=(./build/release/voltisle_island_bench)
     if [ -z "${DISPLAY:-}" ]; then
       if command -v xvfb-run >/dev/null; then
         island=(xvfb-run -a -s "-screen 0 1280x720x24" "${island[@]}")
