@@ -18,6 +18,11 @@ target_link_libraries(voltisle_weather_frames PRIVATE ${VOLTISLE_LINK_ALL} "$<LI
 add_executable(voltisle_graphics_frames ${CMAKE_SOURCE_DIR}/bench/desktop/GraphicsFrames.cpp)
 target_link_libraries(voltisle_graphics_frames PRIVATE ${VOLTISLE_LINK_ALL} "$<LINK_LIBRARY:WHOLE_ARCHIVE,voltisle_desktop>")
 
+# The island's frames pass by pass (not a test): 200 buildings and their cables, ./build.sh bench runs it.
+add_executable(voltisle_island_bench ${CMAKE_SOURCE_DIR}/bench/desktop/IslandFrames.cpp)
+target_link_libraries(voltisle_island_bench PRIVATE ${VOLTISLE_LINK_ALL} "$<LINK_LIBRARY:WHOLE_ARCHIVE,voltisle_desktop>"
+                      PkgConfig::STB)
+
 if(VOLTISLE_TESTS)
   find_package(GTest CONFIG REQUIRED)
   file(GLOB _voltisle_desktop_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/desktop/*Test.cpp)
