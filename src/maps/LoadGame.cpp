@@ -44,15 +44,13 @@ void LoadGame::Reflect(engine::FieldVisitor& v) {
 void LoadGame::OnEnable() {
     if (!canvasGroup) canvasGroup = GetComponent<engine::CanvasGroup>();
     if (GameManager::CurrentMapIndex == -1) {
-        // The start of a game: the settings that start-up owns until their own screens exist.
-        Localisation::LoadLanguage();
         // The save file is applied once the basic tutorial was completed; until the tutorial exists, every
         // player has completed it.
         if (!engine::Settings::HasKey("BasicTutorial")) {
             engine::Settings::SetInt("BasicTutorial", 1);
             engine::Settings::Flush();
         }
-        volumeBefore_ = engine::AudioListener::volume;
+        // Silent while loading; the options set the volume again from the stored setting when they start.
         engine::AudioListener::volume = 0.0f;
         GameManagerClasses::CleanUpBuildFiles();
         StartRoutine(Begin());
@@ -147,7 +145,6 @@ engine::Routine LoadGame::Load() {
     StartRoutine(smoothCanvasGroup(canvasGroup, 0.0f, 0.5f));
     SaveGameManager::SafeToSaveGame = true;
     LoadingGame = false;
-    engine::AudioListener::volume = volumeBefore_;  // until the options screen sets it from the stored setting
     CheckGameOver::Check();
     co_await engine::WaitSeconds(0.5);
     if (engine::Camera* camera = loadCamera.Get()) camera->gameObject()->SetActive(false);

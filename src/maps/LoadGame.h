@@ -51,5 +51,4 @@ private:
     engine::Routine Logo();
     engine::Routine Text();
     void SetProgress(float value);
-    float volumeBefore_ = 1.0f;
 };
