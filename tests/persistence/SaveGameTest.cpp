@@ -48,10 +48,11 @@ void PutInt(std::vector<uint8_t>& bytes, size_t at, int32_t v) {
     std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// What must survive a reload: the state without the clock, without what the next tick works out again,
-// and without the overview's history (the file has no place for it).
+// What must survive a reload: the state without the engine's clock, without what the next tick works out
+// again, and without what the file has no place for (the overview's history, the wind, the day's rain
+// chance). The day clock runs on during the loading screen's hold.
 json Lasting(json state) {
-    for (const char* key : {"time", "frame", "saveLoad", "overview"}) state.erase(key);
+    for (const char* key : {"time", "frame", "saveLoad", "overview", "clock", "wind", "rainChance"}) state.erase(key);
     // Positions and headings pass through the scene's transforms: equal to a thousandth.
     const auto round = [](json& v) { v = std::round(v.get<double>() * 1000.0) / 1000.0; };
     for (json& b : state["buildings"]) {

@@ -266,9 +266,12 @@ TEST_F(OptionsTest, TheWaterProbeRendersOnlyWithReflectionsOnAndEverySoManyFrame
     Run("seconds 0.5");  // the probe is switched off and on again 0.2 s after the settings apply
     ASSERT_NE(probe(), nullptr);
     EXPECT_EQ(probe()->resolution, 64);
+    // From one render (the loading screen's hold has run part of the cycle), the next is 200 frames later.
+    const int start = probe()->renderCount();
+    for (int i = 0; i < 250 && probe()->renderCount() == start; ++i) Run("frames 1");
     const int first = probe()->renderCount();
-    // Switched on again at 0.2 s (frame 12 or 13): the next render is 200 frames later.
-    Run("frames 170");
+    ASSERT_EQ(first, start + 1);
+    Run("frames 190");
     EXPECT_EQ(probe()->renderCount(), first);
     Run("frames 20");
     EXPECT_EQ(probe()->renderCount(), first + 1);
