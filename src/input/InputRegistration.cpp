@@ -3,4 +3,7 @@
 #include "input/TapOnObject.h"
 #include "platform/Content.h"
 
-void RegisterInput() { engine::RegisterComponent<TapOnObject>(); }
+void RegisterInput() {
+    engine::RegisterComponent<TapOnObject>();
+    RegisterInputState();
+}

@@ -27,6 +27,17 @@ inline constexpr std::string_view Upgrades = "UI/Skin/Upgrades";  // an arrow up
 inline constexpr std::string_view Research = "UI/Skin/Research";  // a bulb
 inline constexpr std::string_view Overview = "UI/Skin/Overview";  // a bar chart
 inline constexpr std::string_view Options = "UI/Skin/Options";    // a gear
+inline constexpr std::string_view In = "UI/Skin/In";              // an arrow down into a bar (an input)
+inline constexpr std::string_view Out = "UI/Skin/Out";            // an arrow up out of a bar (an output)
+inline constexpr std::string_view Bolt = "UI/Skin/Bolt";          // a lightning bolt (electricity)
+inline constexpr std::string_view Coin = "UI/Skin/Coin";          // a coin (money)
+inline constexpr std::string_view Move = "UI/Skin/Move";          // four arrows
+inline constexpr std::string_view Repair = "UI/Skin/Repair";      // a wrench
+inline constexpr std::string_view Destroy = "UI/Skin/Destroy";    // a bin
+inline constexpr std::string_view Plane = "UI/Skin/Plane";        // a helicopter's rotor and body
+inline constexpr std::string_view Wind = "UI/Skin/Wind";          // three gusts
+inline constexpr std::string_view Wheel = "UI/Skin/Wheel";        // a water wheel
+inline constexpr std::string_view Plus = "UI/Skin/Plus";          // a plus
 }  // namespace UiSkinPaths
 
 class UiSkin : public engine::Component {

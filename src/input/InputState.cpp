@@ -1,0 +1,108 @@
+// The tap controller's part of the console's `state` JSON, and what each building shows on screen:
+//   "panel": null, or {"building": 3, "tab": 0, "tabTitle": "Overview", "buttons": ["Move", "Repair", "Destroy"],
+//                      "open": true}   (open: grown fully, not growing or shrinking)
+//   "connectionMode": null, or {"building": 3, "side": "input" | "output"}
+//   per building:
+//     "screen": [x, y]   the screen point (pixels, bottom-left origin) of the middle of the building's
+//                        collider, where a tap opens it; null when it is behind the camera
+//     "signs": ["Overload"]  the signs shown over it, with "signScreen": [x, y] and "signScale"
+//     "portIcons": {"input": {"shown": true, "screen": [x, y]} | null, "output": ...}: the connection-mode
+//                        port icons as drawn (shown only while connection mode is on)
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "energy/GenericEnergyTechnology.h"
+#include "input/InputRegistration.h"
+#include "input/TapOnObject.h"
+#include "platform/Camera.h"
+#include "platform/Physics.h"
+#include "platform/ui/RectTransform.h"
+#include "ui/TopWindowMenu.h"
+#include "ui/UIHomeWindow.h"
+#include "ui/UIPanelItem.h"
+
+namespace {
+
+nlohmann::json IndexOf(const PObject_Base* building) {
+    const auto& list = GameManager::GameBuildings;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == building) return i;
+    return nullptr;
+}
+
+TapOnObject* Tap() { return engine::FindObjectOfType<TapOnObject>(true); }
+
+nlohmann::json PanelState() {
+    const TapOnObject* tap = Tap();
+    if (!tap || !tap->PanelOpen()) return nullptr;
+    nlohmann::json out = {{"building", IndexOf(tap->currentObj_Open.Get())}, {"open", !tap->AnimatingWindow}};
+    if (const UIPanelItem* panel = tap->Panel()) {
+        if (const TopWindowMenu* menu = panel->topMenu.Get()) {
+            out["tab"] = menu->currentTab;
+            out["tabTitle"] = menu->TitleOf(menu->currentTab);
+        }
+        nlohmann::json buttons = nlohmann::json::array();
+        if (const UIHomeWindow* home = panel->homeWindow.Get())
+            for (UIHomeWindow::Items item : home->ShownItems()) buttons.push_back(UIHomeWindow::ItemName(item));
+        out["buttons"] = std::move(buttons);
+    }
+    return out;
+}
+
+nlohmann::json ConnectionState() {
+    const TapOnObject* tap = Tap();
+    if (!tap || !tap->InConnectionMode()) return nullptr;
+    return {{"building", IndexOf(tap->selectedObjectForConnection.Get())},
+            {"side", tap->IsInputConnection ? "input" : "output"}};
+}
+
+nlohmann::json ScreenPoint(glm::vec3 world) {
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera) return nullptr;
+    const glm::vec3 p = camera->WorldToScreenPoint(world);
+    if (p.z <= 0.0f) return nullptr;
+    return {p.x, p.y};
+}
+
+// Where an interface element is drawn: its pivot on the screen, while it is shown.
+nlohmann::json Drawn(const engine::GameObject* go) {
+    if (!go || !go->activeInHierarchy()) return nullptr;
+    const engine::RectTransform* rect = engine::RectTransform::Of(go);
+    if (!rect) return nullptr;
+    const glm::vec2 p = rect->position();
+    return {p.x, p.y};
+}
+
+void WriteBuilding(const PObject_Base& building, nlohmann::json& out) {
+    // The middle of the building's colliders: a tap there reaches the building, not its base.
+    engine::Bounds bounds;
+    for (const engine::Collider* c : building.gameObject()->GetComponents<engine::Collider>())
+        if (c->enabled()) bounds.Encapsulate(c->bounds());
+    out["screen"] = building.childState ? ScreenPoint(bounds.empty ? building.transform().position() : bounds.center())
+                                        : nlohmann::json();
+    const auto* node = dynamic_cast<const GenericEnergyTechnology*>(&building);
+    if (!node) return;
+    nlohmann::json signs = nlohmann::json::array();
+    if (const engine::GameObject* sign = node->currentSign.Get()) {
+        signs.push_back("Overload");
+        out["signScreen"] = Drawn(sign);
+        if (const engine::RectTransform* rect = engine::RectTransform::Of(sign)) out["signScale"] = rect->localScale().x;
+    }
+    out["signs"] = std::move(signs);
+    const auto icon = [](const engine::Ref<engine::GameObject>& ref) -> nlohmann::json {
+        const engine::GameObject* go = ref.Get();
+        if (!go) return nullptr;
+        return {{"shown", go->activeInHierarchy()}, {"screen", Drawn(go)}};
+    };
+    out["portIcons"] = {{"input", icon(node->iconRmInput)}, {"output", icon(node->iconRmOutput)}};
+}
+
+}  // namespace
+
+void RegisterInputState() {
+    GameState::RegisterSection("panel", PanelState);
+    GameState::RegisterSection("connectionMode", ConnectionState);
+    GameState::RegisterBuildingFields(WriteBuilding);
+}
