@@ -14,39 +14,42 @@
 #include "platform/Engine.h"
 #include "platform/Settings.h"
 
-namespace {
+void HeadlessContext::Print(std::string_view line) {
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out_.put('\n');
+}
 
-class HeadlessContext final : public engine::ConsoleContext {
-public:
-    HeadlessContext(std::ostream& out, double step) : out_(out), step_(step) {}
+void HeadlessContext::RunFrames(long long n) {
+    for (long long i = 0; i < n && !engine::Engine::QuitRequested(); ++i) engine::Engine::Frame(step_);
+}
 
-    void Print(std::string_view line) override {
-        out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-        out_.put('\n');
+bool HeadlessContext::RunUntil(const std::function<bool()>& predicate, long long maxFrames) {
+    for (long long i = 0; i < maxFrames; ++i) {
+        if (predicate()) return true;
+        if (engine::Engine::QuitRequested()) return false;
+        engine::Engine::Frame(step_);
     }
+    return predicate();
+}
 
-    // A quit requested by a frame (or before) stops the run: no frame runs after it.
-    void RunFrames(long long n) override {
-        for (long long i = 0; i < n && !engine::Engine::QuitRequested(); ++i) engine::Engine::Frame(step_);
+bool BootHeadless(std::ostream& err, double step) {
+    bool booted = false;
+    try {
+        booted = BootGame();
+        // The first frame starts what the scenes hold. Commands typed before it would run first: what they
+        // buy would be listed ahead of the centrals, and the counters would show nothing yet.
+        if (booted) engine::Engine::Frame(step);
+    } catch (const std::exception& e) {
+        booted = false;
+        err << "error: start-up: " << e.what() << '\n';
     }
-
-    bool RunUntil(const std::function<bool()>& predicate, long long maxFrames) override {
-        for (long long i = 0; i < maxFrames; ++i) {
-            if (predicate()) return true;
-            if (engine::Engine::QuitRequested()) return false;
-            engine::Engine::Frame(step_);
-        }
-        return predicate();
+    if (!booted) {
+        err << "error: the game did not start\n";
+        engine::Engine::Reset();
+        return false;
     }
-
-    double StepSeconds() const override { return step_; }
-
-private:
-    std::ostream& out_;
-    double step_;
-};
-
-}  // namespace
+    return true;
+}
 
 int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const ConsoleRunOptions& options) {
     RegisterGame();
@@ -91,17 +94,7 @@ int RunHeadless(const engine::CommandLine& commandLine) {
         options.source = *commandLine.script;
     }
 
-    bool booted = false;
-    try {
-        booted = BootGame();
-    } catch (const std::exception& e) {
-        std::cerr << "error: start-up: " << e.what() << '\n';
-    }
-    if (!booted) {
-        std::cerr << "error: the game did not start\n";
-        engine::Engine::Reset();
-        return 1;
-    }
+    if (!BootHeadless(std::cerr, options.step)) return 1;
 
     std::istream& in = fromFile ? static_cast<std::istream&>(script) : std::cin;
     const int code = RunConsole(in, std::cout, std::cerr, options);

@@ -164,6 +164,20 @@ void SaleStep(PObject_Base* building) {
 
 }  // namespace
 
+void GameManager::RunPhaseStep(TickPhase phase, PObject_Base* building) {
+    switch (phase) {
+        case TickPhase::Production: ProductionStep(building); break;
+        case TickPhase::Transport: TransportStep(building); break;
+        case TickPhase::Sale: SaleStep(building); break;
+    }
+}
+
+void GameManager::RunWholeTick() {
+    for (const TickPhase phase : {TickPhase::Production, TickPhase::Transport, TickPhase::Sale})
+        for (size_t i = 0; i < GameBuildings.size(); ++i) RunPhaseStep(phase, GameBuildings[i].Get());
+    ++completedTicks;
+}
+
 // Each phase walks the live list and reads its length again before every step: a building bought during
 // a phase is visited when its turn comes, and one destroyed below the current index shifts the rest down
 // (the next one waits for the following tick).
@@ -172,17 +186,17 @@ engine::Routine GameManager::TickUpdate() {
     co_await engine::WaitSeconds(1.0);
     while (true) {
         for (size_t i = 0; i < GameBuildings.size(); ++i) {
-            ProductionStep(GameBuildings[i].Get());
+            RunPhaseStep(TickPhase::Production, GameBuildings[i].Get());
             co_await engine::NextFrame();
         }
         co_await engine::WaitSeconds(0.33f);
         for (size_t i = 0; i < GameBuildings.size(); ++i) {
-            TransportStep(GameBuildings[i].Get());
+            RunPhaseStep(TickPhase::Transport, GameBuildings[i].Get());
             co_await engine::NextFrame();
         }
         co_await engine::WaitSeconds(0.33f);
         for (size_t i = 0; i < GameBuildings.size(); ++i) {
-            SaleStep(GameBuildings[i].Get());
+            RunPhaseStep(TickPhase::Sale, GameBuildings[i].Get());
             co_await engine::NextFrame();
         }
         ++completedTicks;

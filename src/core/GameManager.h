@@ -106,6 +106,13 @@ public:
     void UpdateText();
     // The tick: production, transport, sale, one building per frame, forever.
     engine::Routine TickUpdate();
+    // The tick's phases, in the order each tick runs them.
+    enum class TickPhase { Production, Transport, Sale };
+    // What one phase does to one building (nothing when the phase has no work for its class, or for null).
+    static void RunPhaseStep(TickPhase phase, PObject_Base* building);
+    // One tick at once: every phase over the live list in list order, with none of the routine's frames and
+    // waits, counted in completedTicks (tests and benchmarks).
+    static void RunWholeTick();
     // Saves the game when saving is allowed.
     void SaveGame();
 

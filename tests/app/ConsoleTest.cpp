@@ -4,13 +4,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/GameBoot.h"
 #include "app/Headless.h"
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
@@ -24,6 +24,8 @@
 #include "platform/Scenes.h"
 #include "platform/Time.h"
 #include "platform/ui/Text.h"
+#include "support/GameTest.h"
+#include "support/Scenario.h"
 
 namespace {
 
@@ -60,11 +62,7 @@ public:
     void OnApplicationQuit() override { ++*quits; }
 };
 
-class ConsoleTest : public ::testing::Test {
-protected:
-    void SetUp() override { engine::Engine::Reset(); }
-    void TearDown() override { engine::Engine::Reset(); }
-};
+class ConsoleTest : public GameTest {};
 
 TEST(ConsoleSplit, SplitsWordsQuotesAndComments) {
     struct Case {
@@ -283,9 +281,11 @@ TEST_F(ConsoleTest, StateIsOneLineOfJsonWithTheGameState) {
     EXPECT_NEAR(b["rotationY"].get<double>(), 90.0, 1e-3);
 }
 
-TEST_F(ConsoleTest, BootLoadsTheIslandAndTheGameSceneOnMap1) {
+class HeadlessBootTest : public Scenario {};
+
+TEST_F(HeadlessBootTest, BootLoadsTheIslandAndTheGameSceneOnMap1) {
     using engine::SceneManager;
-    ASSERT_TRUE(BootGame());
+    ASSERT_TRUE(Boot());
     EXPECT_FALSE(SceneManager::IsLoaded(0));
     EXPECT_TRUE(SceneManager::IsLoaded(1));
     EXPECT_FALSE(SceneManager::IsLoaded(2));
@@ -293,9 +293,34 @@ TEST_F(ConsoleTest, BootLoadsTheIslandAndTheGameSceneOnMap1) {
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 3);
     EXPECT_FALSE(LoadGame::LoadingGame);
 
-    const RunResult r = RunScript("seconds 2\nstate\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(json::parse(r.out)["currentMapIndex"], 1);
+    Run("seconds 2");
+    EXPECT_EQ(State()["currentMapIndex"], 1);
+}
+
+// The game has had its first frame before the script's first line: the centrals the scenes hold are listed
+// ahead of whatever the script buys, and the counters show the money.
+TEST_F(HeadlessBootTest, AScriptsFirstPurchaseIsListedAfterTheCentrals) {
+    const std::string script = (Folder() / "buy.txt").string();
+    std::ofstream(script) << "spawn Transformator_Small\nstate\n";
+    engine::CommandLine commandLine;
+    commandLine.headless = true;
+    commandLine.strict = true;
+    commandLine.script = script;
+
+    testing::internal::CaptureStdout();
+    const int code = RunHeadless(commandLine);
+    const std::vector<std::string> out = Lines(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].rfind("spawned Transformator_Small as building 2 ", 0), 0u) << out[0];
+    const json state = json::parse(out[1]);
+    EXPECT_EQ(state["frame"], 1);
+    EXPECT_EQ(state["moneyText"], "20.00K");
+    ASSERT_EQ(state["buildings"].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(state["buildings"][i]["index"], i);
+        EXPECT_EQ(state["buildings"][i]["class"], i < 2 ? "ElectricCentral" : "GenericEnergyTechnology") << i;
+    }
 }
 
 TEST_F(ConsoleTest, HelpListsEveryCommandAndEchoJoinsItsWords) {

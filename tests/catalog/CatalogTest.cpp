@@ -11,10 +11,10 @@
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
-#include "core/GameTest.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "platform/Content.h"
 #include "platform/Log.h"
+#include "support/GameTest.h"
 
 namespace {
 

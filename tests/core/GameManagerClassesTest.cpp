@@ -9,7 +9,6 @@
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
-#include "core/GameTest.h"
 #include "energy/ElectricCentral.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/GenericResearch.h"
@@ -17,6 +16,7 @@
 #include "persistence/OfflineBonus.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
+#include "support/GameTest.h"
 
 using GM = GameManager;
 using GMC = GameManagerClasses;

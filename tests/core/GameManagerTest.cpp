@@ -5,7 +5,6 @@
 
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
-#include "core/GameTest.h"
 #include "energy/ElectricCentral.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/GenericResearch.h"
@@ -16,6 +15,7 @@
 #include "platform/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "support/GameTest.h"
 
 using GM = GameManager;
 using ET = GameManager::EnergyType;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/GameManager.h"
-#include "core/GameTest.h"
 #include "energy/ElectricCentral.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/GenericResearch.h"
@@ -14,6 +13,7 @@
 #include "maps/LoadGame.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
+#include "support/GameTest.h"
 
 using GM = GameManager;
 
@@ -106,6 +106,26 @@ TEST_F(TickTest, PhasesInOrderOneBuildingPerFrame) {
     EXPECT_EQ(at(3) - at(2), 1);
     EXPECT_EQ(at(4) - at(1), n + kWait + 2) << "the central is third in the list";
     EXPECT_EQ(at(5) - at(0), 3 * (n + kWait)) << "a tick: three phases and three waits";
+}
+
+// Tests and benchmarks run a whole tick at once: the routine's calls, in the routine's order, with no frames.
+TEST_F(TickTest, AWholeTickAtOnceMakesTheRoutinesCalls) {
+    Building<FakeCentral>("C");
+    Building<FakeProducer>("P");
+    Building<Heliporto>("H");
+    Building<FakeNode>("N");
+    Building<FakeProducer>("Q");
+    StartGameManager();
+    ASSERT_TRUE(StepUntil([] { return GM::completedTicks == 1; }));
+    const std::vector<std::string> routine = Names();
+    ASSERT_EQ(routine.size(), 7u) << "two productions, four transports, one sale";
+
+    g_calls.clear();
+    const uint64_t frame = engine::Time::frameCount();
+    GM::RunWholeTick();
+    EXPECT_EQ(Names(), routine);
+    EXPECT_EQ(GM::completedTicks, 2u);
+    for (const Call& c : g_calls) EXPECT_EQ(c.frame, frame) << c.what;
 }
 
 TEST_F(TickTest, NothingRunsWhileLoading) {

@@ -7,12 +7,12 @@
 #include "catalog/AdjustRedMesh.h"
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
-#include "core/GameTest.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EnergyTestUtil.h"
 #include "maps/LoadGame.h"
 #include "platform/Device.h"
 #include "platform/Physics.h"
+#include "support/GameTest.h"
 
 namespace {
 

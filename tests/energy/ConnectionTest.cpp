@@ -5,7 +5,6 @@
 #include <string>
 
 #include "catalog/SO_Base.h"
-#include "core/GameTest.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EnergyLinks.h"
 #include "energy/EnergyTestUtil.h"
@@ -13,6 +12,7 @@
 #include "energy/RopeRenderer.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "support/GameTest.h"
 
 namespace {
 

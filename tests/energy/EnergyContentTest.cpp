@@ -10,17 +10,17 @@
 #include "catalog/Catalog.h"
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
-#include "core/GameTest.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EolicTechnology.h"
 #include "energy/GenericResearch.h"
 #include "energy/SolarTechnology.h"
 #include "platform/Camera.h"
-#include "platform/Console.h"
 #include "platform/Content.h"
-#include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Resources.h"
+#include "support/ConsoleCapture.h"
+#include "support/GameTest.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -83,16 +83,16 @@ TEST(EnergyTemplates, EachTemplateIsABuildingOfItsRecordWithPortsColliderAndRedA
 
 TEST(EnergyTemplates, ATemplateNamingAnUnknownRecordFailsWithItsPath) {
     engine::Engine::Reset();
-    std::string logged;
-    engine::Log::SetSink([&](engine::LogLevel, std::string_view line) { logged += std::string(line) + "\n"; });
-    const engine::GameObject* made = engine::LoadTreeFromText(
-        R"({"name": "Shed", "children": [{"name": "Door", "components": [{"type": "PObject_Base", "build": "Solar_Smal"}]}]})",
-        "Templates/Shed.json");
-    engine::Log::SetSink(nullptr);
+    const engine::GameObject* made = nullptr;
+    {
+        LogCapture log;
+        made = engine::LoadTreeFromText(
+            R"({"name": "Shed", "children": [{"name": "Door", "components": [{"type": "PObject_Base", "build": "Solar_Smal"}]}]})",
+            "Templates/Shed.json");
+        EXPECT_TRUE(log.Contains("Shed/Door: component PObject_Base: field \"build\": no catalog record named \"Solar_Smal\""))
+            << testing::PrintToString(log.lines);
+    }
     EXPECT_EQ(made, nullptr);
-    EXPECT_NE(logged.find("Shed/Door: component PObject_Base: field \"build\": no catalog record named \"Solar_Smal\""),
-              std::string::npos)
-        << logged;
     engine::Engine::Reset();
 }
 
@@ -118,20 +118,12 @@ protected:
         Step();
     }
 
-    // Runs one line; the error line, or "" when it succeeded.
-    std::string Run(const std::string& line) {
-        std::string error;
-        engine::Console::Execute(line, ctx, [&](std::string_view e) { error = e; });
-        return error;
-    }
-    std::string Last() const { return ctx.lines.empty() ? "" : ctx.lines.back(); }
-
-    Capture ctx;
+    ConsoleCapture console;
 };
 
 TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
-    ASSERT_EQ(Run("spawn Transformator_Small 0 0"), "");
-    ASSERT_EQ(Run("spawn Solar_Small 10 5 90"), "");
+    console.Run("spawn Transformator_Small 0 0");
+    console.Run("spawn Solar_Small 10 5 90");
     ASSERT_EQ(GM::GameBuildings.size(), 2u);
     PObject_Base* transformer = GM::GameBuildings[0].Get();
     PObject_Base* panel = GM::GameBuildings[1].Get();
@@ -141,11 +133,9 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
     Step();
     EXPECT_EQ(panel->builtMapIndex, 1);
 
-    EXPECT_EQ(Run("link 1 0"), "");
-    EXPECT_EQ(Last(), "linked 1 to 0 with cable 0");
-    EXPECT_EQ(Run("link 0 1"), "");
-    EXPECT_EQ(Last(), "refused: All <color=#00FF00>input</color> ports of Small Solar Panel are occupied");
-    EXPECT_EQ(Run("link 1 1"), "error: link: cannot link 1 to 1: a building cannot be linked to itself");
+    EXPECT_EQ(console.Run("link 1 0"), "linked 1 to 0 with cable 0");
+    EXPECT_EQ(console.Run("link 0 1"), "refused: All <color=#00FF00>input</color> ports of Small Solar Panel are occupied");
+    EXPECT_EQ(console.Error("link 1 1"), "error: link: cannot link 1 to 1: a building cannot be linked to itself");
 
     const nlohmann::json state = GameState::Build();
     EXPECT_EQ(state["buildings"][1]["record"], "Solar_Small");
@@ -157,15 +147,15 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
     EXPECT_EQ(state["buildings"][0]["freeInputs"], 1);
     EXPECT_EQ(state["buildings"][1]["freeOutputs"], 0);
 
-    EXPECT_EQ(Run("unlink 1 0"), "");
-    EXPECT_EQ(Run("unlink 1 0"), "error: unlink: buildings 1 and 0 are not linked");
-    EXPECT_EQ(Run("destroy 0"), "");
+    console.Run("unlink 1 0");
+    EXPECT_EQ(console.Error("unlink 1 0"), "error: unlink: buildings 1 and 0 are not linked");
+    console.Run("destroy 0");
     Step();
     EXPECT_EQ(GM::GameBuildings.size(), 1u);
-    EXPECT_EQ(Run("destroy 7"), "error: destroy: no building 7 (the list has 1)");
-    EXPECT_EQ(Run("spawn Nope 0 0"), "error: spawn: no building record named 'Nope'");
-    EXPECT_EQ(Run("spawn Harbor"), "error: spawn: no building record named 'Harbor'");
-    EXPECT_EQ(Run("spawn Solar_Small 500 500"), "error: spawn: no ground at 500 500");
+    EXPECT_EQ(console.Error("destroy 7"), "error: destroy: no building 7 (the list has 1)");
+    EXPECT_EQ(console.Error("spawn Nope 0 0"), "error: spawn: no building record named 'Nope'");
+    EXPECT_EQ(console.Error("spawn Harbor"), "error: spawn: no building record named 'Harbor'");
+    EXPECT_EQ(console.Error("spawn Solar_Small 500 500"), "error: spawn: no ground at 500 500");
 }
 
 TEST_F(EnergyConsoleTest, SpawnWithoutAPointStartsAtTheCentreOfTheView) {
@@ -175,14 +165,15 @@ TEST_F(EnergyConsoleTest, SpawnWithoutAPointStartsAtTheCentreOfTheView) {
     eye->transform().SetPosition({-30.0f, 40.0f, -20.0f});
     eye->transform().LookAt({-30.0f, 2.0f, 10.0f});
     Step();
-    ASSERT_EQ(Run("spawn Transformator_Small"), "");
+    ASSERT_NO_FATAL_FAILURE(console.Run("spawn Transformator_Small"));
+    ASSERT_FALSE(GM::GameBuildings.empty());
     const glm::vec3 p = GM::GameBuildings.back()->transform().position();
     EXPECT_NEAR(p.x, -30.0f, 3.0f);
     EXPECT_NEAR(p.z, 10.0f, 3.0f);
 }
 
 TEST_F(EnergyConsoleTest, SpawnWithoutAPointFindsFreeLandForFiftyBuildings) {
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(Run(i % 2 ? "spawn Solar_Small" : "spawn Transformator_Small"), "") << i;
+    for (int i = 0; i < 50; ++i) ASSERT_NO_FATAL_FAILURE(console.Run(i % 2 ? "spawn Solar_Small" : "spawn Transformator_Small")) << i;
     Step();
     std::vector<engine::Bounds> boxes;
     for (const auto& ref : GM::GameBuildings) {

@@ -44,11 +44,11 @@ inline engine::GameObject* Link(GenericEnergyTechnology* sender, GenericEnergyTe
 
 #include "catalog/Catalog.h"
 #include "core/GameManagerClasses.h"
-#include "core/GameTest.h"
 #include "energy/ElectricCentral.h"
 #include "energy/GenericResearch.h"
 #include "maps/LoadGame.h"
 #include "platform/Resources.h"
+#include "support/GameTest.h"
 
 namespace energytest {
 
@@ -65,22 +65,9 @@ T* Bought(const std::string& record, glm::vec3 position = glm::vec3(0.0f)) {
     return building;
 }
 
-// The three phases of one tick over GameManager::GameBuildings, at once and in list order, as the tick
-// routine calls them (without its frames and waits).
-inline void RunTick() {
-    auto& list = GameManager::GameBuildings;
-    for (size_t i = 0; i < list.size(); ++i) {
-        PObject_Base* b = list[i].Get();
-        if (auto* producer = dynamic_cast<GenericEnergyProducer*>(b))
-            producer->ProduceEnergy();
-        else if (b && typeid(*b) == typeid(GenericResearch))
-            static_cast<GenericResearch*>(b)->Research();
-    }
-    for (size_t i = 0; i < list.size(); ++i)
-        if (auto* node = dynamic_cast<GenericEnergyTechnology*>(list[i].Get())) node->SendEnergy();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (auto* central = dynamic_cast<ElectricCentral*>(list[i].Get())) central->SellEnergy();
-}
+// One whole tick over GameManager::GameBuildings at once: the tick routine's own phase steps, in list order,
+// without its frames and waits.
+inline void RunTick() { GameManager::RunWholeTick(); }
 
 // Game tests on the island with the catalog's records; automatic repair flags cleared after each case.
 class EconomyTest : public GameTest {

@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/GameBoot.h"
 #include "core/GameManager.h"
-#include "core/GameTest.h"
 #include "energy/ElectricCentral.h"
 #include "maps/TemplateSpawner.h"
 #include "maps/TerrainGenerator.h"
-#include "platform/Console.h"
 #include "platform/Physics.h"
 #include "platform/Scenes.h"
+#include "support/GameTest.h"
+#include "support/Scenario.h"
 
 namespace {
 
@@ -159,27 +158,15 @@ TEST_F(TerrainGeneratorScene, TheMeshAndTheColliderComeFromTheSameSamples) {
 // ---------------------------------------------------------------------------------------------------
 // The real content
 
-class RealMapsTest : public GameTest {
+class RealMapsTest : public Scenario {
 protected:
     // The island's central and where building starts (see assets/Scenes/island.json).
     static constexpr glm::vec2 kIslandFlat{232.0f, 222.0f};
     static constexpr float kIslandFlatHeight = 4.0f;
-
-    void Boot() {
-        ASSERT_TRUE(BootGame());
-        Step();
-    }
-    std::string Run(const std::string& line) {
-        std::string error;
-        engine::Console::Execute(line, ctx_, [&](std::string_view e) { error = e; });
-        return error;
-    }
-
-    Capture ctx_;
 };
 
 TEST_F(RealMapsTest, TheIslandIsLandInTheMiddleAndSeaAroundAtHeightZero) {
-    ASSERT_NO_FATAL_FAILURE(Boot());
+    ASSERT_TRUE(Boot());
     const engine::GameObject* sea = engine::FindWithTag("Ocean");
     ASSERT_NE(sea, nullptr);
     EXPECT_FLOAT_EQ(sea->transform().position().y, 0.0f);
@@ -219,7 +206,7 @@ TEST_F(RealMapsTest, TheIslandIsLandInTheMiddleAndSeaAroundAtHeightZero) {
 }
 
 TEST_F(RealMapsTest, BothCentralsStandFromTheStartOnTheirMapsAndTheCountersShowTheMoney) {
-    ASSERT_NO_FATAL_FAILURE(Boot());
+    ASSERT_TRUE(Boot());
     std::multiset<int> maps;
     for (const auto& ref : GM::GameBuildings) {
         const PObject_Base* b = ref.Get();
@@ -241,9 +228,9 @@ TEST_F(RealMapsTest, BothCentralsStandFromTheStartOnTheirMapsAndTheCountersShowT
 }
 
 TEST_F(RealMapsTest, FiftySmallBuildingsFindFreeLandOnTheFreshIsland) {
-    ASSERT_NO_FATAL_FAILURE(Boot());
+    ASSERT_TRUE(Boot());
     const size_t centrals = GM::GameBuildings.size();
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(Run("spawn Solar_Small"), "") << i;
+    for (int i = 0; i < 50; ++i) ASSERT_NO_FATAL_FAILURE(Run("spawn Solar_Small")) << i;
     Step();
     ASSERT_EQ(GM::GameBuildings.size(), centrals + 50);
     std::vector<engine::Bounds> boxes;

@@ -3,15 +3,14 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Camera.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "support/ConsoleCapture.h"
 
 using namespace engine;
 
@@ -25,17 +24,6 @@ public:
     void Update() override { frames.push_back(Input::touches()); }
 };
 
-struct FrameContext final : ConsoleContext {
-    void Print(std::string_view) override {}
-    void RunFrames(long long n) override {
-        for (long long i = 0; i < n; ++i) Engine::Frame(1.0 / 60.0);
-    }
-    bool RunUntil(const std::function<bool()>& p, long long maxFrames) override {
-        for (long long i = 0; i < maxFrames && !p(); ++i) Engine::Frame(1.0 / 60.0);
-        return p();
-    }
-};
-
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,15 +31,10 @@ protected:
         probe = GameObject::Create("Probe")->AddComponent<TouchProbe>();
     }
     void TearDown() override { Engine::Reset(); }
-    std::string Run(const std::string& line) {
-        std::string error;
-        Console::Execute(line, ctx, [&](std::string_view e) { error = std::string(e); });
-        return error;
-    }
     static void Frame() { Engine::Frame(1.0 / 60.0); }
 
     TouchProbe* probe = nullptr;
-    FrameContext ctx;
+    ConsoleCapture console;
 };
 
 TEST_F(InputTest, EachFingerShowsOneChangePerFrame) {
@@ -128,7 +111,7 @@ TEST_F(InputTest, MouseButtonsAndWheelLastOneFrame) {
 
 TEST_F(InputTest, ConsoleGesturesRunThroughTheInputStep) {
     // drag: Began at the start, Moved every frame, Ended at the end; 0.3 s by default.
-    ASSERT_EQ(Run("drag 100 100 400 250"), "");
+    ASSERT_NO_FATAL_FAILURE(console.Run("drag 100 100 400 250"));
     auto& f = probe->frames;
     ASSERT_EQ(f.size(), 1u + 18u + 1u);
     EXPECT_EQ(f.front().at(0).phase, TouchPhase::Began);
@@ -144,7 +127,7 @@ TEST_F(InputTest, ConsoleGesturesRunThroughTheInputStep) {
 
     // pinch: two fingers around the point, their distance scaled.
     f.clear();
-    ASSERT_EQ(Run("pinch 960 540 2 0.1"), "");
+    ASSERT_NO_FATAL_FAILURE(console.Run("pinch 960 540 2 0.1"));
     ASSERT_EQ(f.front().size(), 2u);
     const float d0 = glm::distance(f.front()[0].position, f.front()[1].position);
     const float d1 = glm::distance(f.back()[0].position, f.back()[1].position);
@@ -154,11 +137,11 @@ TEST_F(InputTest, ConsoleGesturesRunThroughTheInputStep) {
 
     // hold keeps a finger down over frames until release.
     f.clear();
-    ASSERT_EQ(Run("hold 10 20"), "");
-    ASSERT_EQ(Run("frames 3"), "");
+    ASSERT_NO_FATAL_FAILURE(console.Run("hold 10 20"));
+    ASSERT_NO_FATAL_FAILURE(console.Run("frames 3"));
     EXPECT_EQ(f.back().at(0).phase, TouchPhase::Stationary);
-    EXPECT_NE(Run("hold 30 30").find("held already"), std::string::npos);
-    ASSERT_EQ(Run("release"), "");
+    EXPECT_NE(console.Error("hold 30 30").find("held already"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(console.Run("release"));
     EXPECT_EQ(f.back().at(0).phase, TouchPhase::Ended);
     Frame();
     EXPECT_EQ(Input::touchCount(), 0);
@@ -175,7 +158,10 @@ TEST_F(InputTest, ConsoleGesturesRunThroughTheInputStep) {
         {"pinch 10 10 0", "SCALE"},
         {"release", "no finger is held"},
     };
-    for (const Bad& b : bad) EXPECT_NE(Run(b.line).find(b.says), std::string::npos) << b.line << ": " << Run(b.line);
+    for (const Bad& b : bad) {
+        const std::string error = console.Error(b.line);
+        EXPECT_NE(error.find(b.says), std::string::npos) << b.line << ": " << error;
+    }
 }
 
 TEST_F(InputTest, CameraProjectionsRoundTrip) {

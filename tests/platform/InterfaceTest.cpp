@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -25,37 +23,16 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "support/ConsoleCapture.h"
 
 using namespace engine;
 
 namespace {
 
-struct FrameContext final : ConsoleContext {
-    std::vector<std::string> printed;
-    void Print(std::string_view line) override { printed.emplace_back(line); }
-    void RunFrames(long long n) override {
-        for (long long i = 0; i < n; ++i) Engine::Frame(1.0 / 60.0);
-    }
-    bool RunUntil(const std::function<bool()>& p, long long maxFrames) override {
-        for (long long i = 0; i < maxFrames; ++i) {
-            if (p()) return true;
-            Engine::Frame(1.0 / 60.0);
-        }
-        return p();
-    }
-};
-
 class InterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override { Engine::Reset(); }
     void TearDown() override { Engine::Reset(); }
-
-    // Runs a console line; returns the error line ("" when it succeeded).
-    std::string Run(const std::string& line) {
-        std::string error;
-        Console::Execute(line, ctx, [&](std::string_view e) { error = std::string(e); });
-        return error;
-    }
 
     static Canvas* MakeCanvas(const char* name = "Canvas", int sortOrder = 0) {
         auto* c = GameObject::Create(name)->AddComponent<Canvas>();
@@ -81,7 +58,7 @@ protected:
         return b;
     }
 
-    FrameContext ctx;
+    ConsoleCapture console;
 };
 
 void ExpectRect(const Rect& r, const Rect& want, const std::string& what) {
@@ -350,15 +327,15 @@ TEST_F(InterfaceTest, TapClicksAButtonAndADragAcrossItDoesNot) {
     Canvas* canvas = MakeCanvas();
     int clicks = 0;
     MakeButton("Ok_", canvas->gameObject(), {500, 500}, {200, 100}, &clicks);
-    EXPECT_EQ(Run("tap 500 500"), "");
+    console.Run("tap 500 500");
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(Run("tap 700 500"), "");  // beside it
+    console.Run("tap 700 500");  // beside it
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(Run("drag 420 500 580 500"), "");  // starts and ends on it
+    console.Run("drag 420 500 580 500");  // starts and ends on it
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(Run("drag 500 500 505 503"), "");  // within the drag threshold: still a tap
+    console.Run("drag 500 500 505 503");  // within the drag threshold: still a tap
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(Run("drag 500 500 700 500"), "");  // released elsewhere
+    console.Run("drag 500 500 700 500");  // released elsewhere
     EXPECT_EQ(clicks, 2);
 }
 
@@ -370,40 +347,40 @@ TEST_F(InterfaceTest, HiddenWindowsAndGroupsThatLetEventsThroughClickWhatIsBehin
     RectTransform* window = MakeRect("Window", front->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     MakeButton("Button", window->gameObject(), {400, 400}, {100, 100}, &inWindow);
 
-    EXPECT_EQ(Run("tap 400 400"), "");  // the front canvas is on top
+    console.Run("tap 400 400");  // the front canvas is on top
     EXPECT_EQ(inWindow, 1);
     EXPECT_EQ(behind, 0);
 
     window->gameObject()->SetActive(false);
-    EXPECT_EQ(Run("tap 400 400"), "");
+    console.Run("tap 400 400");
     EXPECT_EQ(inWindow, 1);
     EXPECT_EQ(behind, 1);
 
     window->gameObject()->SetActive(true);
     auto* group = window->gameObject()->AddComponent<CanvasGroup>();
     group->blocksRaycasts = false;
-    EXPECT_EQ(Run("tap 400 400"), "");
+    console.Run("tap 400 400");
     EXPECT_EQ(inWindow, 1);
     EXPECT_EQ(behind, 2);
 
     group->blocksRaycasts = true;
     group->interactable = false;  // blocks, but its buttons do not react
-    EXPECT_EQ(Run("tap 400 400"), "");
+    console.Run("tap 400 400");
     EXPECT_EQ(inWindow, 1);
     EXPECT_EQ(behind, 2);
 
     // Sort order decides between canvases; a mask clips hits below it.
     group->interactable = true;
     front->sortOrder = -1;
-    EXPECT_EQ(Run("tap 400 400"), "");
+    console.Run("tap 400 400");
     EXPECT_EQ(behind, 3);
     front->sortOrder = 5;
     RectTransform* clip = MakeRect("Clip", front->gameObject(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {380, 380});
     clip->gameObject()->AddComponent<RectMask2D>();
     window->SetParent(&clip->transform(), false);  // keeps its values: it now fills the mask
-    EXPECT_EQ(Run("tap 400 400"), "");  // the button's centre lies outside the mask
+    console.Run("tap 400 400");  // the button's centre lies outside the mask
     EXPECT_EQ(behind, 4);
-    EXPECT_EQ(Run("tap 370 370"), "");  // inside both
+    console.Run("tap 370 370");  // inside both
     EXPECT_EQ(inWindow, 2);
 }
 
@@ -433,7 +410,7 @@ TEST_F(InterfaceTest, PointerOverInterfaceAndSelection) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(Input::selectedObject(), b->gameObject());  // stays selected
 
-    EXPECT_EQ(Run("tap 100 900"), "");  // a press on the world clears the selection
+    console.Run("tap 100 900");  // a press on the world clears the selection
     EXPECT_EQ(Input::selectedObject(), nullptr);
 }
 
@@ -453,15 +430,15 @@ TEST_F(InterfaceTest, DragsScrollAScrollViewUnderItsButtons) {
     RectTransform::Of(item->gameObject())->SetAnchors({0, 1}, {0, 1});
 
     EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1.0f, 1e-4f);  // the top shows
-    EXPECT_EQ(Run("tap 300 450"), "");
+    console.Run("tap 300 450");
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(Run("drag 300 450 300 650"), "");  // drag the list up by 200 over 18 frames
+    console.Run("drag 300 450 300 650");  // drag the list up by 200 over 18 frames
     EXPECT_EQ(clicks, 1);
     // The content follows the finger from where the drag began (the first step passed the threshold).
     const float moved = 200.0f - 200.0f / 18.0f;
     EXPECT_NEAR(content->anchoredPosition().y, moved, 1e-3f);
     EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1.0f - moved / 600.0f, 1e-4f);
-    EXPECT_EQ(Run("drag 300 105 300 1000 0.1"), "");  // further than the content goes: clamped
+    console.Run("drag 300 105 300 1000 0.1");  // further than the content goes: clamped
     EXPECT_NEAR(content->anchoredPosition().y, 600.0f, 1e-3f);
     scroll->SetVerticalNormalizedPosition(1.0f);
     EXPECT_NEAR(content->anchoredPosition().y, 0.0f, 1e-3f);
@@ -482,9 +459,9 @@ TEST_F(InterfaceTest, SlidersFollowPressesAndDrags) {
     slider->SetValue(2.4f);
     EXPECT_EQ(slider->value(), 2.0f);
     EXPECT_NEAR(fill->GetWorldRect().width, 40.0f, 1e-3f);
-    EXPECT_EQ(Run("tap 250 110"), "");
+    console.Run("tap 250 110");
     EXPECT_EQ(slider->value(), 8.0f);  // 3/4 of the way, rounded
-    EXPECT_EQ(Run("drag 250 110 130 110"), "");
+    console.Run("drag 250 110 130 110");
     EXPECT_EQ(slider->value(), 2.0f);
     EXPECT_EQ(seen.front(), 2.0f);
     EXPECT_EQ(seen.back(), 2.0f);
@@ -505,10 +482,10 @@ TEST_F(InterfaceTest, TogglesAndDropdownsChooseByClicks) {
     }
     std::vector<bool> bChanges;
     toggles[1]->onValueChanged.push_back([&](bool on) { bChanges.push_back(on); });
-    EXPECT_EQ(Run("press Canvas/B"), "");
+    console.Run("press Canvas/B");
     EXPECT_FALSE(toggles[0]->isOn());
     EXPECT_TRUE(toggles[1]->isOn());
-    EXPECT_EQ(Run("press Canvas/B"), "");  // the group keeps one on
+    console.Run("press Canvas/B");  // the group keeps one on
     EXPECT_TRUE(toggles[1]->isOn());
     EXPECT_EQ(bChanges, std::vector<bool>{true});
 
@@ -522,17 +499,17 @@ TEST_F(InterfaceTest, TogglesAndDropdownsChooseByClicks) {
     std::vector<int> chosen;
     dropdown->onValueChanged.push_back([&](int v) { chosen.push_back(v); });
     EXPECT_EQ(caption->text, "English");
-    EXPECT_EQ(Run("press Canvas/Language"), "");
+    console.Run("press Canvas/Language");
     ASSERT_TRUE(dropdown->IsExpanded());
-    EXPECT_NE(Run("press Canvas/A").find("covered"), std::string::npos);  // the open list blocks the rest
-    EXPECT_EQ(Run("press \"Canvas/Dropdown List/Item 2\""), "");
+    EXPECT_NE(console.Error("press Canvas/A").find("covered"), std::string::npos);  // the open list blocks the rest
+    console.Run("press \"Canvas/Dropdown List/Item 2\"");
     EXPECT_EQ(dropdown->value(), 2);
     EXPECT_EQ(caption->text, "Spanish");
     EXPECT_EQ(chosen, std::vector<int>{2});
     EXPECT_FALSE(dropdown->IsExpanded());
     EXPECT_EQ(FindGameObject("Canvas/Dropdown List"), nullptr);
-    EXPECT_EQ(Run("press Canvas/Language"), "");
-    EXPECT_EQ(Run("tap 1800 100"), "");  // outside the list: closes it, nothing chosen
+    console.Run("press Canvas/Language");
+    console.Run("tap 1800 100");  // outside the list: closes it, nothing chosen
     EXPECT_FALSE(dropdown->IsExpanded());
     EXPECT_EQ(chosen, std::vector<int>{2});
 }
@@ -551,7 +528,7 @@ TEST_F(InterfaceTest, PressClicksAWidgetByItsPathOrSaysWhyNot) {
     MakeRect("Plain", menu->gameObject(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {1500, 300}, {100, 100});
     MakeButton("Away", menu->gameObject(), {5000, 300}, {100, 100}, &off);
 
-    EXPECT_EQ(Run("press \"Canvas/Build Menu/Ok_\""), "");
+    console.Run("press \"Canvas/Build Menu/Ok_\"");
     EXPECT_EQ(ok, 1);
     struct Case {
         const char* path;
@@ -566,7 +543,7 @@ TEST_F(InterfaceTest, PressClicksAWidgetByItsPathOrSaysWhyNot) {
         {"Canvas/Build Menu/Away", "off screen"},
     };
     for (const Case& c : cases) {
-        const std::string error = Run(std::string("press \"") + c.path + "\"");
+        const std::string error = console.Error(std::string("press \"") + c.path + "\"");
         EXPECT_NE(error.find(c.says), std::string::npos) << c.path << ": " << error;
     }
     EXPECT_EQ(covered + hidden + off, 0);

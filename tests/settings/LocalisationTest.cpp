@@ -5,13 +5,13 @@
 #include <string>
 
 #include "core/GameManager.h"
-#include "core/GameTest.h"
 #include "platform/Device.h"
 #include "platform/GameObject.h"
 #include "platform/Settings.h"
 #include "platform/ui/Text.h"
 #include "settings/Localisation.h"
 #include "settings/Translations.h"
+#include "support/GameTest.h"
 
 using GM = GameManager;
 

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/GameState.h"
-#include "core/GameTest.h"
-#include "platform/Console.h"
 #include "platform/Sprites.h"
+#include "support/ConsoleCapture.h"
+#include "support/GameTest.h"
+#include "support/LogCapture.h"
 #include "ui/Notification.h"
 #include "ui/UiSkin.h"
 #include "ui/UiTestUtil.h"
@@ -272,7 +272,7 @@ TEST_F(NotificationTest, DeactivatingTheServiceFreesItsSlotsAndKeepsTheQueue) {
 TEST_F(NotificationTest, ABannerLaidOutOtherwiseIsUsedWithAWarning) {
     // A pool built in code: one banner without "Color" images or an icon.
     engine::Engine::Reset();
-    uitest::LogCapture log(engine::LogLevel::Warning);
+    LogCapture log(engine::LogLevel::Warning);
     GameObject* root = GameObject::Create("Service");
     GameObject* pool = GameObject::Create("Pool", &root->transform());
     GameObject* banner = GameObject::Create("Odd", &pool->transform());
@@ -293,22 +293,8 @@ TEST_F(NotificationTest, ABannerLaidOutOtherwiseIsUsedWithAWarning) {
 // ---------------------------------------------------------------------------------------------------
 // Console and state
 
-struct Context final : engine::ConsoleContext {
-    std::vector<std::string> printed;
-    void Print(std::string_view line) override { printed.emplace_back(line); }
-    void RunFrames(long long n) override {
-        for (long long i = 0; i < n; ++i) engine::Engine::Frame(1.0 / 60.0);
-    }
-    bool RunUntil(const std::function<bool()>& p, long long) override { return p(); }
-};
-
 TEST_F(NotificationTest, NotifyCommandQueuesWithTheKindAndReportsDuplicates) {
-    Context ctx;
-    std::string error;
-    auto run = [&](const std::string& line) {
-        error.clear();
-        return engine::Console::Execute(line, ctx, [&](std::string_view e) { error = std::string(e); });
-    };
+    ConsoleCapture console;
     struct Case {
         const char* line;
         const char* text;
@@ -322,7 +308,7 @@ TEST_F(NotificationTest, NotifyCommandQueuesWithTheKindAndReportsDuplicates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        ASSERT_TRUE(run(c.line)) << error;
+        ASSERT_NO_FATAL_FAILURE(console.Run(c.line));
         ASSERT_FALSE(service->PendingNotifications.empty());
         EXPECT_EQ(service->PendingNotifications.back().text, c.text);
         EXPECT_EQ(service->PendingNotifications.back().type, c.type);
@@ -331,18 +317,16 @@ TEST_F(NotificationTest, NotifyCommandQueuesWithTheKindAndReportsDuplicates) {
     const glm::vec4 red = Notification::OutlineColor(Type::Error);
     EXPECT_EQ(service->notification[static_cast<size_t>(SlotOf("Dam destroyed"))].outline[0]->color, red);
 
-    ASSERT_TRUE(run("notify Ship arrived"));
-    EXPECT_NE(ctx.printed.back().find("dropped"), std::string::npos);
+    EXPECT_NE(console.Run("notify Ship arrived").find("dropped"), std::string::npos);
     EXPECT_TRUE(service->PendingNotifications.empty());
-    EXPECT_FALSE(run("notify"));
+    EXPECT_NE(console.Error("notify").find("usage"), std::string::npos);
 
     const nlohmann::json state = GameState::Build()["notifications"];
     EXPECT_EQ(state, nlohmann::json({"Ship arrived", "Solar panel overloaded", "Dam destroyed", "hint"}));
 
     engine::Destroy(service->gameObject());
     Step();
-    EXPECT_FALSE(run("notify Anyone there"));
-    EXPECT_NE(error.find("no notification service"), std::string::npos);
+    EXPECT_NE(console.Error("notify Anyone there").find("no notification service"), std::string::npos);
     EXPECT_EQ(GameState::Build()["notifications"], nlohmann::json::array());
 }
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/GameTest.h"
 #include "input/TapOnObject.h"
 #include "platform/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "support/GameTest.h"
+#include "support/LogCapture.h"
 #include "ui/ScreenNotch.h"
 #include "ui/Show_HideLeftMenu.h"
 #include "ui/UiTestUtil.h"
@@ -372,7 +373,7 @@ TEST_F(LeftMenuTest, TheSafeAreaPanelFollowsTheSafeAreaAndLogsEachChange) {
         SCOPED_TRACE(fmt::format("{} {} {}", c.area.x, c.area.y, c.area.width));
         engine::Screen::SetSize(c.w, c.h);
         engine::Screen::SetSafeArea(c.area);
-        uitest::LogCapture log(engine::LogLevel::Info);
+        LogCapture log(engine::LogLevel::Info);
         Step();
         const glm::vec2 min(c.area.x / c.w, c.area.y / c.h);
         const glm::vec2 max((c.area.x + c.area.width) / c.w, (c.area.y + c.area.height) / c.h);

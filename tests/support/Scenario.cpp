@@ -1,0 +1,62 @@
+#include "support/Scenario.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <system_error>
+
+#include "app/Headless.h"
+#include "platform/DataFolder.h"
+#include "platform/Settings.h"
+
+void Scenario::SetUp() {
+    GameTest::SetUp();
+    // Unique across processes (ctest runs cases in parallel) and across the cases of one process.
+    static int cases = 0;
+    folder_ = std::filesystem::temp_directory_path() / fmt::format("voltisle-scenario-{}-{}", getpid(), ++cases);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    std::filesystem::create_directories(folder_, ec);
+    engine::Settings::SetFolder(folder_ / "config");
+    engine::DataFolder::SetPath(folder_ / "data");
+}
+
+void Scenario::TearDown() {
+    GameTest::TearDown();
+    engine::Settings::SetFolder({});
+    engine::DataFolder::SetPath({});
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+bool Scenario::Boot(Where where) {
+    std::ostringstream err;
+    if (BootHeadless(err, console.StepSeconds())) return true;
+    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "the game did not boot:\n" << err.str();
+    return false;
+}
+
+std::string Scenario::Run(std::string_view line, Where where) { return console.Run(line, where); }
+
+std::string Scenario::Error(std::string_view line, Where where) { return console.Error(line, where); }
+
+nlohmann::json Scenario::State(Where where) {
+    const std::string text = console.Run("state", where);
+    nlohmann::json state = nlohmann::json::parse(text, nullptr, false);
+    if (state.is_discarded()) {
+        GTEST_FAIL_AT(where.file_name(), static_cast<int>(where.line())) << "`state` printed no JSON: " << text;
+        return nlohmann::json();
+    }
+    return state;
+}
+
+std::string Scenario::Ticks(long long n, Where where) { return console.Run(fmt::format("ticks {}", n), where); }
+
+int Scenario::IndexOf(const nlohmann::json& state, std::string_view className, int map) {
+    if (!state.contains("buildings")) return -1;
+    for (const nlohmann::json& b : state["buildings"])
+        if (b.value("class", "") == className && b.value("map", -1) == map) return b.value("index", -1);
+    return -1;
+}
