@@ -5,5 +5,6 @@
 
 void RegisterInput() {
     engine::RegisterComponent<TapOnObject>();
+    RegisterInputCommands();
     RegisterInputState();
 }

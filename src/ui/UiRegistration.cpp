@@ -7,6 +7,7 @@
 #include "ui/InformationPanel.h"
 #include "ui/InputOutputWindow.h"
 #include "ui/Notification.h"
+#include "ui/PowerFlowView.h"
 #include "ui/ScreenNotch.h"
 #include "ui/Show_HideLeftMenu.h"
 #include "ui/TopWindowMenu.h"
@@ -22,6 +23,7 @@ void RegisterUi() {
     engine::RegisterComponent<InformationPanel>();
     engine::RegisterComponent<InputOutputWindow>();
     engine::RegisterComponent<Notification>();
+    engine::RegisterComponent<PowerFlowView>();
     engine::RegisterComponent<ScreenNotch>();
     engine::RegisterComponent<Show_HideLeftMenu>();
     engine::RegisterComponent<TopWindowMenu>();

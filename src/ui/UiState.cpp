@@ -1,10 +1,15 @@
 // The interface's part of the console's `state` JSON:
 //   "notifications": the texts shown or queued by the scene's notification service, oldest first
 //                    (an empty list without one)
+//   "powerFlow": null while the power-flow view is off, else {"cables": [{"cable": "12", "amount": 50,
+//                "flow": "working"}, ...]}: what each cable carried in the last tick ("idle", "working",
+//                "overloaded")
 #include <string>
 
 #include "core/GameState.h"
+#include "platform/Render.h"
 #include "ui/Notification.h"
+#include "ui/PowerFlowView.h"
 #include "ui/UiRegistration.h"
 
 namespace {
@@ -16,6 +21,21 @@ nlohmann::json NotificationsState() {
     return out;
 }
 
+nlohmann::json PowerFlowState() {
+    const PowerFlowView* view = engine::FindObjectOfType<PowerFlowView>(true);
+    if (!view || !view->shown()) return nullptr;
+    static constexpr const char* kFlows[] = {"idle", "working", "overloaded"};
+    nlohmann::json cables = nlohmann::json::array();
+    for (const PowerFlowView::CableFlow& f : view->Flows())
+        if (const engine::LineRenderer* line = f.line.Get())
+            cables.push_back({{"cable", line->gameObject()->name()}, {"amount", f.amount},
+                              {"flow", kFlows[static_cast<size_t>(f.flow)]}});
+    return {{"cables", std::move(cables)}};
+}
+
 }  // namespace
 
-void RegisterUiState() { GameState::RegisterSection("notifications", NotificationsState); }
+void RegisterUiState() {
+    GameState::RegisterSection("notifications", NotificationsState);
+    GameState::RegisterSection("powerFlow", PowerFlowState);
+}

@@ -1,0 +1,163 @@
+#include "ui/PowerFlowView.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
+#include "energy/GenericEnergyTechnology.h"
+#include "input/TapOnObject.h"
+#include "platform/Camera.h"
+#include "platform/Render.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+constexpr float kCableWidth = 0.3f;  // the ordinary cable's width multiplier
+
+const std::shared_ptr<engine::Material>& FlowMaterial(PowerFlowView::Flow flow) {
+    static const std::shared_ptr<engine::Material> materials[] = {
+        [] { auto m = engine::Material::Make(PowerFlowView::ColourOf(PowerFlowView::Flow::Idle), "Flow Idle"); m->unlit = true; return m; }(),
+        [] { auto m = engine::Material::Make(PowerFlowView::ColourOf(PowerFlowView::Flow::Working), "Flow Working"); m->unlit = true; return m; }(),
+        [] { auto m = engine::Material::Make(PowerFlowView::ColourOf(PowerFlowView::Flow::Overloaded), "Flow Overloaded"); m->unlit = true; return m; }(),
+    };
+    return materials[static_cast<size_t>(flow)];
+}
+
+float WidthOf(PowerFlowView::Flow flow) {
+    return flow == PowerFlowView::Flow::Overloaded ? 0.9f : flow == PowerFlowView::Flow::Working ? 0.6f : 0.45f;
+}
+
+}  // namespace
+
+glm::vec4 PowerFlowView::ColourOf(Flow flow) {
+    switch (flow) {
+        case Flow::Idle: return {0.34f, 0.71f, 0.91f, 1.0f};        // sky blue
+        case Flow::Working: return {0.94f, 0.89f, 0.26f, 1.0f};     // yellow
+        case Flow::Overloaded: return {0.84f, 0.37f, 0.0f, 1.0f};   // vermilion
+    }
+    return glm::vec4(1.0f);
+}
+
+void PowerFlowView::Reflect(engine::FieldVisitor& v) {
+    Component::Reflect(v);
+    v("toggleButton", toggleButton);
+    v("labelsParent", labelsParent);
+    v("labelDistance", labelDistance);
+}
+
+void PowerFlowView::Awake() {
+    if (engine::GameObject* go = toggleButton.Get())
+        if (auto* button = go->GetComponent<engine::Button>())
+            button->onClick.push_back([this] {
+                GameManagerClasses::PlayButtonSound();
+                Toggle();
+            });
+    // Off until the player switches it on.
+    SetEnabled(false);
+}
+
+void PowerFlowView::SetShown(bool on) {
+    if (on == enabled()) return;
+    sampledTick_ = UINT64_MAX;
+    SetEnabled(on);
+}
+
+void PowerFlowView::OnDisable() { Restore(); }
+
+void PowerFlowView::Update() {
+    if (sampledTick_ != GameManager::completedTicks) {
+        Sample();
+        sampledTick_ = GameManager::completedTicks;
+    }
+    Draw();
+}
+
+void PowerFlowView::Sample() {
+    flows_.clear();
+    std::unordered_map<const GenericEnergyTechnology*, float> sent;
+    for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings) {
+        const PObject_Base* b = ref.Get();
+        if (!b || !b->IsEnergyNode()) continue;
+        const auto* node = static_cast<const GenericEnergyTechnology*>(b);
+        int linked = 0;
+        for (const engine::Ref<PObject_Base>& slot : node->OutputConnection)
+            if (GenericEnergyTechnology::Linked(slot)) ++linked;
+        sent[node] = node->TotalEnergySent;
+        if (linked == 0) continue;
+        const auto last = lastSent_.find(node);
+        const float tickSent = last == lastSent_.end() ? 0.0f : std::max(0.0f, node->TotalEnergySent - last->second);
+        const Flow flow = node->IsOverloaded() ? Flow::Overloaded : tickSent > 0.0f ? Flow::Working : Flow::Idle;
+        for (size_t i = 0; i < node->OutputConnection.size(); ++i) {
+            if (!GenericEnergyTechnology::Linked(node->OutputConnection[i]) || i >= node->OutputCables.size()) continue;
+            const engine::GameObject* cable = node->OutputCables[i].Get();
+            auto* line = cable ? cable->GetComponent<engine::LineRenderer>() : nullptr;
+            if (!line) continue;
+            glm::vec3 middle = cable->transform().position();
+            if (!line->points.empty()) middle = line->points[line->points.size() / 2];
+            flows_.push_back({line, tickSent / static_cast<float>(linked), flow, middle});
+        }
+    }
+    lastSent_ = std::move(sent);
+}
+
+engine::Text* PowerFlowView::LabelAt(size_t i) {
+    while (labels_.size() <= i) {
+        engine::GameObject* parent = labelsParent.Get();
+        engine::GameObject* go = engine::GameObject::Create("FlowLabel", parent ? &parent->transform() : nullptr);
+        auto* rect = go->AddComponent<engine::RectTransform>();
+        rect->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
+        rect->SetSizeDelta({90.0f, 22.0f});
+        auto* text = go->AddComponent<engine::Text>();
+        text->fontSize = 15;
+        text->fontStyle = engine::FontStyle::Bold;
+        text->alignment = engine::TextAnchor::MiddleCenter;
+        text->raycastTarget = false;
+        labels_.emplace_back(text);
+    }
+    return labels_[i].Get();
+}
+
+void PowerFlowView::Draw() {
+    const engine::Camera* camera = engine::Camera::main();
+    const glm::vec3 eye = camera ? camera->transform().position() : glm::vec3(0.0f);
+    size_t used = 0;
+    for (const CableFlow& f : flows_) {
+        engine::LineRenderer* line = f.line.Get();
+        if (!line) continue;
+        const std::shared_ptr<engine::Material>& material = FlowMaterial(f.flow);
+        if (line->material != material) {
+            line->material = material;
+            line->widthMultiplier = WidthOf(f.flow);
+        }
+        if (!camera || !line->enabled() || glm::distance(eye, f.middle) > labelDistance) continue;
+        const glm::vec3 screen = camera->WorldToScreenPoint(f.middle);
+        if (screen.z <= 0.0f || !labelsParent) continue;
+        engine::Text* label = LabelAt(used++);
+        if (!label) continue;
+        label->gameObject()->SetActive(true);
+        label->color = ColourOf(f.flow);
+        label->SetText(GameManagerClasses::FormatCurrency(f.amount));
+        if (engine::RectTransform* rect = engine::RectTransform::Of(label->gameObject()))
+            if (rect->position() != glm::vec2(screen)) rect->SetPosition(glm::vec2(screen));
+    }
+    for (size_t i = used; i < labels_.size(); ++i)
+        if (engine::Text* label = labels_[i].Get(); label && label->gameObject()->activeSelf()) label->gameObject()->SetActive(false);
+}
+
+void PowerFlowView::Restore() {
+    const std::shared_ptr<engine::Material> ordinary = TapOnObject::DefaultCableMaterial();
+    for (const CableFlow& f : flows_)
+        if (engine::LineRenderer* line = f.line.Get()) {
+            line->material = ordinary;
+            line->widthMultiplier = kCableWidth;
+        }
+    flows_.clear();
+    lastSent_.clear();
+    for (const engine::Ref<engine::Text>& label : labels_)
+        if (engine::Text* l = label.Get()) l->gameObject()->SetActive(false);
+}

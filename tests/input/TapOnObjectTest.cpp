@@ -1,0 +1,172 @@
+// Taps on buildings and connection mode, played through the console's taps and presses on the real game.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "core/GameManager.h"
+#include "energy/GenericEnergyTechnology.h"
+#include "platform/GameObject.h"
+#include "platform/Physics.h"
+#include "support/Scenario.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kOutputAdd = "BuildingPanel/Panel/Windows/Strip/OutputWindow/AddConnection";
+constexpr const char* kInputAdd = "BuildingPanel/Panel/Windows/Strip/InputWindow/AddConnection";
+
+class TapTest : public Scenario {
+protected:
+    // Building indices after Setup: 0 and 1 the centrals, then the buildings spawned here.
+    void SetUpIsland() {
+        ASSERT_TRUE(Boot());
+        Run("spawn Transformator_Small 250 230");  // 2
+        Run("spawn Solar_Small 262 236");          // 3
+        Run("spawn Transformator_Small 240 240");  // 4
+        Run("frames 2");
+    }
+    // A tap where the state says building i stands on screen, then time for the tap pause to pass.
+    void TapBuilding(int i, double after = 0.6) {
+        const json s = State();
+        const json& screen = s["buildings"][static_cast<size_t>(i)]["screen"];
+        ASSERT_TRUE(screen.is_array()) << "building " << i << " is not on screen";
+        Run(fmt::format("tap {:.0f} {:.0f}", screen[0].get<double>(), screen[1].get<double>()));
+        Run(fmt::format("seconds {}", after));
+    }
+    // Opens building i's panel on its output tab and starts connection mode from there.
+    void ConnectFromOutput(int i) {
+        TapBuilding(i);
+        Run("press BuildingPanel/Panel/TopWindowMenu/Tab2");
+        Run("seconds 0.6");
+        Run(std::string("press ") + kOutputAdd);
+        Run("seconds 1.1");
+    }
+};
+
+TEST_F(TapTest, ATapOpensThePanelOfTheBuildingUnderTheFingerAndADragDoesNot) {
+    SetUpIsland();
+    json s = State();
+    EXPECT_TRUE(s["panel"].is_null());
+
+    // A drag over the transformer moves (the camera's business): no panel.
+    const json at = s["buildings"][2]["screen"];
+    const double x = at[0].get<double>(), y = at[1].get<double>();
+    Run(fmt::format("drag {:.0f} {:.0f} {:.0f} {:.0f} 0.2", x, y, x + 3, y));
+    Run("seconds 0.6");
+    EXPECT_TRUE(State()["panel"].is_null());
+
+    TapBuilding(2);
+    s = State();
+    ASSERT_FALSE(s["panel"].is_null());
+    EXPECT_EQ(s["panel"]["building"], 2);
+    EXPECT_EQ(s["panel"]["open"], true);
+    EXPECT_EQ(s["panel"]["tab"], 0);
+    EXPECT_EQ(s["panel"]["buttons"], json({"Move", "Repair", "Destroy"}));
+
+    // Esc closes the panel; the solar panel's tap then opens its own.
+    Run("key escape");
+    Run("seconds 0.6");
+    EXPECT_TRUE(State()["panel"].is_null());
+    TapBuilding(3);
+    EXPECT_EQ(State()["panel"]["building"], 3);
+}
+
+TEST_F(TapTest, ABlockerOverABuildingOrAnOpenMenuWindowStopsTaps) {
+    SetUpIsland();
+    // A menu window open (the building list): taps on buildings do nothing.
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/BuildButton");
+    Run("seconds 1.2");
+    TapBuilding(2);
+    EXPECT_TRUE(State()["panel"].is_null());
+    Run("press WindowManager/BuildMenuWindow/Panel/Header/Close");
+    Run("seconds 1.2");
+
+    // A BlockArea blocker high over the transformer: the tap passes through nothing but still opens nothing.
+    const json b = State()["buildings"][2];
+    engine::GameObject* area = engine::GameObject::Create("BlockArea");
+    engine::GameObject* blocker = engine::GameObject::Create("Blocker", &area->transform());
+    blocker->transform().SetPosition({b["position"][0].get<float>(), 60.0f, b["position"][2].get<float>()});
+    blocker->AddComponent<engine::BoxCollider>()->SetSize({2.0f, 2.0f, 2.0f});
+    engine::Physics::SyncTransforms();
+    TapBuilding(2);
+    EXPECT_TRUE(State()["panel"].is_null());
+    engine::DestroyImmediate(area);
+    engine::Physics::SyncTransforms();
+    TapBuilding(2);
+    EXPECT_EQ(State()["panel"]["building"], 2);
+}
+
+TEST_F(TapTest, ConnectionModeLaysACableBetweenTheRightPortsAndEnds) {
+    SetUpIsland();
+    ConnectFromOutput(2);
+    json s = State();
+    EXPECT_TRUE(s["panel"].is_null()) << "connection mode closes the panel";
+    ASSERT_FALSE(s["connectionMode"].is_null());
+    EXPECT_EQ(s["connectionMode"]["building"], 2);
+    EXPECT_EQ(s["connectionMode"]["side"], "output");
+    // The port icons show in connection mode, over the buildings with free ports.
+    EXPECT_EQ(s["buildings"][0]["portIcons"]["input"]["shown"], true);
+    EXPECT_TRUE(s["buildings"][0]["portIcons"]["input"]["screen"].is_array());
+
+    TapBuilding(0, 1.2);
+    s = State();
+    EXPECT_TRUE(s["connectionMode"].is_null());
+    EXPECT_EQ(s["buildings"][2]["outputs"], json({0, nullptr}));
+    EXPECT_EQ(s["buildings"][0]["inputs"][0], 2);
+    EXPECT_FALSE(s["buildings"][2]["outputPorts"][0]["cable"].is_null());
+    EXPECT_EQ(s["buildings"][0]["portIcons"]["input"]["shown"], false) << "icons hide after connection mode";
+
+    // From an input: the solar panel feeds transformer 2.
+    TapBuilding(2);
+    Run("press BuildingPanel/Panel/TopWindowMenu/Tab1");
+    Run("seconds 0.6");
+    Run(std::string("press ") + kInputAdd);
+    Run("seconds 1.1");
+    TapBuilding(3, 1.2);
+    s = State();
+    EXPECT_EQ(s["buildings"][2]["inputs"], json({3, nullptr}));
+    EXPECT_EQ(s["buildings"][3]["outputs"], json({2}));
+
+    // Taps open panels again.
+    TapBuilding(4);
+    EXPECT_EQ(State()["panel"]["building"], 4);
+}
+
+TEST_F(TapTest, EachRefusalShowsItsTextAndKeepsConnectionMode) {
+    SetUpIsland();
+    Run("link 3 2");
+    Run("link 2 4");
+    Run("spawn Solar_Small 270 226");  // 5, without inputs
+    Run("spawn Solar_Small 244 220");  // 6, its output free
+    Run("frames 2");
+    struct Case {
+        int from;  // connection mode from this building's output
+        int tapped;
+        std::string alert;  // a part of the alert shown
+    };
+    const Case cases[] = {
+        {6, 0, "Only transformers can be connected to the electric central"},
+        {4, 2, " is already connected to "},
+        {2, 5, "All <color=#00FF00>input</color> ports of "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alert);
+        const json before = State()["buildings"];
+        ConnectFromOutput(c.from);
+        TapBuilding(c.tapped, 0.2);
+        const json s = State();
+        ASSERT_FALSE(s["connectionMode"].is_null());
+        bool found = false;
+        for (const auto& text : s["notifications"]) found = found || text.get<std::string>().find(c.alert) != std::string::npos;
+        EXPECT_TRUE(found) << s["notifications"].dump();
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(s["buildings"][i]["outputs"], before[i]["outputs"]) << i;
+        Run("press WindowManager/ConnectionWindow/Panel/Cancel_");
+        Run("seconds 1.2");
+        EXPECT_TRUE(State()["connectionMode"].is_null());
+    }
+}
+
+}  // namespace
