@@ -12,13 +12,14 @@
 #include "core/GameManagerClasses.h"
 #include "core/GameState.h"
 #include "platform/Console.h"
+#include "settings/Localisation.h"
 
 namespace {
 
 using engine::ConsoleError;
 namespace Console = engine::Console;
 
-constexpr const char* kSetUsage = "set money X | set research X | set level N";
+constexpr const char* kSetUsage = "set money X | set research X | set level N | set language 10|28|34";
 
 float ParseAmount(const std::string& text, std::string_view what) {
     const double value = Console::ParseNumber(text, what);
@@ -50,6 +51,11 @@ void Set(const std::vector<std::string>& args, engine::ConsoleContext&) {
                                            std::numeric_limits<int32_t>::max(), value)};
         GameManager::Level = static_cast<int32_t>(level);
         GameManagerClasses::UpdateUI_Data();  // the build menu's locks follow the level
+    } else if (what == "language") {
+        const long long code = Console::ParseInteger(value, "language");
+        if (code != Localisation::English && code != Localisation::Portuguese && code != Localisation::Spanish)
+            throw ConsoleError{fmt::format("language must be 10 (English), 28 (Portuguese) or 34 (Spanish), got '{}'", value)};
+        Localisation::SetLanguage(static_cast<int>(code));
     } else {
         throw ConsoleError{fmt::format("unknown value '{}' (usage: {})", what, kSetUsage)};
     }

@@ -17,6 +17,7 @@
 #include "persistence/SaveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
+#include "ui/OverviewHistory.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
@@ -175,7 +176,12 @@ void GameManager::RunPhaseStep(TickPhase phase, PObject_Base* building) {
 void GameManager::RunWholeTick() {
     for (const TickPhase phase : {TickPhase::Production, TickPhase::Transport, TickPhase::Sale})
         for (size_t i = 0; i < GameBuildings.size(); ++i) RunPhaseStep(phase, GameBuildings[i].Get());
+    EndTick();
+}
+
+void GameManager::EndTick() {
     ++completedTicks;
+    OverviewHistory::RecordTick();  // the overview's graphs take one sample a tick
 }
 
 // Each phase walks the live list and reads its length again before every step: a building bought during
@@ -199,7 +205,7 @@ engine::Routine GameManager::TickUpdate() {
             RunPhaseStep(TickPhase::Sale, GameBuildings[i].Get());
             co_await engine::NextFrame();
         }
-        ++completedTicks;
+        EndTick();
         co_await engine::WaitSeconds(0.33f);
     }
 }

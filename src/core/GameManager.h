@@ -113,6 +113,8 @@ public:
     // One tick at once: every phase over the live list in list order, with none of the routine's frames and
     // waits, counted in completedTicks (tests and benchmarks).
     static void RunWholeTick();
+    // What ends every tick after its sale phase: the count, and the samples of the tick's figures.
+    static void EndTick();
     // Saves the game when saving is allowed.
     void SaveGame();
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/GameManagerClasses.h"
-#include "energy/SaveBytes.h"
 #include "energy/TickWatch.h"
+#include "persistence/SaveBytes.h"
 
 float ElectricCentral::SaleCapacity() {
     return GameManager::GetProductionPerSecond(GameManager::EnergyType::ElectricCentral, GameManager::BuildLevel::Big);

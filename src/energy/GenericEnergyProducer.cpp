@@ -1,6 +1,6 @@
 #include "energy/GenericEnergyProducer.h"
 
-#include "energy/SaveBytes.h"
+#include "persistence/SaveBytes.h"
 
 void GenericEnergyProducer::ProduceEnergy() {
     capacity = RecordProduction();

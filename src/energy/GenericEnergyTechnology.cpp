@@ -1,13 +1,9 @@
 #include "energy/GenericEnergyTechnology.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <typeinfo>
 
@@ -19,6 +15,7 @@
 #include "energy/SolarTechnology.h"
 #include "world/RiverController.h"
 #include "persistence/CheckGameOver.h"
+#include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/ui/RectTransform.h"
@@ -298,22 +295,6 @@ engine::GameObject* GenericEnergyTechnology::ConnectCable(engine::Transform* x, 
 
 namespace {
 
-template <class T>
-void Put(std::vector<uint8_t>& out, T v) {
-    const auto* b = reinterpret_cast<const uint8_t*>(&v);
-    out.insert(out.end(), b, b + sizeof v);  // the targets are little-endian
-}
-template <class T>
-T Take(const std::vector<uint8_t>& data, int& index) {
-    T v{};
-    if (index < 0 || static_cast<size_t>(index) + sizeof v > data.size())
-        throw std::out_of_range(fmt::format("cable-connection record: {} bytes needed at {}, {} in the file", sizeof v,
-                                            index, data.size()));
-    std::memcpy(&v, data.data() + index, sizeof v);
-    index += static_cast<int>(sizeof v);
-    return v;
-}
-
 std::optional<uint32_t> CableNumber(const engine::GameObject* cable) {
     if (!cable) return std::nullopt;
     const std::string& name = cable->name();
@@ -331,20 +312,20 @@ std::vector<uint8_t> GenericEnergyTechnology::GetCableDataToSave() {
     const auto write = [&](const std::vector<engine::Ref<engine::GameObject>>& connectors,
                            const std::vector<engine::Ref<PObject_Base>>& slots,
                            const std::vector<engine::Ref<engine::GameObject>>& cables) {
-        Put<uint8_t>(out, connectors.empty() ? 0 : 1);
+        SaveBytes::PutBool(out, !connectors.empty());
         for (size_t i = 0; i < connectors.size(); ++i) {
             const PObject_Base* other = i < slots.size() && Linked(slots[i]) ? slots[i].Get() : nullptr;
             const auto listed = other ? std::find(list.begin(), list.end(), engine::Ref<PObject_Base>(other)) : list.end();
             const std::optional<uint32_t> number = CableNumber(At(cables, i));
             if (listed == list.end() || !number) {
-                Put<int32_t>(out, -1);
+                SaveBytes::Put<int32_t>(out, -1);
                 continue;
             }
             const engine::GameObject* plug = PlugOf(connectors[i].Get());
-            Put<int32_t>(out, static_cast<int32_t>(i));
-            Put<int32_t>(out, static_cast<int32_t>(listed - list.begin()));
-            Put<uint32_t>(out, *number);
-            Put<float>(out, plug ? plug->transform().localScale().x : 1.0f);
+            SaveBytes::Put<int32_t>(out, static_cast<int32_t>(i));
+            SaveBytes::Put<int32_t>(out, static_cast<int32_t>(listed - list.begin()));
+            SaveBytes::Put<uint32_t>(out, *number);
+            SaveBytes::Put<float>(out, plug ? plug->transform().localScale().x : 1.0f);
         }
     };
     write(InputCableConnector, InputConnection, InputCables);
@@ -357,15 +338,15 @@ int GenericEnergyTechnology::LoadSavedCableData(const std::vector<uint8_t>& data
     const engine::GameObject* plug = tap ? tap->PlugTemplate() : TapOnObject::DefaultPlugTemplate();
     const auto read = [&](const std::vector<engine::Ref<engine::GameObject>>& connectors,
                           std::vector<engine::Ref<PObject_Base>>& slots, std::vector<engine::Ref<engine::GameObject>>& cables) {
-        if (Take<uint8_t>(data, index) == 0) return;
+        if (!SaveBytes::TakeBool(data, index)) return;
         slots.assign(connectors.size(), {});
         cables.assign(connectors.size(), {});
         for (size_t entry = 0; entry < connectors.size(); ++entry) {
-            const int32_t slot = Take<int32_t>(data, index);
+            const int32_t slot = SaveBytes::Take<int32_t>(data, index);
             if (slot == -1) continue;
-            const int32_t building = Take<int32_t>(data, index);
-            const uint32_t number = Take<uint32_t>(data, index);
-            const float scale = Take<float>(data, index);
+            const int32_t building = SaveBytes::Take<int32_t>(data, index);
+            const uint32_t number = SaveBytes::Take<uint32_t>(data, index);
+            const float scale = SaveBytes::Take<float>(data, index);
             // A damaged entry (a slot, building or cable that does not exist) leaves the slot empty.
             if (slot < 0 || static_cast<size_t>(slot) >= connectors.size()) continue;
             if (building < 0 || static_cast<size_t>(building) >= GameManager::GameBuildings.size()) continue;

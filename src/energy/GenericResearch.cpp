@@ -2,7 +2,7 @@
 
 #include "catalog/SO_Base.h"
 #include "core/GameManagerClasses.h"
-#include "energy/SaveBytes.h"
+#include "persistence/SaveBytes.h"
 
 void GenericResearch::Research() {
     const auto* record = dynamic_cast<const SO_Build*>(build);

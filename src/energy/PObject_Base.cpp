@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstring>
 #include <typeinfo>
 
 #include "catalog/AdjustRedMesh.h"
@@ -11,8 +10,8 @@
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
-#include "energy/SaveBytes.h"
 #include "input/TapOnObject.h"
+#include "persistence/SaveBytes.h"
 #include "platform/Content.h"
 #include "platform/Physics.h"
 #include "platform/SceneLookup.h"
@@ -22,17 +21,12 @@
 namespace {
 
 constexpr int64_t kTicksPerMinute = 600'000'000;
-constexpr uint64_t kTicksMask = (uint64_t{1} << 62) - 1;
-constexpr uint64_t kKindUniversal = uint64_t{1} << 62;
 
 // The scene's services, shared by every building (one search for all of them while one is missing).
 engine::SceneLookup<TapOnObject> g_tapOnObject;
 engine::SceneLookup<Notification> g_notification;
 
 }  // namespace
-
-using SaveBytes::Put;
-using SaveBytes::Take;
 
 bool PObject_Base::CurrentActiveObject() const { return builtMapIndex == GameManager::CurrentMapIndex; }
 
@@ -128,27 +122,19 @@ std::string PObject_Base::GetTimeInGame() const {
 std::vector<uint8_t> PObject_Base::GetDataToSave() {
     std::vector<uint8_t> out;
     out.reserve(28);
-    Put<int32_t>(out, builtMapIndex);
-    const int64_t utc = engine::Device::Ticks(buildDate) - int64_t{buildDate.utcOffsetMinutes} * kTicksPerMinute;
-    Put<uint64_t>(out, (static_cast<uint64_t>(utc) & kTicksMask) | kKindUniversal);
-    const glm::vec3 p = transform().position();
-    Put<float>(out, p.x);
-    Put<float>(out, p.y);
-    Put<float>(out, p.z);
-    Put<float>(out, transform().eulerAngles().y);
+    SaveBytes::Put<int32_t>(out, builtMapIndex);
+    SaveBytes::PutDate(out, buildDate);
+    SaveBytes::PutVector(out, transform().position());
+    SaveBytes::Put<float>(out, transform().eulerAngles().y);
     return out;
 }
 
 int PObject_Base::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    builtMapIndex = Take<int32_t>(data, index);
-    const uint64_t date = Take<uint64_t>(data, index);
-    const glm::vec3 position{Take<float>(data, index), Take<float>(data, index), Take<float>(data, index)};
-    const float heading = Take<float>(data, index);
-
-    const int offset = engine::Device::Now().utcOffsetMinutes;
-    int64_t ticks = static_cast<int64_t>(date & kTicksMask);
-    if ((date & ~kTicksMask) == kKindUniversal) ticks += int64_t{offset} * kTicksPerMinute;
-    buildDate = engine::Device::FromTicks(ticks, offset);
+    builtMapIndex = SaveBytes::Take<int32_t>(data, index);
+    const engine::Device::LocalDateTime date = SaveBytes::TakeDate(data, index);
+    const glm::vec3 position = SaveBytes::TakeVector(data, index);
+    const float heading = SaveBytes::Take<float>(data, index);
+    buildDate = date;
     loadSaveGame = true;
 
     if (auto* placement = GetComponent<PlaceableObject>()) {

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <set>
 #include <unordered_map>
 
 #include "platform/AudioBackend.h"
@@ -16,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/LiveList.h"
 #include "platform/Log.h"
+#include "platform/ResourceCache.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
 
@@ -29,12 +28,8 @@ uint64_t g_nextVoiceId = 1;
 // ---------------------------------------------------------------------------------------------------
 // Clip cache
 
-struct ClipCache {
-    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips;
-    std::set<std::string, std::less<>> missing;  // paths already reported
-};
-ClipCache& Cache() {
-    static ClipCache* c = new ClipCache();  // never destroyed: players may outlive static destruction
+ResourceCache<std::shared_ptr<const AudioClip>>& Cache() {
+    static auto* c = new ResourceCache<std::shared_ptr<const AudioClip>>();  // never destroyed: players may outlive it
     return *c;
 }
 
@@ -151,29 +146,14 @@ bool DecodeVorbis(const uint8_t* b, size_t size, AudioClip& out, std::string* er
 
 std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view path) {
     if (path.empty()) return nullptr;
-    ClipCache& c = Cache();
-    if (auto it = c.clips.find(path); it != c.clips.end()) return it->second;
-    if (c.missing.find(path) != c.missing.end()) return nullptr;
-    auto remember = [&] {
-        c.missing.emplace(path);
-        return nullptr;
-    };
-    auto file = Resources::ResolvePath(path, {".ogg", ".wav"}, false);
-    if (!file) {
-        Log::Error("audio clip \"{}\": no file \"{}\", \"{}.ogg\" or \"{}.wav\" under {}", path, path, path, path,
-                   Resources::Root());
-        return remember();
-    }
-    auto bytes = Resources::ReadFile(*file);
-    if (!bytes) return remember();  // ReadFile said why
-    std::string why;
-    auto clip = Decode(bytes->data(), bytes->size(), std::string(path), &why);
-    if (!clip) {
-        Log::Error("audio clip \"{}\": {}: {}", path, Resources::DisplayPath(*file), why);
-        return remember();
-    }
-    c.clips.emplace(std::string(path), clip);
-    return clip;
+    return Cache().Get(path, [](const std::string& path) -> std::shared_ptr<const AudioClip> {
+        auto file = Resources::ReadResource("audio clip", path, {".ogg", ".wav"});
+        if (!file) return nullptr;  // said why
+        std::string why;
+        auto clip = Decode(file->bytes.data(), file->bytes.size(), path, &why);
+        if (!clip) Log::Error("audio clip \"{}\": {}: {}", path, Resources::DisplayPath(file->path), why);
+        return clip;
+    });
 }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string path, int channels, int sampleRate, std::vector<int16_t> samples) {
@@ -189,9 +169,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string path, int channels, int
 
 void AudioClip::Register(std::shared_ptr<const AudioClip> clip) {
     if (!clip) return;
-    ClipCache& c = Cache();
-    if (auto it = c.missing.find(clip->path); it != c.missing.end()) c.missing.erase(it);
-    c.clips[clip->path] = std::move(clip);
+    const std::string path = clip->path;
+    Cache().Put(path, std::move(clip));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const uint8_t* bytes, size_t size, std::string path, std::string* error) {
@@ -208,10 +187,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const uint8_t* bytes, size_t size, 
     return ok ? clip : nullptr;
 }
 
-void AudioClip::ClearCache() {
-    Cache().clips.clear();
-    Cache().missing.clear();
-}
+void AudioClip::ClearCache() { Cache().Clear(); }
 
 // ---------------------------------------------------------------------------------------------------
 // AudioSource
@@ -510,7 +486,6 @@ public:
         known_.clear();
         voices_.clear();
         listener_ = {};
-        AudioClip::ClearCache();
     }
 
     AudioBackend* Backend() { return backend_ ? backend_ : &silent_; }

@@ -2,16 +2,101 @@
 
 #include "platform/Log.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 
-namespace engine::DataFolder {
-namespace {
+namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+fs::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+    return fs::current_path();
+}
+
+// The temporary file of one replacement: closed, and removed unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const fs::path& target) {
+        static std::atomic<unsigned> next{0};
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        for (int attempt = 0;; ++attempt) {
+            path_ = folder / fmt::format("{}.tmp-{}-{}", target.filename().string(), getpid(), next++);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0 || errno != EEXIST || attempt == 100) break;
+        }
+    }
+    ~TemporaryFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!renamed_) ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool Opened() const { return fd_ >= 0; }
+    const fs::path& path() const { return path_; }
+
+    bool WriteAll(std::span<const uint8_t> bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            bytes = bytes.subspan(static_cast<size_t>(n));
+        }
+        return true;
+    }
+    bool SyncAndClose() {
+        const bool synced = ::fsync(fd_) == 0;
+        const int err = errno;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (!synced) errno = err;
+        return synced && closed;
+    }
+    bool RenameTo(const fs::path& target) {
+        renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
+        return renamed_;
+    }
+
+private:
+    fs::path path_;
+    int fd_ = -1;
+    bool renamed_ = false;
+};
+
+// Makes a rename in `folder` survive a crash. Filesystems that cannot flush a folder say EINVAL: nothing
+// more can be done there.
+bool SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return synced;
+}
+
+}  // namespace
+
+std::filesystem::path XdgUserFolder(const char* variable, const std::filesystem::path& homeRelative) {
+    if (const char* xdg = std::getenv(variable); xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "voltisle";
+    return HomeFolder() / homeRelative / "voltisle";
+}
+
+namespace DataFolder {
+namespace {
 
 struct State {
     std::mutex mutex;
@@ -24,25 +109,12 @@ State& TheState() {
     return state;
 }
 
-fs::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-    return fs::current_path();
-}
-
-fs::path DefaultFolder() {
-    // XDG: a relative XDG_DATA_HOME is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / "voltisle";
-    return HomeFolder() / ".local" / "share" / "voltisle";
-}
-
 }  // namespace
 
 std::filesystem::path Path() {
     State& s = TheState();
     std::scoped_lock lock(s.mutex);
-    fs::path dir = s.chosen.empty() ? DefaultFolder() : s.chosen;
+    fs::path dir = s.chosen.empty() ? XdgUserFolder("XDG_DATA_HOME", ".local/share") : s.chosen;
     if (dir != s.prepared) {
         s.prepared = dir;
         std::error_code ec;
@@ -59,4 +131,27 @@ void SetPath(std::filesystem::path dir) {
     s.prepared.clear();
 }
 
-}  // namespace engine::DataFolder
+void WriteFileAtomically(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+    TemporaryFile temp(file);
+    // Reads errno before anything else can change it.
+    const auto check = [&](bool ok, const char* step) {
+        if (ok) return;
+        const int err = errno;
+        throw std::system_error(err, std::generic_category(),
+                                fmt::format("cannot replace {} ({} {})", file.string(), step, temp.path().string()));
+    };
+    check(temp.Opened(), "creating the temporary file");
+    check(temp.WriteAll(bytes), "writing the temporary file");
+    check(temp.SyncAndClose(), "flushing the temporary file");
+    check(temp.RenameTo(file), "renaming the temporary file");
+    // The new content is in place; flushing the folder makes the rename itself outlive a crash.
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    check(SyncFolder(folder), "flushing the folder after renaming the temporary file");
+}
+
+void WriteFileAtomically(const std::filesystem::path& file, std::string_view text) {
+    WriteFileAtomically(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace DataFolder
+}  // namespace engine

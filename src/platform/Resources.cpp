@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ResourceCache.h"
 #include "platform/WorldInternal.h"
 
 namespace engine::Resources {
@@ -22,7 +22,7 @@ struct State {
     std::string root;  // resolved, empty until first use
     // The template store: one dormant holder outside every scene, with the templates as its children.
     std::unique_ptr<GameObject> holder;
-    std::map<std::string, Ref<GameObject>, std::less<>> templates;
+    ResourceCache<Ref<GameObject>> templates;  // emptied by Engine::Reset like every resource cache
 };
 State& S() {
     static State* s = new State();  // never destroyed: objects must not die after the registry at exit
@@ -33,7 +33,6 @@ void ResetState() {
     State& s = S();
     s.overrideRoot.clear();
     s.root.clear();
-    s.templates.clear();
     s.holder.reset();  // dormant since creation: no hook runs
 }
 VI_STATIC_RESET(ResetState);
@@ -130,6 +129,22 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& filePath) {
     return bytes;
 }
 
+std::optional<ResourceFile> ReadResource(std::string_view kind, std::string_view resourcePath,
+                                         std::initializer_list<std::string_view> extensions) {
+    auto file = ResolvePath(resourcePath, extensions, false);
+    if (!file) {
+        std::string tried = fmt::format("\"{}\"", resourcePath);
+        size_t n = 0;
+        for (std::string_view ext : extensions)
+            tried += fmt::format("{}\"{}{}\"", ++n == extensions.size() ? " or " : ", ", resourcePath, ext);
+        Log::Error("{} \"{}\": no file {} under {}", kind, resourcePath, tried, Root());
+        return std::nullopt;
+    }
+    auto bytes = ReadFile(*file);
+    if (!bytes) return std::nullopt;
+    return ResourceFile{std::move(*file), std::move(*bytes)};
+}
+
 std::optional<std::vector<uint8_t>> LoadBytes(std::string_view resourcePath) {
     auto file = ResolvePath(resourcePath, {".bytes", ".json", ".txt"});
     if (!file) return std::nullopt;
@@ -150,40 +165,36 @@ std::optional<nlohmann::json> LoadJson(std::string_view resourcePath) {
     }
 }
 
-GameObject* LoadTemplate(std::string_view resourcePath) {
-    State& s = S();
-    if (auto it = s.templates.find(resourcePath); it != s.templates.end()) {
-        if (GameObject* g = it->second.Get()) return g;
-        s.templates.erase(it);  // destroyed by someone: load it again
-    }
-    auto file = ResolvePath(resourcePath, {".json"});
-    if (!file) return nullptr;
-    std::string shown = DisplayPath(*file);
-    auto bytes = ReadFile(*file);
-    if (!bytes) return nullptr;
+namespace {
+
+Ref<GameObject> ReadTemplate(const std::string& resourcePath) {
+    auto file = ReadResource("template", resourcePath, {".json"});
+    if (!file) return {};
+    std::string shown = DisplayPath(file->path);
     ContentLoader loader(shown);
     try {
-        std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        std::string_view text(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size());
         nlohmann::json tree = ParseContent(text, shown);
         loader.AddTree(tree, &Holder()->transform());
         loader.ResolveReferences();
     } catch (const ContentError& e) {
         loader.Abandon();
         Log::Error("{}", e.what());
-        return nullptr;
+        return {};
     }
     // The holder is never active, so the template's own flags are set without any hook running.
     std::vector<GameObject*> roots = loader.Activate();
-    if (roots.empty()) return nullptr;
-    s.templates.emplace(std::string(resourcePath), roots.front());
+    if (roots.empty()) return {};
     return roots.front();
 }
 
-size_t LoadedTemplateCount() {
-    size_t n = 0;
-    for (auto& [k, r] : S().templates)
-        if (r) ++n;
-    return n;
+}  // namespace
+
+GameObject* LoadTemplate(std::string_view resourcePath) {
+    // A template destroyed by someone is loaded again.
+    return S().templates.Get(resourcePath, ReadTemplate).Get();
 }
+
+size_t LoadedTemplateCount() { return S().templates.LiveCount(); }
 
 }  // namespace engine::Resources

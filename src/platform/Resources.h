@@ -35,11 +35,22 @@ std::string DisplayPath(const std::string& filePath);
 std::optional<std::vector<uint8_t>> LoadBytes(std::string_view resourcePath);
 // A file's bytes by file path (no root, no extension search).
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& filePath);
+
+// The file of a resource and its bytes, for a loader of one kind of resource ("sprite", "audio clip").
+// Missing: one error line such as `sprite "Icons/x": no file "Icons/x" or "Icons/x.png" under <root>`;
+// unreadable: ReadFile's error line.
+struct ResourceFile {
+    std::string path;  // the file found
+    std::vector<uint8_t> bytes;
+};
+std::optional<ResourceFile> ReadResource(std::string_view kind, std::string_view resourcePath,
+                                         std::initializer_list<std::string_view> extensions);
 // A parsed ".json" resource (comments allowed); malformed files log file, line and column.
 std::optional<nlohmann::json> LoadJson(std::string_view resourcePath);
 
 // A template tree (".json" in the object-tree format), loaded once and kept dormant outside every scene:
-// copy it with Instantiate. Its own hooks never run. Null when missing or bad (logged).
+// copy it with Instantiate. Its own hooks never run. Cached by path (ResourceCache.h). Null when missing
+// or bad: logged once per path (again only after Engine::Reset).
 GameObject* LoadTemplate(std::string_view resourcePath);
 // Number of templates in the store (diagnostics).
 size_t LoadedTemplateCount();

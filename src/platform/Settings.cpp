@@ -1,20 +1,15 @@
 #include "platform/Settings.h"
 
+#include "platform/DataFolder.h"
 #include "platform/Log.h"
 
 #include <nlohmann/json.hpp>
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <system_error>
 
 namespace engine::Settings {
 namespace {
@@ -37,20 +32,7 @@ Store& TheStore() {
     return store;
 }
 
-fs::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-    return fs::current_path();
-}
-
-fs::path DefaultFolder() {
-    // XDG: a relative XDG_CONFIG_HOME is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / "voltisle";
-    return HomeFolder() / ".config" / "voltisle";
-}
-
-fs::path FolderLocked(const Store& s) { return s.folder.empty() ? DefaultFolder() : s.folder; }
+fs::path FolderLocked(const Store& s) { return s.folder.empty() ? XdgUserFolder("XDG_CONFIG_HOME", ".config") : s.folder; }
 
 void LoadLocked(Store& s) {
     s.loaded = true;
@@ -103,22 +85,6 @@ struct Access {
         return it == s.data.end() ? nullptr : &*it;
     }
 };
-
-bool WriteFile(const fs::path& path, const std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-              fsync(fileno(f)) == 0;
-    if (!ok) error = std::strerror(errno);
-    if (std::fclose(f) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    return ok;
-}
 
 }  // namespace
 
@@ -193,8 +159,6 @@ void Flush() {
     if (!s.loaded || !s.dirty) return;
 
     const fs::path folder = FolderLocked(s);
-    const fs::path file = folder / kFileName;
-    const fs::path temp = fs::path(file) += ".tmp";
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
@@ -202,16 +166,10 @@ void Flush() {
         return;
     }
     const std::string text = s.data.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    std::string error;
-    if (!WriteFile(temp, text, error)) {
-        Log::Warning("settings: cannot write {} ({}); settings not saved", temp.string(), error);
-        fs::remove(temp, ec);
-        return;
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        Log::Warning("settings: cannot replace {} ({}); settings not saved", file.string(), ec.message());
-        fs::remove(temp, ec);
+    try {
+        DataFolder::WriteFileAtomically(folder / kFileName, text);
+    } catch (const std::system_error& e) {
+        Log::Warning("settings: {}; settings not saved", e.what());
         return;
     }
     s.dirty = false;

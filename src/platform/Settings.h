@@ -3,7 +3,7 @@
 //
 // - The file is read on first use. A damaged file never stops the game: one warning names it, a copy
 //   is kept next to it as `settings.json.bad`, and the store starts empty (every getter gives its default).
-// - Changes stay in memory until Flush, which replaces the file atomically (temporary file + rename).
+// - Changes stay in memory until Flush, which replaces the file atomically (DataFolder::WriteFileAtomically).
 //   The application flushes on quit and after the player changes a setting.
 // - Types are kept: a getter for another type than the stored one returns its default. In particular
 //   GetFloat on a key set with SetInt returns the default (no conversion), and so does GetInt on a float.

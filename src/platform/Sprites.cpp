@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
-#include <set>
 
-#include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ResourceCache.h"
 #include "platform/Resources.h"
 
 namespace engine {
@@ -17,12 +15,8 @@ namespace {
 
 uint64_t g_nextSpriteId = 1;
 
-struct SpriteCache {
-    std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites;
-    std::set<std::string, std::less<>> missing;  // paths already reported
-};
-SpriteCache& Cache() {
-    static SpriteCache* c = new SpriteCache();  // never destroyed: holders may outlive static destruction
+ResourceCache<std::shared_ptr<const Sprite>>& Cache() {
+    static auto* c = new ResourceCache<std::shared_ptr<const Sprite>>();  // never destroyed: holders may outlive it
     return *c;
 }
 
@@ -30,9 +24,6 @@ std::string LastPart(std::string_view path) {
     size_t slash = path.find_last_of('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
-
-void ResetSprites() { Sprite::ClearCache(); }
-VI_STATIC_RESET(ResetSprites);
 
 }  // namespace
 
@@ -45,28 +36,14 @@ glm::vec4 Sprite::Pixel(int x, int y) const {
 
 std::shared_ptr<const Sprite> Sprite::Load(std::string_view path) {
     if (path.empty()) return nullptr;
-    SpriteCache& c = Cache();
-    if (auto it = c.sprites.find(path); it != c.sprites.end()) return it->second;
-    if (c.missing.find(path) != c.missing.end()) return nullptr;
-    auto remember = [&] {
-        c.missing.emplace(path);
-        return nullptr;
-    };
-    auto file = Resources::ResolvePath(path, {".png"}, false);
-    if (!file) {
-        Log::Error("sprite \"{}\": no file \"{}\" or \"{}.png\" under {}", path, path, path, Resources::Root());
-        return remember();
-    }
-    auto bytes = Resources::ReadFile(*file);
-    if (!bytes) return remember();  // ReadFile said why
-    std::string why;
-    auto sprite = Decode(bytes->data(), bytes->size(), std::string(path), &why);
-    if (!sprite) {
-        Log::Error("sprite \"{}\": {}: {}", path, Resources::DisplayPath(*file), why);
-        return remember();
-    }
-    c.sprites.emplace(std::string(path), sprite);
-    return sprite;
+    return Cache().Get(path, [](const std::string& path) -> std::shared_ptr<const Sprite> {
+        auto file = Resources::ReadResource("sprite", path, {".png"});
+        if (!file) return nullptr;  // said why
+        std::string why;
+        auto sprite = Decode(file->bytes.data(), file->bytes.size(), path, &why);
+        if (!sprite) Log::Error("sprite \"{}\": {}: {}", path, Resources::DisplayPath(file->path), why);
+        return sprite;
+    });
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::string path, int width, int height, std::vector<uint8_t> rgba) {
@@ -83,9 +60,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::string path, int width, int height, 
 
 void Sprite::Register(std::shared_ptr<const Sprite> sprite) {
     if (!sprite) return;
-    SpriteCache& c = Cache();
-    if (auto it = c.missing.find(sprite->path); it != c.missing.end()) c.missing.erase(it);
-    c.sprites[sprite->path] = std::move(sprite);
+    const std::string path = sprite->path;
+    Cache().Put(path, std::move(sprite));
 }
 
 std::shared_ptr<Sprite> Sprite::Decode(const uint8_t* bytes, size_t size, std::string path, std::string* error) {
@@ -104,9 +80,6 @@ std::shared_ptr<Sprite> Sprite::Decode(const uint8_t* bytes, size_t size, std::s
     return Create(std::move(path), w, h, std::move(rgba));
 }
 
-void Sprite::ClearCache() {
-    Cache().sprites.clear();
-    Cache().missing.clear();
-}
+void Sprite::ClearCache() { Cache().Clear(); }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include "ui/InputOutputWindow.h"
 #include "ui/Notification.h"
 #include "ui/PowerFlowView.h"
+#include "ui/OverviewHistory.h"
+#include "ui/OverviewPanel.h"
 #include "ui/ScreenNotch.h"
 #include "ui/Show_HideLeftMenu.h"
 #include "ui/TopWindowMenu.h"
@@ -24,6 +26,7 @@ void RegisterUi() {
     engine::RegisterComponent<InputOutputWindow>();
     engine::RegisterComponent<Notification>();
     engine::RegisterComponent<PowerFlowView>();
+    engine::RegisterComponent<OverviewPanel>();
     engine::RegisterComponent<ScreenNotch>();
     engine::RegisterComponent<Show_HideLeftMenu>();
     engine::RegisterComponent<TopWindowMenu>();
@@ -34,6 +37,7 @@ void RegisterUi() {
     engine::RegisterComponent<WindowManager>();
     engine::Engine::RegisterStaticReset(UiSkin::ResetStatics);
     engine::Engine::RegisterStaticReset(Notification::ResetStatics);
+    engine::Engine::RegisterStaticReset(OverviewHistory::ResetStatics);
     RegisterUiCommands();
     RegisterUiState();
 }

@@ -4,12 +4,19 @@
 //   "powerFlow": null while the power-flow view is off, else {"cables": [{"cable": "12", "amount": 50,
 //                "flow": "working"}, ...]}: what each cable carried in the last tick ("idle", "working",
 //                "overloaded")
+//   "overview": the overview window's rows as numbers, and the graphs' sample counts:
+//               {"money": [total profit, island, valley, total spent, profit per second],
+//                "research": [total researched, spent, per second, progress %],
+//                "production": [solar, wind, steam, nuclear, hydroelectric],
+//                "samples": {"day": n, "tenDays": m}}
 #include <string>
 
 #include "core/GameState.h"
 #include "platform/Render.h"
 #include "ui/Notification.h"
 #include "ui/PowerFlowView.h"
+#include "ui/OverviewHistory.h"
+#include "ui/OverviewPanel.h"
 #include "ui/UiRegistration.h"
 
 namespace {
@@ -33,9 +40,20 @@ nlohmann::json PowerFlowState() {
     return {{"cables", std::move(cables)}};
 }
 
+nlohmann::json OverviewState() {
+    const OverviewPanel::Figures f = OverviewPanel::Compute();
+    return {
+        {"money", f.money},
+        {"research", f.research},
+        {"production", f.production},
+        {"samples", {{"day", OverviewHistory::Day().size()}, {"tenDays", OverviewHistory::TenDays().size()}}},
+    };
+}
+
 }  // namespace
 
 void RegisterUiState() {
     GameState::RegisterSection("notifications", NotificationsState);
     GameState::RegisterSection("powerFlow", PowerFlowState);
+    GameState::RegisterSection("overview", OverviewState);
 }

@@ -10,6 +10,7 @@
 #include "energy/ElectricCentral.h"
 #include "energy/EnergyTestUtil.h"
 #include "maps/LoadGame.h"
+#include "persistence/SaveBytes.h"
 #include "platform/Device.h"
 #include "platform/Physics.h"
 #include "support/GameTest.h"
@@ -131,11 +132,9 @@ TEST_F(BuildingBaseTest, TheSaveHeadRoundTripsMapDatePositionAndHeading) {
     const LocalDateTime savedDate = saved->buildDate;
     const std::vector<uint8_t> bytes = saved->GetDataToSave();
     ASSERT_EQ(bytes.size(), 28u);
-    int32_t map = 0;
-    std::memcpy(&map, bytes.data(), 4);
-    EXPECT_EQ(map, 2);
-    uint64_t date = 0;
-    std::memcpy(&date, bytes.data() + 4, 8);
+    int at = 0;
+    EXPECT_EQ(SaveBytes::Take<int32_t>(bytes, at), 2);
+    const uint64_t date = SaveBytes::Take<uint64_t>(bytes, at);
     EXPECT_EQ(date >> 62, 1u) << "stored as universal time";
     EXPECT_EQ(static_cast<int64_t>(date & ((uint64_t{1} << 62) - 1)),
               engine::Device::Ticks({2026, 2, 1, 12, 14, 15}));

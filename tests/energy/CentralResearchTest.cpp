@@ -1,7 +1,6 @@
 // The electric central's sale and the research center's points.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
 #include "energy/EnergyTestUtil.h"
+#include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
 #include "support/River.h"
 
@@ -154,9 +154,8 @@ namespace {
 // Save records
 
 float FloatAt(const std::vector<uint8_t>& bytes, size_t offset) {
-    float v = 0;
-    std::memcpy(&v, bytes.data() + offset, sizeof v);
-    return v;
+    int at = static_cast<int>(offset);
+    return SaveBytes::Take<float>(bytes, at);
 }
 
 TEST_F(CentralTest, EachBuildingAppendsItsOwnFieldsToItsSaveRecord) {

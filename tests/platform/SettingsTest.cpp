@@ -1,15 +1,20 @@
+// The user's folders: the settings store, the data folder and replacing a file in one step.
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/ScopedEnv.h"
@@ -28,6 +33,36 @@ void WriteAll(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);
     out << text;
 }
+
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Files this process writes may not grow past a size while one of these lives: a full disk, as far as a
+// writer can tell (writes fail with EFBIG). Works for root too, unlike a folder without write permission.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = SIG_DFL;
+};
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -152,6 +187,27 @@ TEST_F(SettingsTest, ADamagedFileStartsWithDefaultsAndIsKept) {
     }
 }
 
+TEST_F(SettingsTest, AFailedFlushKeepsTheFileAndTheChanges) {
+    Settings::SetString("name", "old");
+    Settings::Flush();
+    const std::string saved = ReadAll(File());
+
+    Settings::SetString("name", std::string(4096, 'n'));
+    {
+        const FileSizeLimit diskFull(1024);
+        Settings::Flush();
+    }
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(File().string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("not saved"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(ReadAll(File()), saved);
+    EXPECT_EQ(Names(File().parent_path()), std::vector<std::string>{"settings.json"}) << "no temporary file left";
+
+    Settings::Flush();  // room again: the change was still pending
+    Reload();
+    EXPECT_EQ(Settings::GetString("name").size(), 4096u);
+}
+
 TEST(UserFolders, DefaultsFollowXdgThenHome) {
     struct Case {
         std::optional<std::string> xdgConfig, xdgData, home;
@@ -184,6 +240,57 @@ TEST(UserFolders, DefaultsFollowXdgThenHome) {
     EXPECT_TRUE(fs::is_directory(root / "chosen" / "data"));
     DataFolder::SetPath({});
     fs::remove_all(root);
+}
+
+using DataFolderTest = SettingsTest;
+
+TEST_F(DataFolderTest, AWriteReplacesTheFileAndLeavesNothingElse) {
+    const fs::path file = dir_ / "savegame.data";
+    const std::vector<uint8_t> bytes = {4, 0, 0, 0, 1, 2, 3, 0};
+    DataFolder::WriteFileAtomically(file, bytes);
+    EXPECT_EQ(ReadAll(file), std::string(bytes.begin(), bytes.end()));
+    DataFolder::WriteFileAtomically(file, std::string_view("shorter"));
+    EXPECT_EQ(ReadAll(file), "shorter");
+    DataFolder::WriteFileAtomically(file, std::string_view());
+    EXPECT_EQ(ReadAll(file), "") << "an empty content is a content";
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{"savegame.data"});
+}
+
+TEST_F(DataFolderTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+    const std::string old = "the old save, complete";
+    const std::string big(4096, 'x');
+    struct Case {
+        const char* what;
+        bool diskFull;
+        fs::path target;
+        int error;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"the disk fills up", true, dir_ / "savegame.data", EFBIG, "writing the temporary file"},
+        {"the name is taken by a folder", false, dir_ / "folder", EISDIR, "renaming the temporary file"},
+        {"the folder is missing", false, dir_ / "gone" / "savegame.data", ENOENT, "creating the temporary file"},
+    };
+    fs::create_directories(dir_ / "folder");
+    WriteAll(dir_ / "folder" / "inside", old);
+    WriteAll(dir_ / "savegame.data", old);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            std::optional<FileSizeLimit> limit;
+            if (c.diskFull) limit.emplace(1024);
+            DataFolder::WriteFileAtomically(c.target, big);
+            ADD_FAILURE() << "no error";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), c.error) << e.what();
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.target.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(c.step), std::string::npos) << message;
+        }
+        EXPECT_EQ(ReadAll(dir_ / "savegame.data"), old);
+        EXPECT_EQ(ReadAll(dir_ / "folder" / "inside"), old);
+        EXPECT_EQ(Names(dir_), (std::vector<std::string>{"folder", "savegame.data"})) << "no temporary file left";
+    }
 }
 
 }  // namespace

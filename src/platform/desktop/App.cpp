@@ -63,13 +63,13 @@ struct DevConsole : ConsoleContext {
         Add(std::string(line));
     }
     void RunFrames(long long n) override {
-        for (long long i = 0; i < n && !app->quitting(); ++i) app->Step(1.0 / 60.0);
+        for (long long i = 0; i < n && !app->quitting(); ++i) app->Step(1.0 / 60.0, app->drawsConsoleFrames());
     }
     bool RunUntil(const std::function<bool()>& predicate, long long maxFrames) override {
         for (long long i = 0; i < maxFrames; ++i) {
             if (predicate()) return true;
             if (app->quitting()) return false;
-            app->Step(1.0 / 60.0);
+            app->Step(1.0 / 60.0, app->drawsConsoleFrames());
         }
         return predicate();
     }
@@ -147,6 +147,7 @@ App::App() : impl_(std::make_unique<Impl>()), scene_(std::make_unique<SceneRende
 App::~App() { Shutdown(); }
 
 bool App::Init(const AppOptions& options) {
+    drawConsoleFrames_ = options.drawConsoleFrames;
     Impl& I = *impl_;
     I.options = options;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -22,6 +22,7 @@ struct AppOptions {
     bool vsync = true;        // QualitySettings::vSyncCount decides later frames
     bool sound = true;        // open the sound device (OpenAL); false: the silent backend
     bool fpsCounter = false;  // the small frame-rate counter in the corner
+    bool drawConsoleFrames = true;  // frames run by console commands (frames, seconds, ticks) are drawn
 };
 
 // Milliseconds spent in the parts of the last drawn frame (CPU side, with glFinish when measured).
@@ -53,6 +54,7 @@ public:
 
     // The player closed the window, SIGINT/SIGTERM arrived or the game asked to quit.
     bool quitting() const { return quitting_; }
+    bool drawsConsoleFrames() const { return drawConsoleFrames_; }
     void RequestQuit() { quitting_ = true; }
 
     // The drawable size in pixels.
@@ -97,6 +99,7 @@ private:
     FrameTimings timings_;
     int width_ = 0, height_ = 0;
     bool quitting_ = false;
+    bool drawConsoleFrames_ = true;
     bool drawThisFrame_ = true;
     bool captureWanted_ = false;
     bool captureReady_ = false;

@@ -28,6 +28,8 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
     App app;
     AppOptions options;
     options.fpsCounter = run.showcase && !run.screenshot;
+    // A picture needs one drawn frame: the script's frames before it run undrawn.
+    options.drawConsoleFrames = !run.screenshot;
     if (!app.Init(options)) {
         app.Shutdown();
         return 1;

@@ -12,6 +12,7 @@
 #include "platform/ui/Draw.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LineGraph.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -111,6 +112,10 @@ UiFrame UiDrawer::Draw(ImDrawList* list, int width, int height, float pointScale
                                   image->fillClockwise ? 1 : 0, image->preserveAspect ? 1 : 0};
             mixInto(h, fill, sizeof(fill));
             mixInto(h, kinds, sizeof(kinds));
+        } else if (const auto* graph = dynamic_cast<const LineGraph*>(item.graphic)) {
+            const uint64_t ver = graph->version();
+            mixInto(h, &ver, sizeof(ver));
+            mixInto(h, &graph->lineWidth, sizeof(graph->lineWidth));
         } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
             // A text may overflow its rectangle: its box is where its runs are.
             const TextLayout& layout = text->Layout();
@@ -210,6 +215,8 @@ UiFrame UiDrawer::Draw(ImDrawList* list, int width, int height, float pointScale
             DrawImage(list, item, *image, P, white, fontTex);
         } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
             DrawText(list, item, *text, P);
+        } else if (const auto* graph = dynamic_cast<const LineGraph*>(item.graphic)) {
+            DrawLineGraph(list, item, *graph, P);
         }
     }
     if (clipping) list->PopClipRect();
@@ -302,6 +309,24 @@ void UiDrawer::DrawImage(ImDrawList* list, const UiDrawItem& item, const Image& 
     } else {
         list->AddQuadFilled(P(c[0]), P(c[1]), P(c[2]), P(c[3]), col);
     }
+}
+
+template <class ToIm>
+void UiDrawer::DrawLineGraph(ImDrawList* list, const UiDrawItem& item, const LineGraph& graph, const ToIm& P) {
+    // The lines stay inside the graph's rectangle.
+    const ImVec2 a = P({item.screenRect.xMin(), item.screenRect.yMax()});
+    const ImVec2 b = P({item.screenRect.xMax(), item.screenRect.yMin()});
+    list->PushClipRect(a, b, true);
+    const float thickness = std::max(1.0f, graph.lineWidth * item.scale.y);
+    std::vector<ImVec2> points;
+    for (const LineGraph::Series& series : graph.series()) {
+        if (series.points.size() < 2) continue;
+        points.clear();
+        for (const glm::vec2& n : series.points) points.push_back(P(QuadPoint(item.corners, n)));
+        const glm::vec4 c = series.color * item.color;
+        list->AddPolyline(points.data(), static_cast<int>(points.size()), ToImColor(c), ImDrawFlags_None, thickness);
+    }
+    list->PopClipRect();
 }
 
 template <class ToIm>

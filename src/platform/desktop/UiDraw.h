@@ -11,6 +11,7 @@
 
 namespace engine {
 class Image;
+class LineGraph;
 class Text;
 }  // namespace engine
 
@@ -46,6 +47,8 @@ private:
     template <class ToIm>
     void DrawImage(ImDrawList* list, const UiDrawItem& item, const Image& image, const ToIm& P, ImVec2 white,
                    ImTextureID fontTex);
+    template <class ToIm>
+    void DrawLineGraph(ImDrawList* list, const UiDrawItem& item, const LineGraph& graph, const ToIm& P);
     template <class ToIm>
     void DrawText(ImDrawList* list, const UiDrawItem& item, const Text& text, const ToIm& P);
 

@@ -1,0 +1,155 @@
+// The overview window: its figures for a small economy on both maps, its labels in each language, and the
+// history rings behind its graphs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/GameManager.h"
+#include "energy/ElectricCentral.h"
+#include "energy/EnergyTestUtil.h"
+#include "energy/GenericResearch.h"
+#include "platform/Settings.h"
+#include "support/Scenario.h"
+#include "ui/OverviewHistory.h"
+#include "ui/OverviewPanel.h"
+
+namespace {
+
+using energytest::Bought;
+using energytest::Link;
+using GET = GenericEnergyTechnology;
+using GM = GameManager;
+
+class OverviewFiguresTest : public energytest::EconomyTest {
+protected:
+    // The island: a medium solar panel (one of its two ports linked) and a small wind turbine into a big
+    // transformer and the central. The valley: a small wind turbine into a transformer and the valley's
+    // central. A research center on the island.
+    void SetUp() override {
+        EconomyTest::SetUp();
+        islandCentral = Bought<ElectricCentral>("ElectricCentral", {0, 0, 0});
+        auto* t = Bought<GET>("Transformator_Big", {10, 0, 0});
+        solar = Bought<GenericEnergyProducer>("Solar_Medium", {20, 0, 0});
+        auto* wind = Bought<GenericEnergyProducer>("Eolic_Small", {30, 0, 0});
+        Link(solar, t);
+        Link(wind, t);
+        Link(t, islandCentral);
+        Bought<GenericResearch>("ResearchCenter_Small", {40, 0, 0});
+        Step();
+        GM::CurrentMapIndex = 2;
+        valleyCentral = Bought<ElectricCentral>("ElectricCentral", {0, 0, 500});
+        valleyCentral->builtMapIndex = 2;
+        auto* vt = Bought<GET>("Transformator_Big", {10, 0, 500});
+        auto* vwind = Bought<GenericEnergyProducer>("Eolic_Small", {20, 0, 500});
+        Link(vwind, vt);
+        Link(vt, valleyCentral);
+        Step();
+        GM::CurrentMapIndex = 1;
+    }
+
+    ElectricCentral* islandCentral = nullptr;
+    ElectricCentral* valleyCentral = nullptr;
+    GenericEnergyProducer* solar = nullptr;
+};
+
+TEST_F(OverviewFiguresTest, TheRowsAddUpProfitPerMapSpendingResearchAndProductionPerKind) {
+    const float startMoney = GM::Money;
+    for (int i = 0; i < 4; ++i) energytest::RunTick();
+    // A tick delivers 50 (half of the panel: one port of two) + 150 on the island and 150 on the valley;
+    // the first tick's energy reaches the centrals in the same tick (producers hand on at once).
+    const OverviewPanel::Figures f = OverviewPanel::Compute();
+    EXPECT_FLOAT_EQ(f.money[1], 4 * 200.0f) << "island sales";
+    EXPECT_FLOAT_EQ(f.money[2], 4 * 150.0f) << "valley sales";
+    EXPECT_FLOAT_EQ(f.money[0], f.money[1] + f.money[2]);
+    EXPECT_FLOAT_EQ(f.money[4], 350.0f) << "delivered per tick";
+    EXPECT_FLOAT_EQ(f.money[3], 0.0f) << "nothing spent yet: sales are all in the money";
+    EXPECT_FLOAT_EQ(GM::Money, startMoney + f.money[0]);
+    EXPECT_FLOAT_EQ(f.production[0], 50.0f) << "solar: one port of two in use";
+    EXPECT_FLOAT_EQ(f.production[1], 300.0f) << "wind on both maps";
+    EXPECT_EQ(f.production[2] + f.production[3] + f.production[4], 0.0f);
+    EXPECT_FLOAT_EQ(f.research[2], 11.25f) << "a small research center's points a tick";
+
+    GM::Money -= 1000.0f;  // a purchase
+    EXPECT_FLOAT_EQ(OverviewPanel::Compute().money[3], 1000.0f);
+    GM::Research = 30.0f;
+    GM::totalResearch = 100.0f;
+    EXPECT_FLOAT_EQ(OverviewPanel::Compute().research[1], 70.0f);
+}
+
+TEST_F(OverviewFiguresTest, ProgressFollowsTheLevelAndTheContinueCountsAsGrantedMoney) {
+    const struct {
+        int level;
+        float progress;
+    } levels[] = {{0, 0.0f}, {7, 50.0f}, {14, 100.0f}, {30, 100.0f}};
+    for (const auto& c : levels) {
+        GM::Level = c.level;
+        EXPECT_FLOAT_EQ(OverviewPanel::Compute().research[3], c.progress) << c.level;
+    }
+    const float spent = OverviewPanel::Compute().money[3];
+    // The continue adds 50000 to the money and marks itself used: what was spent stays the same.
+    engine::Settings::SetInt("GameOverLife", 0);
+    GM::Money += 50000.0f;
+    EXPECT_FLOAT_EQ(OverviewPanel::Compute().money[3], spent);
+    engine::Settings::SetInt("GameOverLife", 1);
+}
+
+TEST(OverviewHistoryTest, TheRingsKeepTheirSizeAndTheLatestSamplesOverALongRun) {
+    engine::Engine::Reset();
+    for (int i = 0; i < 10'000; ++i) {
+        OverviewHistory::Sample s;
+        s.time = i;
+        s.values[OverviewHistory::Money] = static_cast<float>(i);
+        OverviewHistory::Record(s);
+    }
+    const auto& day = OverviewHistory::Day();
+    const auto& ten = OverviewHistory::TenDays();
+    ASSERT_EQ(day.size(), OverviewHistory::Ring::kCapacity);
+    ASSERT_EQ(ten.size(), OverviewHistory::Ring::kCapacity);
+    EXPECT_EQ(day.Last().time, 9999.0);
+    EXPECT_EQ(day.At(0).time, 9999.0 - (OverviewHistory::Ring::kCapacity - 1));
+    // A ten-day sample is the mean of its ten ticks, stamped with the last.
+    EXPECT_EQ(ten.Last().time, 9999.0);
+    EXPECT_FLOAT_EQ(ten.Last().values[OverviewHistory::Money], 9994.5f);
+    engine::Engine::Reset();
+    EXPECT_EQ(OverviewHistory::Day().size(), 0u);
+}
+
+class OverviewWindowTest : public Scenario {};
+
+TEST_F(OverviewWindowTest, TheOpenWindowShowsTheRowsInThePlayersLanguageAndTheStateCarriesThem) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Transformator_Small");  // 2
+    Run("spawn Solar_Small");          // 3
+    Run("link 3 2");
+    Run("link 2 0");
+    Ticks(3);
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/OverviewButton");
+    Run("frames 2");
+    auto* panel = engine::FindObjectOfType<OverviewPanel>();
+    ASSERT_NE(panel, nullptr);
+    const struct {
+        int language;
+        const char* profit;
+        const char* progress;
+    } languages[] = {
+        {10, "Total profit: 150.00", "Current progress: 0.00%"},
+        {28, "Lucro total: 150.00", "Progresso atual: 0.00%"},
+        {34, "Beneficio total: 150.00", "Progreso actual: 0.00%"},
+    };
+    for (const auto& c : languages) {
+        GM::language = c.language;
+        Run("frames 1");
+        EXPECT_EQ(panel->moneyTexts[0]->text, c.profit);
+        EXPECT_EQ(panel->researchTexts[3]->text, c.progress);
+    }
+    const nlohmann::json overview = State()["overview"];
+    EXPECT_EQ(overview["money"][0], 150.0);
+    EXPECT_EQ(overview["production"][0], 50.0);
+    EXPECT_EQ(overview["samples"]["day"], 3);
+    // The money graph has one point a tick.
+    ASSERT_FALSE(panel->graphs.empty());
+    ASSERT_FALSE(panel->graphs[0]->series().empty());
+    EXPECT_EQ(panel->graphs[0]->series()[0].points.size(), 3u);
+}
+
+}  // namespace
