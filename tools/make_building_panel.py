@@ -234,7 +234,7 @@ def building_panel():
                  children=[
                      node("Header", rect((0, 0), (0, 124), (0, 1), (1, 1), (0.5, 1)), children=[
                          node("IconBack", rect((20, -14), (100, 100), (0, 1), pivot=(0, 1)), image("UI/Skin/Circle", CARD)),
-                         node("Outline", rect((20, -14), (100, 100), (0, 1), pivot=(0, 1)), image("UI/Skin/Circle", [1, 1, 1, 0.0])),
+                         node("Outline", rect((20, -14), (100, 100), (0, 1), pivot=(0, 1)), image("UI/Skin/Circle", [1, 1, 1, 1])),
                          node("Icon", rect((32, -26), (76, 76), (0, 1), pivot=(0, 1)), image("UI/Skin/Circle", [1, 1, 1, 1])),
                          label("Title", (136, -16), (560, 36), "", 28, bold=True, fit=16),
                          label("Description", (136, -54), (600, 64), "", 14, color=MUTED, fit=10),

@@ -1,6 +1,9 @@
 // The tap controller's part of the console's `state` JSON, and what each building shows on screen:
-//   "panel": null, or {"building": 3, "tab": 0, "tabTitle": "Overview", "buttons": ["Move", "Repair", "Destroy"],
-//                      "open": true}   (open: grown fully, not growing or shrinking)
+//   "panel": null, or {"building": 3, "tab": 0, "tabTitle": "Overview", "tabs": [0, 2, 8],
+//                      "buttons": ["Move", "Repair", "Destroy"], "open": true,
+//                      "info": [["Production p/ second", "50.00"], ...]}
+//            (open: grown fully, not growing or shrinking; tabs: the tab numbers shown; info: the
+//            information tab's rows as drawn)
 //   "connectionMode": null, or {"building": 3, "side": "input" | "output"}
 //   per building:
 //     "screen": [x, y]   the screen point (pixels, bottom-left origin) of the middle of the building's
@@ -19,6 +22,7 @@
 #include "platform/Camera.h"
 #include "platform/Physics.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/InformationPanel.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/UIHomeWindow.h"
 #include "ui/UIPanelItem.h"
@@ -43,6 +47,14 @@ nlohmann::json PanelState() {
             out["tab"] = menu->currentTab;
             out["tabTitle"] = menu->TitleOf(menu->currentTab);
         }
+        nlohmann::json tabs = nlohmann::json::array();
+        for (size_t i = 0; i < panel->ActiveWindows.size(); ++i)
+            if (panel->ActiveWindows[i]) tabs.push_back(i);
+        out["tabs"] = std::move(tabs);
+        nlohmann::json info = nlohmann::json::array();
+        if (const InformationPanel* window = panel->Information())
+            for (const auto& [label, value] : window->Rows()) info.push_back({label, value});
+        out["info"] = std::move(info);
         nlohmann::json buttons = nlohmann::json::array();
         if (const UIHomeWindow* home = panel->homeWindow.Get())
             for (UIHomeWindow::Items item : home->ShownItems()) buttons.push_back(UIHomeWindow::ItemName(item));

@@ -316,10 +316,11 @@ void TapOnObject::StartCableConnection(PObject_Base* obj, bool fromInput) {
         manager->BlockSwitch = true;
     }
     const SO_Base* record = obj->build;
-    if (engine::Image* icon = connectionUI_BuildIcon.Get()) icon->SetSprite(record ? record->GetIcon() : nullptr);
+    if (engine::Image* icon = connectionUI_BuildIcon.Get()) icon->SetSprite(::UIPanelItem::IconOf(obj));
     if (engine::Image* outline = connectionUI_BuildIconOutline.Get()) {
-        const std::shared_ptr<const engine::Sprite> iconSprite = record ? record->GetIcon() : nullptr;
+        const std::shared_ptr<const engine::Sprite> iconSprite = record && !record->Icon.empty() ? record->GetIcon() : nullptr;
         outline->SetSprite(iconSprite ? engine::Sprite::Load("Outline/outline_" + iconSprite->name) : nullptr);
+        outline->SetEnabled(outline->sprite() != nullptr);
     }
     if (engine::Text* title = connectionUI_WindowTitle.Get())
         title->SetText(Localisation::Choose("Conexão", "Connection", "Conexión"));

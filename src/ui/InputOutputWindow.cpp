@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "settings/Localisation.h"
 #include "ui/ConnectionRowInfo.h"
+#include "ui/UIPanelItem.h"
 
 InputOutputWindow::InputOutputWindow() {
     inputTranslations = {{{"Entrada", "Lista de saídas", "Toque para desconectar"},
@@ -84,8 +85,7 @@ void InputOutputWindow::StartUp(GenericEnergyTechnology* itemBase) {
         copy->SetActive(true);
         auto* info = copy->GetComponent<ConnectionRowInfo>();
         if (!info) continue;
-        const SO_Base* record = linked->build;
-        if (engine::Image* icon = info->Icon.Get()) icon->SetSprite(record ? record->GetIcon() : nullptr);
+        if (engine::Image* icon = info->Icon.Get()) icon->SetSprite(UIPanelItem::IconOf(linked));
         if (engine::Text* t = info->Title.Get()) {
             t->SetText(EnergyLinks::NameOf(linked));
             t->color = mainColor;

@@ -129,6 +129,12 @@ std::vector<bool> UIPanelItem::HomeItemsFor(const PObject_Base* building) {
     return items;
 }
 
+std::shared_ptr<const engine::Sprite> UIPanelItem::IconOf(const PObject_Base* building) {
+    const SO_Base* record = building ? building->build : nullptr;
+    if (std::shared_ptr<const engine::Sprite> icon = record && !record->Icon.empty() ? record->GetIcon() : nullptr) return icon;
+    return engine::Sprite::Load(IsOrSub<GenericResearch>(building) ? "UI/Skin/Research" : "UI/Skin/Bolt");
+}
+
 void UIPanelItem::Fill() {
     PObject_Base* building = instance.Get();
     if (!building) return;
@@ -137,11 +143,15 @@ void UIPanelItem::Fill() {
 
     // Basic display.
     const SO_Base* record = building->build;
-    const std::shared_ptr<const engine::Sprite> icon = record ? record->GetIcon() : nullptr;
+    const std::shared_ptr<const engine::Sprite> catalogIcon = record && !record->Icon.empty() ? record->GetIcon() : nullptr;
+    const std::shared_ptr<const engine::Sprite> icon = IconOf(building);
     const std::shared_ptr<const engine::Sprite> outline =
-        icon ? engine::Sprite::Load("Outline/outline_" + icon->name) : nullptr;
+        catalogIcon ? engine::Sprite::Load("Outline/outline_" + catalogIcon->name) : nullptr;
     for (const engine::Ref<engine::Image>& img : itemOutlineIcon)
-        if (engine::Image* i = img.Get()) i->SetSprite(outline);
+        if (engine::Image* i = img.Get()) {
+            i->SetSprite(outline);
+            i->SetEnabled(outline != nullptr);  // no outline picture: nothing rather than a blank square
+        }
     for (const engine::Ref<engine::Image>& img : itemIcon)
         if (engine::Image* i = img.Get()) i->SetSprite(icon);
     const std::string name = record ? record->GetName() : building->gameObject()->name();

@@ -9,12 +9,14 @@
 // nothing harmful until the heliport, the wind and the dam give them their work.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/GameObject.h"
 
 namespace engine {
 class Image;
+class Sprite;
 class Text;
 }  // namespace engine
 
@@ -57,6 +59,8 @@ public:
     // The home items for a building (one flag per UIHomeWindow::Items).
     static std::vector<bool> HomeItemsFor(const PObject_Base* building);
     InformationPanel* Information() const;
+    // The building's catalog icon; while a record has no picture, a skin glyph of its kind.
+    static std::shared_ptr<const engine::Sprite> IconOf(const PObject_Base* building);
 
     // The home actions.
     void MoveAction();
