@@ -118,6 +118,7 @@ engine::Text* PowerFlowView::LabelAt(size_t i) {
         text->alignment = engine::TextAnchor::MiddleCenter;
         text->raycastTarget = false;
         labels_.emplace_back(text);
+        shown_.push_back({});
     }
     return labels_[i].Get();
 }
@@ -125,6 +126,12 @@ engine::Text* PowerFlowView::LabelAt(size_t i) {
 void PowerFlowView::Draw() {
     const engine::Camera* camera = engine::Camera::main();
     const glm::vec3 eye = camera ? camera->transform().position() : glm::vec3(0.0f);
+    // The camera's matrices once for the frame (the projection of WorldToScreenPoint).
+    const glm::mat4 view = camera ? camera->viewMatrix() : glm::mat4(1.0f);
+    const glm::mat4 toClip = camera ? camera->projectionMatrix() * view : glm::mat4(1.0f);
+    const glm::vec2 pixels = camera ? glm::vec2(static_cast<float>(camera->pixelWidth()), static_cast<float>(camera->pixelHeight()))
+                                    : glm::vec2(0.0f);
+    const float nearest = labelDistance * labelDistance;
     size_t used = 0;
     for (const CableFlow& f : flows_) {
         engine::LineRenderer* line = f.line.Get();
@@ -134,19 +141,35 @@ void PowerFlowView::Draw() {
             line->material = material;
             line->widthMultiplier = WidthOf(f.flow);
         }
-        if (!camera || !line->enabled() || glm::distance(eye, f.middle) > labelDistance) continue;
-        const glm::vec3 screen = camera->WorldToScreenPoint(f.middle);
-        if (screen.z <= 0.0f || !labelsParent) continue;
-        engine::Text* label = LabelAt(used++);
+        if (!camera || !labelsParent || !line->enabled()) continue;
+        const glm::vec3 d = f.middle - eye;
+        if (glm::dot(d, d) > nearest) continue;
+        const glm::vec4 clip = toClip * glm::vec4(f.middle, 1.0f);
+        if ((view * glm::vec4(f.middle, 1.0f)).z <= 0.0f || clip.w <= 0.0f) continue;
+        const glm::vec2 screen = (glm::vec2(clip) / clip.w + 1.0f) * 0.5f * pixels;
+        engine::Text* label = LabelAt(used);
         if (!label) continue;
-        label->gameObject()->SetActive(true);
-        label->color = ColourOf(f.flow);
-        label->SetText(GameManagerClasses::FormatCurrency(f.amount));
-        if (engine::RectTransform* rect = engine::RectTransform::Of(label->gameObject()))
-            if (rect->position() != glm::vec2(screen)) rect->SetPosition(glm::vec2(screen));
+        Label& shown = shown_[used++];
+        if (!shown.active) {
+            label->gameObject()->SetActive(true);
+            shown.active = true;
+        }
+        if (shown.flow != f.flow || shown.amount != f.amount) {
+            label->color = ColourOf(f.flow);
+            label->SetText(GameManagerClasses::FormatCurrency(f.amount));
+            shown.flow = f.flow;
+            shown.amount = f.amount;
+        }
+        if (shown.at != screen) {
+            if (engine::RectTransform* rect = engine::RectTransform::Of(label->gameObject())) rect->SetPosition(screen);
+            shown.at = screen;
+        }
     }
-    for (size_t i = used; i < labels_.size(); ++i)
-        if (engine::Text* label = labels_[i].Get(); label && label->gameObject()->activeSelf()) label->gameObject()->SetActive(false);
+    for (size_t i = used; i < labels_.size(); ++i) {
+        if (!shown_[i].active) continue;
+        if (engine::Text* label = labels_[i].Get()) label->gameObject()->SetActive(false);
+        shown_[i].active = false;
+    }
 }
 
 void PowerFlowView::Restore() {
@@ -158,6 +181,8 @@ void PowerFlowView::Restore() {
         }
     flows_.clear();
     lastSent_.clear();
-    for (const engine::Ref<engine::Text>& label : labels_)
-        if (engine::Text* l = label.Get()) l->gameObject()->SetActive(false);
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        if (engine::Text* l = labels_[i].Get()) l->gameObject()->SetActive(false);
+        shown_[i] = {};
+    }
 }

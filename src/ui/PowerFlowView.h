@@ -66,4 +66,12 @@ private:
     std::unordered_map<const GenericEnergyTechnology*, float> lastSent_;  // TotalEnergySent at the last sample
     uint64_t sampledTick_ = UINT64_MAX;
     std::vector<engine::Ref<engine::Text>> labels_;
+    // What each label shows, so that a frame touches only what changed.
+    struct Label {
+        bool active = false;
+        Flow flow = Flow::Idle;
+        float amount = -1.0f;
+        glm::vec2 at{-1.0f};
+    };
+    std::vector<Label> shown_;
 };
