@@ -276,7 +276,7 @@ def sign(name, size, disc, glyph, glyph_colour, ring=None):
 
 
 def removal_icon():
-    size = 140
+    size = 200
     return {"name": "RemovalProgress", "components": [rect((0, 0), (size, size), (0, 0))],
             "children": [node("Back", rect((0, 0), (size, size)), image("UI/Skin/Circle", [0.07, 0.09, 0.12, 0.85])),
                          node("Fill", rect((0, 0), (size * 0.9, size * 0.9)),
@@ -299,13 +299,13 @@ def main():
           "The building panel: its own canvas above the windows; the tap controller grows it out of the tapped building.")
     write("assets/Templates/UI/TapLayer.json", tap_layer(),
           "Screen-space parents of what floats over buildings: signs and removal icons, port icons, flow labels.")
-    write("assets/Templates/UI/Signs/Overload.json", sign("OverloadSign", 180, [0.95, 0.25, 0.15, 1], "UI/Skin/Alert",
+    write("assets/Templates/UI/Signs/Overload.json", sign("OverloadSign", 260, [0.95, 0.25, 0.15, 1], "UI/Skin/Alert",
                                                          WHITE, ring=[1, 0.92, 0.2, 1]),
           "The overload sign over a building (scaled 0.2 to 0.5 with the camera distance).")
-    write("assets/Templates/UI/Signs/InputPort.json", sign("InputPortIcon", 130, INPUT, "UI/Skin/In", [0.05, 0.2, 0.08, 1],
+    write("assets/Templates/UI/Signs/InputPort.json", sign("InputPortIcon", 170, INPUT, "UI/Skin/In", [0.05, 0.2, 0.08, 1],
                                                           ring=WHITE),
           "Connection mode: marks a building with a free input port.")
-    write("assets/Templates/UI/Signs/OutputPort.json", sign("OutputPortIcon", 130, OUTPUT, "UI/Skin/Out", [0.25, 0.04, 0.02, 1],
+    write("assets/Templates/UI/Signs/OutputPort.json", sign("OutputPortIcon", 170, OUTPUT, "UI/Skin/Out", [0.25, 0.04, 0.02, 1],
                                                            ring=WHITE),
           "Connection mode: marks a building with a free output port.")
     write("assets/Templates/UI/Signs/RemovalProgress.json", removal_icon(),

@@ -116,9 +116,9 @@ void TapOnObject::Start() {
     FindServices();
     if (engine::GameObject* cancel = connectionUI_CancelButton.Get())
         if (auto* button = cancel->GetComponent<engine::Button>())
-            button->onClick.push_back([this] {
+            button->onClick.push_back([self = engine::Ref<TapOnObject>(this)] {
                 GameManagerClasses::PlayButtonSound();
-                ConnectionUI_CancelConnection();
+                if (TapOnObject* tap = self.Get()) tap->ConnectionUI_CancelConnection();
             });
     if (engine::GameObject* panel = ObjectUI.Get()) panel->SetActive(false);
     if (engine::GameObject* icons = inOutIconsParent.Get()) icons->SetActive(false);

@@ -53,9 +53,9 @@ void PowerFlowView::Reflect(engine::FieldVisitor& v) {
 void PowerFlowView::Awake() {
     if (engine::GameObject* go = toggleButton.Get())
         if (auto* button = go->GetComponent<engine::Button>())
-            button->onClick.push_back([this] {
+            button->onClick.push_back([self = engine::Ref<PowerFlowView>(this)] {
                 GameManagerClasses::PlayButtonSound();
-                Toggle();
+                if (PowerFlowView* view = self.Get()) view->Toggle();
             });
     // Off until the player switches it on.
     SetEnabled(false);
