@@ -12,12 +12,16 @@
 #include "platform/Camera.h"
 #include "platform/Render.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace {
 
 constexpr float kCableWidth = 0.3f;  // the ordinary cable's width multiplier
+constexpr float kWidenFrom = 60.0f;  // camera distance beyond which flow lines grow wider
+constexpr float kWidenMost = 5.0f;
+const glm::vec4 kButtonOn{0.55f, 0.45f, 0.08f, 0.95f};  // the toggle's background while the view is on
 
 const std::shared_ptr<engine::Material>& FlowMaterial(PowerFlowView::Flow flow) {
     static const std::shared_ptr<engine::Material> materials[] = {
@@ -64,6 +68,11 @@ void PowerFlowView::Awake() {
 void PowerFlowView::SetShown(bool on) {
     if (on == enabled()) return;
     sampledTick_ = UINT64_MAX;
+    if (engine::GameObject* go = toggleButton.Get())
+        if (auto* image = go->GetComponent<engine::Image>()) {
+            if (on) buttonColour_ = image->color;
+            image->color = on ? kButtonOn : buttonColour_;
+        }
     SetEnabled(on);
 }
 
@@ -137,13 +146,15 @@ void PowerFlowView::Draw() {
         engine::LineRenderer* line = f.line.Get();
         if (!line) continue;
         const std::shared_ptr<engine::Material>& material = FlowMaterial(f.flow);
-        if (line->material != material) {
-            line->material = material;
-            line->widthMultiplier = WidthOf(f.flow);
-        }
-        if (!camera || !labelsParent || !line->enabled()) continue;
+        if (line->material != material) line->material = material;
+        // Wider from afar, so that the colours read from a high camera (in steps of a tenth).
         const glm::vec3 d = f.middle - eye;
-        if (glm::dot(d, d) > nearest) continue;
+        const float distanceSq = glm::dot(d, d);
+        const float widen = camera ? std::clamp(std::sqrt(distanceSq) / kWidenFrom, 1.0f, kWidenMost) : 1.0f;
+        const float width = std::round(WidthOf(f.flow) * widen * 10.0f) / 10.0f;
+        if (line->widthMultiplier != width) line->widthMultiplier = width;
+        if (!camera || !labelsParent || !line->enabled()) continue;
+        if (distanceSq > nearest) continue;
         const glm::vec4 clip = toClip * glm::vec4(f.middle, 1.0f);
         if ((view * glm::vec4(f.middle, 1.0f)).z <= 0.0f || clip.w <= 0.0f) continue;
         const glm::vec2 screen = (glm::vec2(clip) / clip.w + 1.0f) * 0.5f * pixels;

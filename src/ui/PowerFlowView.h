@@ -1,7 +1,7 @@
 // The power-flow view, switched from the left menu: every cable drawn in the colour of what its sender
 // carried in the last tick against its capacity — idle (nothing), working, overloaded (energy left
 // waiting beyond the capacity) — in sky blue, yellow and vermilion (told apart by every kind of colour
-// vision; overloaded cables are also drawn wider), with the amount in a small label next to each cable
+// vision; overloaded cables are also drawn wider, and all of them wider from afar), with the amount in a small label next to each cable
 // while the camera is close. A sender splits what it sends equally over its linked outputs, so each
 // cable carried the sender's sent energy of the tick divided by its linked outputs.
 //
@@ -74,4 +74,5 @@ private:
         glm::vec2 at{-1.0f};
     };
     std::vector<Label> shown_;
+    glm::vec4 buttonColour_{1.0f};  // the toggle's own background, while the view is on
 };
