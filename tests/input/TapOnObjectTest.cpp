@@ -3,11 +3,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/GameManager.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "input/TapOnObject.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
 #include "platform/Physics.h"
 #include "support/Scenario.h"
 
@@ -66,12 +70,38 @@ TEST_F(TapTest, ATapOpensThePanelOfTheBuildingUnderTheFingerAndADragDoesNot) {
     EXPECT_EQ(s["panel"]["tab"], 0);
     EXPECT_EQ(s["panel"]["buttons"], json({"Move", "Repair", "Destroy"}));
 
-    // Esc closes the panel; the solar panel's tap then opens its own.
+    // Esc closes the panel; a tap within half a second of the closing is ignored, a later one opens.
     Run("key escape");
-    Run("seconds 0.6");
+    TapBuilding(3, 0.1);
     EXPECT_TRUE(State()["panel"].is_null());
+    Run("seconds 0.5");
     TapBuilding(3);
     EXPECT_EQ(State()["panel"]["building"], 3);
+}
+
+TEST_F(TapTest, TheBuildingUnderTheMouseIsLitWhileItCanBeTapped) {
+    SetUpIsland();
+    const json at = State()["buildings"][2]["screen"];
+    const auto* tap = engine::FindObjectOfType<TapOnObject>(true);
+    ASSERT_NE(tap, nullptr);
+    auto* building = GameManager::GameBuildings[2].Get();
+    const auto glow = [&] {
+        float most = 0.0f;
+        for (const engine::MeshRenderer* r : building->GetComponentsInChildren<engine::MeshRenderer>())
+            for (const auto& m : r->materials)
+                if (m) most = std::max(most, m->emission.x);
+        return most;
+    };
+    const float unlit = glow();
+    engine::Input::InjectMousePosition({at[0].get<float>(), at[1].get<float>()});
+    Run("frames 2");
+    EXPECT_EQ(tap->hovered.Get(), building);
+    EXPECT_GT(glow(), unlit);
+    // Away from it: back to its own look.
+    engine::Input::InjectMousePosition({5.0f, 5.0f});
+    Run("frames 2");
+    EXPECT_EQ(tap->hovered.Get(), nullptr);
+    EXPECT_EQ(glow(), unlit);
 }
 
 TEST_F(TapTest, ABlockerOverABuildingOrAnOpenMenuWindowStopsTaps) {
