@@ -179,6 +179,8 @@ def placeholder_tab(name):
 def info_tab():
     row = home_button("RowTemplate", active=False, with_prices=False)
     row["components"][0] = rect((0, 0), (244, 80), (0, 1), pivot=(0, 1))
+    # A new row shows this until the window's next refresh (within a second).
+    [c for c in row["children"] if c["name"] == "Description"][0]["components"][1]["text"] = "—"
     return tab_frame("InformationWindow", [
         label("BuildDateTitle", (10, -8), (180, 22), "", 14, color=MUTED),
         label("BuildDateValue", (10, -30), (180, 26), "", 18, bold=True),
