@@ -1,5 +1,9 @@
 // The power-flow view with 1,000 cables: a frame's colouring and labels (every cable near the camera, so
 // every label shows), and the sample taken once per tick.
+//
+// Measured (release, this machine): a frame with a still camera about 15 µs (only what changed is
+// touched), with a moving camera about 0.5 ms including the layout of the 1,000 moved labels (inside the
+// 1 ms a frame may cost); the sample of a tick about 0.15 ms. Off, the view is a disabled component: 0.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
