@@ -1,6 +1,6 @@
 // The tap controller's part of the console's `state` JSON, and what each building shows on screen:
 //   "panel": null, or {"building": 3, "tab": 0, "tabTitle": "Overview", "tabs": [0, 2, 8],
-//                      "buttons": ["Move", "Repair", "Destroy"], "open": true,
+//                      "buttons": ["Move", "Repair", "Destroy"], "disabled": ["Move"], "open": true,
 //                      "info": [["Production p/ second", "50.00"], ...]}
 //            (open: grown fully, not growing or shrinking; tabs: the tab numbers shown; info: the
 //            information tab's rows as drawn)
@@ -22,6 +22,8 @@
 #include "platform/Camera.h"
 #include "platform/Physics.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Button.h"
+#include "ui/HomeButtonInfo.h"
 #include "ui/InformationPanel.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/UIHomeWindow.h"
@@ -55,10 +57,16 @@ nlohmann::json PanelState() {
         if (const InformationPanel* window = panel->Information())
             for (const auto& [label, value] : window->Rows()) info.push_back({label, value});
         out["info"] = std::move(info);
-        nlohmann::json buttons = nlohmann::json::array();
+        nlohmann::json buttons = nlohmann::json::array(), disabled = nlohmann::json::array();
         if (const UIHomeWindow* home = panel->homeWindow.Get())
-            for (UIHomeWindow::Items item : home->ShownItems()) buttons.push_back(UIHomeWindow::ItemName(item));
+            for (UIHomeWindow::Items item : home->ShownItems()) {
+                buttons.push_back(UIHomeWindow::ItemName(item));
+                const HomeButtonInfo* info = home->ButtonOf(item);
+                const auto* button = info ? info->GetComponent<engine::Button>() : nullptr;
+                if (button && !button->interactable) disabled.push_back(UIHomeWindow::ItemName(item));
+            }
         out["buttons"] = std::move(buttons);
+        out["disabled"] = std::move(disabled);
     }
     return out;
 }
