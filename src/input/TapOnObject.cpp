@@ -108,8 +108,8 @@ void TapOnObject::Reflect(engine::FieldVisitor& v) {
 // Frame work
 
 void TapOnObject::FindServices() {
-    if (!WindowManagerRef) WindowManagerRef = engine::FindObjectOfType<WindowManager>(true);
-    if (!notification) notification = engine::FindObjectOfType<Notification>(true);
+    if (!WindowManagerRef) WindowManagerRef = windowLookup_.Get();
+    if (!notification) notification = notificationLookup_.Get();
 }
 
 void TapOnObject::Start() {
