@@ -1,17 +1,49 @@
-// Console commands of the player's input:
-//   key NAME   a key pressed and released (one frame down, one frame up), as a keyboard gives it:
-//              "escape" leaves connection mode and closes the building panel
+// Console commands of the input (a testing aid; the player moves the camera with drags, pinches, the
+// wheel and the keys):
+//   camera X Z [ZOOM [ROTATION_Y [PITCH]]]  puts the camera rig over (X, Z), at that zoom distance, heading
+//                                           and pitch (each clamped to its range), with no coasting
+//   key NAME                                a key pressed and released (one frame down, one frame up), as a
+//                                           keyboard gives it: "escape" leaves connection mode and closes
+//                                           the building panel
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "input/CameraTouchControl.h"
 #include "input/InputRegistration.h"
 #include "platform/Console.h"
 #include "platform/Input.h"
 
 namespace {
 
+using engine::ConsoleError;
+namespace Console = engine::Console;
+
+constexpr const char* kCameraUsage = "camera X Z [ZOOM [ROTATION_Y [PITCH]]]";
+
+void CameraCommand(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 2, 5, kCameraUsage);
+    CameraTouchControl* c = engine::FindObjectOfType<CameraTouchControl>();
+    if (!c) throw ConsoleError{"there is no camera rig in the loaded scenes"};
+    // Everything read before anything changes: a bad argument leaves the rig as it was.
+    const float x = static_cast<float>(Console::ParseNumber(args[0], "X"));
+    const float z = static_cast<float>(Console::ParseNumber(args[1], "Z"));
+    const float zoom = args.size() > 2 ? static_cast<float>(Console::ParseNumber(args[2], "ZOOM")) : c->Zoom();
+    if (!(zoom > 0.0f)) throw ConsoleError{fmt::format("ZOOM must be above 0, got '{}'", args[2])};
+    const float yaw = args.size() > 3 ? static_cast<float>(Console::ParseNumber(args[3], "ROTATION_Y")) : c->yaw;
+    const float pitch = args.size() > 4 ? static_cast<float>(Console::ParseNumber(args[4], "PITCH")) : c->pitch;
+    c->yaw = yaw;
+    c->pitch = std::clamp(pitch, CameraTouchControl::kMinPitch, CameraTouchControl::kMaxPitch);
+    c->ApplyPose();
+    c->SetZoom(zoom);
+    c->JumpTo({x, z});
+    ctx.RunFrames(1);
+}
+
 void Key(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
-    engine::Console::ExpectArgs(args, 1, 1, "key NAME");
+    Console::ExpectArgs(args, 1, 1, "key NAME");
     engine::Input::InjectKey(args[0], true);
     ctx.RunFrames(1);
     engine::Input::InjectKey(args[0], false);
@@ -20,4 +52,7 @@ void Key(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
 
 }  // namespace
 
-void RegisterInputCommands() { engine::Console::Register("key", "key NAME", Key); }
+void RegisterInputCommands() {
+    Console::Register("camera", kCameraUsage, CameraCommand);
+    Console::Register("key", "key NAME", Key);
+}

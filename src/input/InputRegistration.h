@@ -1,4 +1,5 @@
-// Registration of the player's input: the tap controller, the `key` command and the tap controller's part of the state.
+// Registration of the player's input: the tap controller and the camera rig, the `camera` and `key`
+// commands, and the camera, panel and connection-mode state with what each building shows on screen.
 #pragma once
 
 void RegisterInput();

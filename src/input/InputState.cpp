@@ -1,4 +1,13 @@
-// The tap controller's part of the console's `state` JSON, and what each building shows on screen:
+// The input's part of the console's `state` JSON, and what each building shows on screen:
+//   "camera": the camera rig, or null without one:
+//     "position"  [x, y, z] of the rig (the pivot stands above it, over the ground)
+//     "rotationY" the view's heading in degrees (the pivot's yaw)
+//     "pitch"     the pivot's pitch in degrees (-80 low over the ground .. 0 straight down)
+//     "zoom"      the zoom distance: how far behind the pivot the camera wants to be
+//     "distance"  how far behind the pivot it is now (nearer while a hill or the water is in the way)
+//     "height"    the pivot's height
+//     "mode"      "move" or "rotate": what one finger does
+//     "frozen"    true while nothing may move it (a building being placed)
 //   "panel": null, or {"building": 3, "tab": 0, "tabTitle": "Overview", "tabs": [0, 2, 8],
 //                      "buttons": ["Move", "Repair", "Destroy"], "disabled": ["Move"], "open": true,
 //                      "info": [["Production p/ second", "50.00"], ...]}
@@ -11,18 +20,21 @@
 //     "signs": ["Overload"]  the signs shown over it, with "signScreen": [x, y] and "signScale"
 //     "portIcons": {"input": {"shown": true, "screen": [x, y]} | null, "output": ...}: the connection-mode
 //                        port icons as drawn (shown only while connection mode is on)
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
 #include "core/GameState.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "input/CameraTouchControl.h"
 #include "input/InputRegistration.h"
 #include "input/TapOnObject.h"
 #include "platform/Camera.h"
 #include "platform/Physics.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/HomeButtonInfo.h"
 #include "ui/InformationPanel.h"
 #include "ui/TopWindowMenu.h"
@@ -30,6 +42,26 @@
 #include "ui/UIPanelItem.h"
 
 namespace {
+
+float Round(float v, float step = 0.01f) { return std::round(v / step) * step; }
+
+nlohmann::json CameraState() {
+    const CameraTouchControl* c = engine::FindObjectOfType<CameraTouchControl>();
+    if (!c) return nullptr;
+    const glm::vec3 p = c->RigPosition();
+    const engine::GameObject* pivot = c->rot.Get();
+    return {
+        {"position", {Round(p.x), Round(p.y), Round(p.z)}},
+        {"rotationY", Round(c->yaw)},
+        {"pitch", Round(c->pitch)},
+        {"zoom", Round(c->Zoom())},
+        {"distance", Round(c->CameraDistance())},
+        {"height", pivot ? Round(pivot->transform().position().y) : 0.0f},
+        {"mode", c->rotateMode ? "rotate" : "move"},
+        {"frozen", CameraTouchControl::forceNoMovement || GameManagerClasses::IsPlacingObject()},
+    };
+}
+
 
 nlohmann::json IndexOf(const PObject_Base* building) {
     const auto& list = GameManager::GameBuildings;
@@ -122,6 +154,7 @@ void WriteBuilding(const PObject_Base& building, nlohmann::json& out) {
 }  // namespace
 
 void RegisterInputState() {
+    GameState::RegisterSection("camera", CameraState);
     GameState::RegisterSection("panel", PanelState);
     GameState::RegisterSection("connectionMode", ConnectionState);
     GameState::RegisterBuildingFields(WriteBuilding);

@@ -140,7 +140,7 @@ void TapOnObject::Update() {
         if (icons->activeSelf() != show) icons->SetActive(show);
     }
     // The building of the open panel is gone (destroyed from elsewhere): the panel closes with it.
-    if (currentWindow_Open && !currentObj_Open && !AnimatingWindow) CloseUI();
+    if (currentWindow_Open && !currentObj_Open.IsUnset() && !currentObj_Open && !AnimatingWindow) CloseUI();
     // The building chosen for a cable is gone: connection mode ends.
     if (selectedObjectForConnection.IsUnset() == false && !selectedObjectForConnection) ConnectionUI_CancelConnection();
 
@@ -186,21 +186,23 @@ void TapOnObject::DetectDrag() {
     namespace Input = engine::Input;
     if (Input::touchCount() > 0) {
         const engine::Touch touch = Input::GetTouch(0);
+        // A new touch starts clean; any movement makes it a drag, which it stays until the next touch
+        // begins (the camera marks the moves it makes too), so its release frame gives no tap.
         if (touch.fingerId != fingerid) {
             fingerid = touch.fingerId;
             movedCamera = false;
+        } else if (touch.phase == engine::TouchPhase::Began) {
+            movedCamera = false;
         } else if (touch.phase == engine::TouchPhase::Moved) {
             movedCamera = true;
-        } else if (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled) {
-            movedCamera = false;
         }
         return;
     }
     // A mouse without touches (the desktop maps the left button to the first touch; this covers a mouse
     // whose button is not mapped): any movement while the button is held is a drag.
     const glm::vec3 position(Input::mousePosition(), 0.0f);
-    if (Input::GetMouseButton(0) && !Input::GetMouseButtonDown(0) && position != mouseDelta) movedCamera = true;
-    if (Input::GetMouseButtonUp(0)) movedCamera = false;
+    if (Input::GetMouseButtonDown(0)) movedCamera = false;
+    else if (Input::GetMouseButton(0) && position != mouseDelta) movedCamera = true;
     mouseDelta = position;
 }
 

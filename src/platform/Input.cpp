@@ -388,6 +388,61 @@ void ReleaseHold(const std::vector<std::string>& args, ConsoleContext& ctx) {
     ctx.RunFrames(1);
 }
 
+// A key name as Input takes it: lower case, no spaces.
+std::string KeyArg(const std::string& text) {
+    if (text.empty() || text.find(' ') != std::string::npos)
+        throw ConsoleError{fmt::format("key name '{}' is not one word (e.g. w, left, q, escape)", text)};
+    return LowerKey(text);
+}
+
+void KeyCommand(const std::vector<std::string>& args, ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 1, 2, "key NAME [seconds]");
+    const std::string name = KeyArg(args[0]);
+    const long long frames = FramesFor(args, 1, ctx, 0.0);
+    Input::InjectKey(name, true);
+    ctx.RunFrames(frames);
+    Input::InjectKey(name, false);
+    ctx.RunFrames(1);
+}
+
+void Scroll(const std::vector<std::string>& args, ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 3, 3, "scroll X Y STEPS");
+    const glm::vec2 p = ParsePoint(args, 0, "X", "Y");
+    const double steps = Console::ParseNumber(args[2], "STEPS");
+    if (!std::isfinite(steps) || std::fabs(steps) > 1000.0)
+        throw ConsoleError{fmt::format("STEPS must be a number from -1000 to 1000, got '{}'", args[2])};
+    Input::InjectMousePosition(p);
+    Input::InjectScroll({0.0f, static_cast<float>(steps)});
+    ctx.RunFrames(1);
+}
+
+int ButtonArg(const std::string& text) {
+    const std::string b = LowerKey(text);
+    if (b == "left" || b == "0") return 0;
+    if (b == "right" || b == "1") return 1;
+    if (b == "middle" || b == "2") return 2;
+    throw ConsoleError{fmt::format("BUTTON must be left, right or middle (or 0, 1, 2), got '{}'", text)};
+}
+
+// The mouse alone (no touch): on the desktop the left button is also the first touch, which `drag` gives.
+void MouseDrag(const std::vector<std::string>& args, ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 5, 6, "mousedrag BUTTON X1 Y1 X2 Y2 [seconds]");
+    const int button = ButtonArg(args[0]);
+    const glm::vec2 a = ParsePoint(args, 1, "X1", "Y1");
+    const glm::vec2 b = ParsePoint(args, 3, "X2", "Y2");
+    const long long frames = FramesFor(args, 5, ctx, 0.3);
+    Input::InjectMousePosition(a);
+    ctx.RunFrames(1);
+    Input::InjectMouseButton(button, true);
+    ctx.RunFrames(1);
+    for (long long i = 1; i <= frames; ++i) {
+        Input::InjectMousePosition(a + (b - a) * (static_cast<float>(i) / static_cast<float>(frames)));
+        ctx.RunFrames(1);
+    }
+    Input::InjectMouseButton(button, false);
+    ctx.RunFrames(1);
+}
+
 GameObject* FindIncludingInactive(std::string_view path) {
     for (GameObject* root : AllRootObjects()) {
         const size_t slash = path.find('/');
@@ -453,6 +508,9 @@ const bool g_registered = [] {
     Console::Register("hold", "hold X Y", Hold);
     Console::Register("release", "release", ReleaseHold);
     Console::Register("press", "press PATH", Press);
+    Console::Register("key", "key NAME [seconds]", KeyCommand);
+    Console::Register("scroll", "scroll X Y STEPS", Scroll);
+    Console::Register("mousedrag", "mousedrag BUTTON X1 Y1 X2 Y2 [seconds]", MouseDrag);
     return true;
 }();
 

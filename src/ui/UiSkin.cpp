@@ -73,8 +73,8 @@ void Make(std::string_view path, int size, const Shape& shape, float border = 0.
 std::vector<std::string_view> UiSkin::Paths() {
     namespace P = UiSkinPaths;
     return {P::Panel, P::Outline, P::Circle, P::Hint, P::Alert, P::Error, P::Close,
-            P::Menu, P::Build, P::Upgrades, P::Research, P::Overview, P::Options, P::In, P::Out, P::Bolt,
-            P::Coin, P::Move, P::Repair, P::Destroy, P::Plane, P::Wind, P::Wheel, P::Plus};
+            P::Menu, P::Build, P::Upgrades, P::Research, P::Overview, P::Options, P::Rotate, P::Move, P::In,
+            P::Out, P::Bolt, P::Coin, P::Repair, P::Destroy, P::Plane, P::Wind, P::Wheel, P::Plus};
 }
 
 void UiSkin::ResetStatics() { g_registered = false; }
@@ -142,6 +142,24 @@ void UiSkin::Register() {
         const float gear = glm::length(v) - tooth;
         return Subtract(gear, Circle(p, c, 9.0f));
     });
+    Make(P::Rotate, kIcon, [=](glm::vec2 p) {
+        // Three quarters of a ring, open at the top right, with an arrow head at its upper end.
+        const glm::vec2 v = p - c;
+        const float ring = std::fabs(glm::length(v) - 20.0f) - 4.5f;
+        const bool gap = v.x > 0.0f && v.y < 0.0f;  // y points down: the top-right quarter
+        const float arc = gap ? 1e3f : ring;
+        const float capEnd = Circle(p, {52, 32}, 4.5f);
+        const float head = Polygon(p, {{32, 1}, {46, 12}, {32, 23}});
+        return Union(Union(arc, capEnd), head);
+    });
+    Make(P::Move, kIcon, [=](glm::vec2 p) {
+        const float bars = Union(Capsule(p, {32, 14}, {32, 50}, 3.5f), Capsule(p, {14, 32}, {50, 32}, 3.5f));
+        const float up = Polygon(p, {{32, 2}, {43, 14}, {21, 14}});
+        const float down = Polygon(p, {{32, 62}, {21, 50}, {43, 50}});
+        const float left = Polygon(p, {{2, 32}, {14, 21}, {14, 43}});
+        const float right = Polygon(p, {{62, 32}, {50, 43}, {50, 21}});
+        return Union(bars, Union(Union(up, down), Union(left, right)));
+    });
     Make(P::In, kIcon, [=](glm::vec2 p) {
         const float shaft = Capsule(p, {32, 6}, {32, 30}, 5.0f);
         const float head = Polygon(p, {{14, 26}, {50, 26}, {32, 46}});
@@ -159,13 +177,6 @@ void UiSkin::Register() {
         const float coin = Circle(p, c, 28.0f);
         const float mark = Union(Capsule(p, {32, 14}, {32, 50}, 3.5f), Capsule(p, {22, 32}, {42, 32}, 3.5f));
         return Subtract(coin, Union(mark, std::max(Circle(p, c, 22.0f), -Circle(p, c, 19.0f))));
-    });
-    Make(P::Move, kIcon, [=](glm::vec2 p) {
-        float d = Union(Capsule(p, {32, 12}, {32, 52}, 3.5f), Capsule(p, {12, 32}, {52, 32}, 3.5f));
-        d = Union(d, Polygon(p, {{32, 2}, {42, 14}, {22, 14}}));
-        d = Union(d, Polygon(p, {{32, 62}, {42, 50}, {22, 50}}));
-        d = Union(d, Polygon(p, {{2, 32}, {14, 22}, {14, 42}}));
-        return Union(d, Polygon(p, {{62, 32}, {50, 22}, {50, 42}}));
     });
     Make(P::Repair, kIcon, [=](glm::vec2 p) {
         const float handle = Capsule(p, {18, 48}, {40, 26}, 6.0f);

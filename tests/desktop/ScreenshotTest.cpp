@@ -409,37 +409,39 @@ TEST_F(Screen, MouseAndKeysBecomeTouchesButtonsAndKeys) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
-TEST_F(Screen, TheWheelIsATwoFingerPinch) {
+TEST_F(Screen, TheWheelAndTheRightButtonStayTheMouseAndMakeNoTouches) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = 160;
     e.motion.y = 120;
     SDL_PushEvent(&e);
-    // Wheel turned away from the player twice: the fingers go down, then move apart (zoom in).
-    float previous = -1.0f, spread = -1.0f;
-    bool sawTwo = false;
-    for (int frame = 0; frame < 20; ++frame) {
-        if (frame < 2) {
-            e = {};
-            e.type = SDL_MOUSEWHEEL;
-            e.wheel.y = 1;
-            e.wheel.preciseY = 1.0f;
-            SDL_PushEvent(&e);
-        }
-        app_->Step(1.0 / 60.0, false);
-        if (Input::touchCount() == 2) {
-            sawTwo = true;
-            const Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
-            const float now = glm::length(a.position - b.position);
-            if (a.phase == TouchPhase::Moved) {
-                previous = glm::length((a.position - a.deltaPosition) - (b.position - b.deltaPosition));
-                spread = now;
-            }
-        }
-    }
-    EXPECT_TRUE(sawTwo);
-    EXPECT_GT(spread, previous) << "the fingers move apart";
-    EXPECT_EQ(Input::touchCount(), 0) << "the pinch ends once the wheel rests";
+    e = {};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    e.wheel.preciseY = 1.0f;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.x = 160;
+    e.button.y = 120;
+    SDL_PushEvent(&e);
+    app_->Step(1.0 / 60.0, false);
+    EXPECT_EQ(Input::mouseScrollDelta(), glm::vec2(0, 1)) << "the wheel turned away from the player";
+    EXPECT_TRUE(Input::GetMouseButtonDown(1));
+    EXPECT_EQ(Input::touchCount(), 0) << "neither the wheel nor the right button is a finger";
+
+    e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 190;
+    e.motion.y = 120;
+    e.motion.state = SDL_BUTTON_RMASK;
+    SDL_PushEvent(&e);
+    app_->Step(1.0 / 60.0, false);
+    EXPECT_EQ(Input::mouseScrollDelta(), glm::vec2(0, 0)) << "a wheel step lasts one frame";
+    EXPECT_TRUE(Input::GetMouseButton(1));
+    EXPECT_EQ(Input::mouseDelta(), glm::vec2(30, 0)) << "a right drag moves the mouse";
+    EXPECT_EQ(Input::touchCount(), 0);
 }
 
 }  // namespace

@@ -24,6 +24,22 @@ public:
     void Update() override { frames.push_back(Input::touches()); }
 };
 
+// Records the keys, wheel and mouse every Update sees.
+class MouseProbe : public Component {
+    VI_COMPONENT(MouseProbe)
+public:
+    struct Seen {
+        bool w, right, rightDown;
+        glm::vec2 scroll, delta, position;
+        int touches;
+    };
+    std::vector<Seen> frames;
+    void Update() override {
+        frames.push_back({Input::GetKey("w"), Input::GetMouseButton(1), Input::GetMouseButtonDown(1), Input::mouseScrollDelta(),
+                          Input::mouseDelta(), Input::mousePosition(), Input::touchCount()});
+    }
+};
+
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,6 +177,41 @@ TEST_F(InputTest, ConsoleGesturesRunThroughTheInputStep) {
     for (const Bad& b : bad) {
         const std::string error = console.Error(b.line);
         EXPECT_NE(error.find(b.says), std::string::npos) << b.line << ": " << error;
+    }
+}
+
+TEST_F(InputTest, ConsoleKeysWheelAndMouseDragsRunThroughTheInputStep) {
+    auto* mouse = GameObject::Create("Mouse")->AddComponent<MouseProbe>();
+    auto& f = mouse->frames;
+    // key: held for the seconds given (at least a frame), then up in the next frame.
+    ASSERT_NO_FATAL_FAILURE(console.Run("key W 0.25"));
+    ASSERT_EQ(f.size(), 15u + 1u);
+    for (size_t i = 0; i < 15; ++i) EXPECT_TRUE(f[i].w) << i;
+    EXPECT_FALSE(f.back().w);
+    // scroll: the wheel for one frame, with the mouse at the point.
+    f.clear();
+    ASSERT_NO_FATAL_FAILURE(console.Run("scroll 300 200 -2.5"));
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].scroll, glm::vec2(0, -2.5f));
+    EXPECT_EQ(f[0].position, glm::vec2(300, 200));
+    // mousedrag: to the start, the button down, moved every frame, up; never a finger.
+    f.clear();
+    ASSERT_NO_FATAL_FAILURE(console.Run("mousedrag right 100 100 160 130 0.1"));
+    ASSERT_EQ(f.size(), 1u + 1u + 6u + 1u);
+    EXPECT_TRUE(f[1].rightDown);
+    glm::vec2 travelled(0.0f);
+    for (size_t i = 2; i < 8; ++i) {
+        EXPECT_TRUE(f[i].right) << i;
+        travelled += f[i].delta;
+    }
+    EXPECT_EQ(travelled, glm::vec2(60, 30));
+    EXPECT_FALSE(f.back().right);
+    for (const MouseProbe::Seen& s : f) EXPECT_EQ(s.touches, 0);
+
+    for (const char* bad : {"key", "key w -1", "scroll 10 10", "scroll 10 10 nan", "scroll 5000 10 1", "mousedrag up 1 1 2 2",
+                            "mousedrag left 1 1 2"}) {
+        SCOPED_TRACE(bad);
+        console.Error(bad);
     }
 }
 

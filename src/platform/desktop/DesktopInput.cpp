@@ -45,7 +45,7 @@ glm::vec2 DesktopInput::ToPixels(int windowX, int windowY, int dw, int dh) const
 
 int DesktopInput::FreeFinger() const {
     for (int id = 0;; ++id) {
-        if (Input::IsFingerInUse(id) || id == mouseFinger_ || id == pinchFingers_[0] || id == pinchFingers_[1]) continue;
+        if (Input::IsFingerInUse(id) || id == mouseFinger_) continue;
         bool taken = false;
         for (auto& [k, v] : fingers_) taken = taken || v == id;
         if (!taken) return id;
@@ -87,7 +87,6 @@ void DesktopInput::HandleEvent(const SDL_Event& e, int dw, int dh) {
             float y = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
             Input::InjectScroll({static_cast<float>(e.wheel.x), y});
-            pendingWheel_ += y;
             break;
         }
         case SDL_FINGERDOWN:
@@ -136,32 +135,6 @@ void DesktopInput::EndEvents(int dw, int dh) {
         lastWidth_ = dw;
         lastHeight_ = dh;
     }
-    // The wheel as a pinch: the fingers go down around the pointer, move apart for a wheel turned away
-    // from the user (zoom in, as spreading fingers do), and lift once the wheel rests for a few frames.
-    if (pendingWheel_ != 0.0f) {
-        if (!pinching_) {
-            pinching_ = true;
-            pinchCenter_ = mouse_;
-            pinchRadius_ = 120.0f;
-            for (int& f : pinchFingers_) f = -1;
-            pinchFingers_[0] = FreeFinger();
-            pinchFingers_[1] = FreeFinger();
-            Input::InjectTouch(pinchFingers_[0], TouchPhase::Began, pinchCenter_ - glm::vec2(pinchRadius_, 0));
-            Input::InjectTouch(pinchFingers_[1], TouchPhase::Began, pinchCenter_ + glm::vec2(pinchRadius_, 0));
-            // The first movement goes in the next frame: a finger shows one change a frame.
-        } else {
-            pinchRadius_ = std::max(8.0f, pinchRadius_ + pendingWheel_ * kPinchStep * 0.5f);
-            Input::InjectTouch(pinchFingers_[0], TouchPhase::Moved, pinchCenter_ - glm::vec2(pinchRadius_, 0));
-            Input::InjectTouch(pinchFingers_[1], TouchPhase::Moved, pinchCenter_ + glm::vec2(pinchRadius_, 0));
-            pendingWheel_ = 0.0f;
-        }
-        pinchIdleFrames_ = 0;
-    } else if (pinching_ && ++pinchIdleFrames_ > 8) {
-        Input::InjectTouch(pinchFingers_[0], TouchPhase::Ended, pinchCenter_ - glm::vec2(pinchRadius_, 0));
-        Input::InjectTouch(pinchFingers_[1], TouchPhase::Ended, pinchCenter_ + glm::vec2(pinchRadius_, 0));
-        pinchFingers_[0] = pinchFingers_[1] = -1;
-        pinching_ = false;
-    }
 }
 
 void DesktopInput::ReleaseAll() {
@@ -171,13 +144,6 @@ void DesktopInput::ReleaseAll() {
     }
     for (auto& [sdl, id] : fingers_) Input::InjectTouch(id, TouchPhase::Canceled, mouse_);
     fingers_.clear();
-    if (pinching_) {
-        for (int f : pinchFingers_)
-            if (f >= 0) Input::InjectTouch(f, TouchPhase::Canceled, pinchCenter_);
-        pinchFingers_[0] = pinchFingers_[1] = -1;
-        pinching_ = false;
-    }
-    pendingWheel_ = 0.0f;
     for (int b = 0; b < 3; ++b)
         if (Input::GetMouseButton(b)) Input::InjectMouseButton(b, false);
     for (auto& [key, down] : keysDown_)

@@ -1,6 +1,7 @@
 // SDL events into the engine's input model (Input.h): real touches, the mouse as desktop players expect
-// it (left button = the first touch, wheel = a two-finger pinch, right button and drag as the mouse's
-// secondary button for turning), keys by lower-case name, and the screen's size.
+// it (the left button is also the first touch, so a left drag is a one-finger drag; the wheel and the
+// right and middle buttons stay the mouse's own, for the game to zoom and turn with), keys by lower-case
+// name, and the screen's size.
 #pragma once
 
 #include <SDL.h>
@@ -20,13 +21,10 @@ public:
     void BeginFrame();
     // One event; the drawable size maps window coordinates to pixels.
     void HandleEvent(const SDL_Event& e, int drawableWidth, int drawableHeight);
-    // After the frame's events: the screen size, and the pinch that the wheel drives.
+    // After the frame's events: the screen size.
     void EndEvents(int drawableWidth, int drawableHeight);
     // Lifts every held finger, button and key (focus lost: nothing stays stuck).
     void ReleaseAll();
-
-    // Pixels between the two fingers of the wheel's pinch per wheel step.
-    static constexpr float kPinchStep = 24.0f;
 
 private:
     glm::vec2 ToPixels(int windowX, int windowY, int drawableWidth, int drawableHeight) const;
@@ -36,13 +34,6 @@ private:
     glm::vec2 mouse_{0.0f};
     int mouseFinger_ = -1;                        // the finger the left button drives, -1 when up
     std::unordered_map<int64_t, int> fingers_;    // SDL finger id -> engine finger id
-    // The wheel's pinch: two fingers around the mouse, moving apart (wheel away) or together.
-    float pendingWheel_ = 0.0f;
-    bool pinching_ = false;
-    int pinchFingers_[2] = {-1, -1};
-    float pinchRadius_ = 0.0f;
-    glm::vec2 pinchCenter_{0.0f};
-    int pinchIdleFrames_ = 0;
     int lastWidth_ = 0, lastHeight_ = 0;
     std::unordered_map<int, bool> keysDown_;      // SDL keycode -> held
 };
