@@ -77,7 +77,7 @@ void BM_PowerFlow_Frame_1000Cables(benchmark::State& state) {
     int shown = 0;
     for (GameObject* root : AllRootObjects())
         root->VisitHierarchy(false, [&](const GameObject* go) {
-            shown += go->name() == "FlowLabel";
+            shown += go->name() == "FlowLabel" && go->activeInHierarchy();
             return true;
         });
     state.counters["labels"] = shown;

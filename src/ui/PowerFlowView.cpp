@@ -32,6 +32,9 @@ const std::shared_ptr<engine::Material>& FlowMaterial(PowerFlowView::Flow flow) 
     return materials[static_cast<size_t>(flow)];
 }
 
+// A label's plate: the text's parent.
+engine::GameObject* PlateOf(engine::Text* label) { return label->transform().parent()->gameObject(); }
+
 float WidthOf(PowerFlowView::Flow flow) {
     return flow == PowerFlowView::Flow::Overloaded ? 0.9f : flow == PowerFlowView::Flow::Working ? 0.6f : 0.45f;
 }
@@ -117,11 +120,21 @@ void PowerFlowView::Sample() {
 engine::Text* PowerFlowView::LabelAt(size_t i) {
     while (labels_.size() <= i) {
         engine::GameObject* parent = labelsParent.Get();
+        // A small dark plate with the amount on it, readable over grass, sand and water.
         engine::GameObject* go = engine::GameObject::Create("FlowLabel", parent ? &parent->transform() : nullptr);
         auto* rect = go->AddComponent<engine::RectTransform>();
         rect->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
-        rect->SetSizeDelta({90.0f, 22.0f});
-        auto* text = go->AddComponent<engine::Text>();
+        rect->SetSizeDelta({74.0f, 22.0f});
+        auto* plate = go->AddComponent<engine::Image>();
+        plate->SetSprite("UI/Skin/Panel");
+        plate->type = engine::Image::Type::Sliced;
+        plate->color = {0.06f, 0.08f, 0.11f, 0.82f};
+        plate->raycastTarget = false;
+        engine::GameObject* caption = engine::GameObject::Create("Amount", &go->transform());
+        auto* captionRect = caption->AddComponent<engine::RectTransform>();
+        captionRect->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f));
+        captionRect->SetSizeDelta(glm::vec2(0.0f));
+        auto* text = caption->AddComponent<engine::Text>();
         text->fontSize = 15;
         text->fontStyle = engine::FontStyle::Bold;
         text->alignment = engine::TextAnchor::MiddleCenter;
@@ -162,7 +175,7 @@ void PowerFlowView::Draw() {
         if (!label) continue;
         Label& shown = shown_[used++];
         if (!shown.active) {
-            label->gameObject()->SetActive(true);
+            PlateOf(label)->SetActive(true);
             shown.active = true;
         }
         if (shown.flow != f.flow || shown.amount != f.amount) {
@@ -172,13 +185,13 @@ void PowerFlowView::Draw() {
             shown.amount = f.amount;
         }
         if (shown.at != screen) {
-            if (engine::RectTransform* rect = engine::RectTransform::Of(label->gameObject())) rect->SetPosition(screen);
+            if (engine::RectTransform* rect = engine::RectTransform::Of(PlateOf(label))) rect->SetPosition(screen);
             shown.at = screen;
         }
     }
     for (size_t i = used; i < labels_.size(); ++i) {
         if (!shown_[i].active) continue;
-        if (engine::Text* label = labels_[i].Get()) label->gameObject()->SetActive(false);
+        if (engine::Text* label = labels_[i].Get()) PlateOf(label)->SetActive(false);
         shown_[i].active = false;
     }
 }
@@ -193,7 +206,7 @@ void PowerFlowView::Restore() {
     flows_.clear();
     lastSent_.clear();
     for (size_t i = 0; i < labels_.size(); ++i) {
-        if (engine::Text* l = labels_[i].Get()) l->gameObject()->SetActive(false);
+        if (engine::Text* l = labels_[i].Get()) PlateOf(l)->SetActive(false);
         shown_[i] = {};
     }
 }
