@@ -2,9 +2,6 @@
 // wheel and the keys):
 //   camera X Z [ZOOM [ROTATION_Y [PITCH]]]  puts the camera rig over (X, Z), at that zoom distance, heading
 //                                           and pitch (each clamped to its range), with no coasting
-//   key NAME                                a key pressed and released (one frame down, one frame up), as a
-//                                           keyboard gives it: "escape" leaves connection mode and closes
-//                                           the building panel
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -14,7 +11,6 @@
 #include "input/CameraTouchControl.h"
 #include "input/InputRegistration.h"
 #include "platform/Console.h"
-#include "platform/Input.h"
 
 namespace {
 
@@ -42,17 +38,6 @@ void CameraCommand(const std::vector<std::string>& args, engine::ConsoleContext&
     ctx.RunFrames(1);
 }
 
-void Key(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
-    Console::ExpectArgs(args, 1, 1, "key NAME");
-    engine::Input::InjectKey(args[0], true);
-    ctx.RunFrames(1);
-    engine::Input::InjectKey(args[0], false);
-    ctx.RunFrames(1);
-}
-
 }  // namespace
 
-void RegisterInputCommands() {
-    Console::Register("camera", kCameraUsage, CameraCommand);
-    Console::Register("key", "key NAME", Key);
-}
+void RegisterInputCommands() { Console::Register("camera", kCameraUsage, CameraCommand); }
