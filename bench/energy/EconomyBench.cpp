@@ -8,7 +8,8 @@
 //   BM_EconomyFrameSilent/N  no loop sounds (the templates as they are now)
 //   per_building             wall time of one frame divided by N
 //   sim_seconds_per_second   simulated seconds per wall-clock second (target: 300 at N = 1000)
-//   frame_work_per_frame     buildings whose frame work ran, per frame (EnergyFrames)
+//   updates_per_frame        components whose Update ran, per frame: the buildings (asleep between changes)
+//                            and the every-frame components (turbine rotors, GameManager, notifications)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
-#include "energy/EnergyFrames.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "energy/RopeRenderer.h"
@@ -124,9 +124,9 @@ void RunFrames(benchmark::State& state, bool hum) {
     size_t visited = 0;
     for (auto _ : state) {
         Engine::Frame(kStep);
-        visited += EnergyFrames::VisitedThisFrame();
+        visited += UpdatedInLastPass();
     }
-    state.counters["frame_work_per_frame"] = static_cast<double>(visited) / static_cast<double>(state.iterations());
+    state.counters["updates_per_frame"] = static_cast<double>(visited) / static_cast<double>(state.iterations());
     if (GameManager::Money <= money && state.iterations() > 3 * n + 100) state.SkipWithError("the economy earned nothing");
     state.counters["per_building"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

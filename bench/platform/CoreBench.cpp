@@ -1,4 +1,5 @@
-// Per-frame costs of the engine core: idle objects, waiting and resuming routines, handle lookups.
+// Per-frame costs of the engine core: idle objects, sleeping components, waiting and resuming routines,
+// handle lookups.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -14,6 +15,13 @@ namespace {
 struct Idle : Component {
     VI_COMPONENT(Idle)
     int n = 0;
+    void Update() override { ++n; }
+};
+
+struct Sleeper : Component {
+    VI_COMPONENT(Sleeper)
+    int n = 0;
+    Sleeper() { SetUpdateMode(UpdateMode::WhenWoken); }
     void Update() override { ++n; }
 };
 
@@ -49,6 +57,34 @@ void BM_IdleObjectsFrame(benchmark::State& state) {
     Engine::Reset();
 }
 BENCHMARK(BM_IdleObjectsFrame)->Unit(benchmark::kMicrosecond);
+
+// 10,000 components asleep (sweep: also updated every that many frames, 0 never), or one in every
+// hundred woken each frame.
+void RunSleepers(benchmark::State& state, uint32_t sweep, bool wakeSome) {
+    Engine::Reset();
+    std::vector<Sleeper*> sleepers;
+    for (int i = 0; i < kCount; ++i) {
+        sleepers.push_back(GameObject::Create("o")->AddComponent<Sleeper>());
+        sleepers.back()->SetSweepFrames(sweep);
+    }
+    Engine::Frame(1.0 / 60);
+    size_t next = 0;
+    for (auto _ : state) {
+        if (wakeSome)
+            for (int i = 0; i < kCount / 100; ++i, next = (next + 97) % kCount) sleepers[next]->Wake();
+        Engine::Frame(1.0 / 60);
+    }
+    state.counters["per_object"] = benchmark::Counter(
+        kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Engine::Reset();
+}
+
+void BM_SleepingObjectsFrame(benchmark::State& state) { RunSleepers(state, 0, false); }
+BENCHMARK(BM_SleepingObjectsFrame)->Unit(benchmark::kMicrosecond);
+void BM_SweptSleepersFrame(benchmark::State& state) { RunSleepers(state, 30, false); }
+BENCHMARK(BM_SweptSleepersFrame)->Unit(benchmark::kMicrosecond);
+void BM_SleepersOnePercentWokenFrame(benchmark::State& state) { RunSleepers(state, 0, true); }
+BENCHMARK(BM_SleepersOnePercentWokenFrame)->Unit(benchmark::kMicrosecond);
 
 template <class Make>
 void RunRoutines(benchmark::State& state, Make make) {

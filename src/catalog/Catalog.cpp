@@ -20,40 +20,7 @@ using nlohmann::json;
 using ET = GameManager::EnergyType;
 using BL = GameManager::BuildLevel;
 
-constexpr std::array<std::pair<const char*, ET>, 9> kEnergyTypes{{
-    {"Solar", ET::Solar},
-    {"Eolic", ET::Eolic},
-    {"Transformator", ET::Transformator},
-    {"ElectricCentral", ET::ElectricCentral},
-    {"ResearchCenter", ET::ResearchCenter},
-    {"None", ET::None},
-    {"WaterWheel", ET::WaterWheel},
-    {"Steam", ET::Steam},
-    {"Nuclear", ET::Nuclear},
-}};
-constexpr std::array<std::pair<const char*, BL>, 3> kBuildLevels{{
-    {"Small", BL::Small},
-    {"Medium", BL::Medium},
-    {"Big", BL::Big},
-}};
-constexpr std::array<std::pair<const char*, GameManager::Currency>, 3> kCurrencies{{
-    {"Money", GameManager::Currency::Money},
-    {"Research", GameManager::Currency::Research},
-    {"Electricity", GameManager::Currency::Electricity},
-}};
-constexpr std::array<std::pair<const char*, SO_Research::ResearchReward>, 2> kRewards{{
-    {"IncrementLevel", SO_Research::ResearchReward::IncrementLevel},
-    {"AutoRepair", SO_Research::ResearchReward::AutoRepair},
-}};
-
 using engine::JsonKind;
-
-template <class Table>
-std::string Members(const Table& table) {
-    std::string out;
-    for (const auto& [name, value] : table) out += (out.empty() ? "" : ", ") + std::string(name);
-    return out;
-}
 
 // Reads the fields of one record file, remembering which keys were used so that unknown ones (typing
 // mistakes) are reported.
@@ -122,15 +89,15 @@ public:
         return j->get<bool>();
     }
 
-    template <class Table>
-    auto Enum(const char* name, bool required, const Table& table, decltype(table[0].second) fallback) {
+    // Enumerations by member name, as in the scene files.
+    template <class E>
+    E Enum(const char* name, bool required, E fallback) {
         const json* j = Field(name, required);
         if (!j) return fallback;
-        if (!j->is_string()) Fail(name, fmt::format("expected one of {}", Members(table)), *j);
-        const std::string s = j->get<std::string>();
-        for (const auto& [member, value] : table)
-            if (s == member) return value;
-        Fail(name, fmt::format("unknown value \"{}\" (expected one of {})", s, Members(table)));
+        int value = 0;
+        std::string error;
+        if (!engine::ReadEnumValue(*j, engine::NamesOf<E>(), value, error)) Fail(name, error);
+        return static_cast<E>(value);
     }
 
     void CheckUnused() const {
@@ -155,7 +122,7 @@ void ReadBase(RecordReader& r, SO_Base& record) {
     record.ES_Name = r.Text("ES_Name", true, true);
     record.ES_Description = r.Text("ES_Description", true, false);
     record.price = r.Number("price", true, 0.0f);
-    record.currency = r.Enum("currency", false, kCurrencies, GameManager::Currency::Money);
+    record.currency = r.Enum("currency", false, GameManager::Currency::Money);
     record.Icon = r.Text("Icon", false, false);
     record.UnlockLevel = r.Integer("UnlockLevel", false, 0, 0, std::numeric_limits<int32_t>::max());
 }
@@ -172,29 +139,27 @@ State& S() {
 
 }  // namespace
 
-bool Catalog::EnergyTypeFromName(std::string_view name, GameManager::EnergyType& out) {
-    for (const auto& [member, value] : kEnergyTypes)
-        if (name == member) return out = value, true;
-    return false;
+namespace {
+
+template <class E>
+bool FromName(std::string_view name, E& out) {
+    const engine::EnumMember* m = engine::NamesOf<E>().Find(name);
+    if (m) out = static_cast<E>(m->value);
+    return m != nullptr;
 }
 
-bool Catalog::BuildLevelFromName(std::string_view name, GameManager::BuildLevel& out) {
-    for (const auto& [member, value] : kBuildLevels)
-        if (name == member) return out = value, true;
-    return false;
+template <class E>
+std::string NameOf(E value) {
+    const engine::EnumMember* m = engine::NamesOf<E>().Find(static_cast<int>(value));
+    return m ? std::string(m->name) : std::to_string(static_cast<int>(value));
 }
 
-std::string Catalog::EnergyTypeName(GameManager::EnergyType type) {
-    for (const auto& [member, value] : kEnergyTypes)
-        if (type == value) return member;
-    return std::to_string(static_cast<int>(type));
-}
+}  // namespace
 
-std::string Catalog::BuildLevelName(GameManager::BuildLevel level) {
-    for (const auto& [member, value] : kBuildLevels)
-        if (level == value) return member;
-    return std::to_string(static_cast<int>(level));
-}
+bool Catalog::EnergyTypeFromName(std::string_view name, GameManager::EnergyType& out) { return FromName(name, out); }
+bool Catalog::BuildLevelFromName(std::string_view name, GameManager::BuildLevel& out) { return FromName(name, out); }
+std::string Catalog::EnergyTypeName(GameManager::EnergyType type) { return NameOf(type); }
+std::string Catalog::BuildLevelName(GameManager::BuildLevel level) { return NameOf(level); }
 
 std::unique_ptr<SO_Base> Catalog::ParseRecord(const json& file, std::string_view fileName, std::string assetName,
                                               const Lookup& lookup) {
@@ -210,8 +175,8 @@ std::unique_ptr<SO_Base> Catalog::ParseRecord(const json& file, std::string_view
     } else if (type == "SO_Build") {
         auto b = std::make_unique<SO_Build>();
         ReadBase(r, *b);
-        b->EnergyType = r.Enum("EnergyType", true, kEnergyTypes, ET::None);
-        b->Level = r.Enum("Level", true, kBuildLevels, BL::Small);
+        b->EnergyType = r.Enum("EnergyType", true, ET::None);
+        b->Level = r.Enum("Level", true, BL::Small);
         b->BuildTemplate = r.OptionalPath("BuildTemplate");
         b->map1 = r.Flag("map1", true);
         b->map2 = r.Flag("map2", true);
@@ -219,7 +184,7 @@ std::unique_ptr<SO_Base> Catalog::ParseRecord(const json& file, std::string_view
     } else if (type == "SO_Research") {
         auto s = std::make_unique<SO_Research>();
         ReadBase(r, *s);
-        s->RewardType = r.Enum("RewardType", true, kRewards, SO_Research::ResearchReward::IncrementLevel);
+        s->RewardType = r.Enum("RewardType", true, SO_Research::ResearchReward::IncrementLevel);
         const bool needsBuild = s->RewardType == SO_Research::ResearchReward::AutoRepair;
         const std::string build = r.Text("RewardBuild", needsBuild, needsBuild);
         if (!build.empty()) {
@@ -233,7 +198,7 @@ std::unique_ptr<SO_Base> Catalog::ParseRecord(const json& file, std::string_view
     } else if (type == "SO_Upgrade") {
         auto u = std::make_unique<SO_Upgrade>();
         ReadBase(r, *u);
-        u->Upgrade = r.Enum("Upgrade", true, kEnergyTypes, ET::None);
+        u->Upgrade = r.Enum("Upgrade", true, ET::None);
         const bool production = u->Upgrade != ET::None;
         u->Percentage = r.Integer("Percentage", production, 0, production ? 1 : 0, 10000);
         record = std::move(u);

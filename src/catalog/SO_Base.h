@@ -99,6 +99,7 @@ private:
 class SO_Research : public SO_Base {
 public:
     enum class ResearchReward : int32_t { IncrementLevel = 0, AutoRepair = 1 };
+    friend VI_ENUM_MEMBERS(ResearchReward, IncrementLevel, AutoRepair);
 
     void OnPurchase() override;
 

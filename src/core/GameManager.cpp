@@ -15,8 +15,10 @@
 #include "maps/LoadGame.h"
 #include "maps/RockTreeData.h"
 #include "persistence/SaveGameManager.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "ui/OverviewHistory.h"
 
 // ---------------------------------------------------------------------------------------------------

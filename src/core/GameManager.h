@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
-#include "platform/ui/Text.h"
 
+namespace engine {
+class AudioSource;
+class Text;
+}  // namespace engine
 class PObject_Base;
 class LoadGame;
 class SO_UI_Root;
@@ -32,8 +34,12 @@ public:
         Steam = 7,
         Nuclear = 8,
     };
+    friend VI_ENUM_MEMBERS(EnergyType, Solar, Eolic, Transformator, ElectricCentral, ResearchCenter, None, WaterWheel,
+                           Steam, Nuclear);
     enum class BuildLevel : int32_t { Small = 0, Medium = 1, Big = 2 };
+    friend VI_ENUM_MEMBERS(BuildLevel, Small, Medium, Big);
     enum class Currency : int32_t { Money = 0, Research = 1, Electricity = 2 };
+    friend VI_ENUM_MEMBERS(Currency, Money, Research, Electricity);
 
     // Production of one energy type: the base output of a Big building and its upgrades.
     class Technology {

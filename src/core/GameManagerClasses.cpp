@@ -14,6 +14,7 @@
 #include "maps/RockTreeData.h"
 #include "persistence/CheckGameOver.h"
 #include "persistence/OfflineBonus.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"

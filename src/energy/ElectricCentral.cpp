@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/GameManagerClasses.h"
-#include "energy/TickWatch.h"
 #include "persistence/SaveBytes.h"
 
 float ElectricCentral::SaleCapacity() {
@@ -11,7 +10,6 @@ float ElectricCentral::SaleCapacity() {
 }
 
 void ElectricCentral::SellEnergy() {
-    TickWatch::OnSale(this);
     const float c = SaleCapacity();
     capacity = c;
     float sold;
@@ -25,7 +23,7 @@ void ElectricCentral::SellEnergy() {
     }
     TotalEnergySold += sold;
     GameManagerClasses::AddMoney(std::trunc(sold));
-    WakeFrame();
+    Wake();
 }
 
 bool ElectricCentral::SellAllEnergy() {
@@ -39,7 +37,7 @@ bool ElectricCentral::SellAllEnergy() {
 void ElectricCentral::Start() {
     GenericEnergyTechnology::Start();
     capacity = SaleCapacity();
-    WakeFrame();
+    Wake();
 }
 
 void ElectricCentral::FrameWork() {

@@ -28,7 +28,6 @@
 #include "energy/EnergyLinks.h"
 #include "energy/EnergyRegistration.h"
 #include "energy/GenericEnergyTechnology.h"
-#include "energy/TickWatch.h"
 #include "platform/Camera.h"
 #include "platform/Console.h"
 #include "platform/Physics.h"
@@ -209,7 +208,7 @@ void Ticks(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     constexpr long long kMost = 1'000'000;
     const long long n = Console::ParseInteger(args[0], "N");
     if (n < 0 || n > kMost) throw ConsoleError{fmt::format("N must be from 0 to {}, got '{}'", kMost, args[0])};
-    const uint64_t start = TickWatch::TicksEnded();
+    const uint64_t start = GameManager::completedTicks;
     const uint64_t target = start + static_cast<uint64_t>(n);
     // A tick: a frame per listed building in each of three phases and three waits of 0.33 s (the first also
     // waits a second). Twice that leaves room for buildings bought meanwhile.
@@ -217,10 +216,9 @@ void Ticks(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     const long long perTick = 3 * (static_cast<long long>(GameManager::GameBuildings.size()) + 2) +
                               static_cast<long long>(std::ceil(1.2 / step)) + 3;
     const long long limit = (n + 1) * perTick * 2 + static_cast<long long>(std::ceil(1.5 / step));
-    if (!ctx.RunUntil([target] { return TickWatch::TicksEnded() >= target; }, limit))
-        throw ConsoleError{fmt::format(
-            "{} of {} ticks ended in {} frames (is the game still loading{}?)", TickWatch::TicksEnded() - start, n,
-            limit, TickWatch::CountedByGameManager() ? "" : ", or is there no electric central in the building list")};
+    if (!ctx.RunUntil([target] { return GameManager::completedTicks >= target; }, limit))
+        throw ConsoleError{fmt::format("{} of {} ticks ended in {} frames (is the game still loading?)",
+                                       GameManager::completedTicks - start, n, limit)};
     ctx.Print(fmt::format("{} ticks ended (frame {})", n, engine::Time::frameCount()));
 }
 

@@ -9,7 +9,7 @@
 
 void EolicTechnology::ProduceEnergy() {
     capacity = RecordProduction() / 50.0f * WindControl::windSpeed;
-    WakeFrame();
+    Wake();
     SendEnergy(capacity);
     TotalEnergyProduced += capacity;
     DealDamage();

@@ -4,7 +4,7 @@
 
 void GenericEnergyProducer::ProduceEnergy() {
     capacity = RecordProduction();
-    WakeFrame();
+    Wake();
     SendEnergy(capacity);
     TotalEnergyProduced += capacity;
     DealDamage();

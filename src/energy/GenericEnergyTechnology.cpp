@@ -5,7 +5,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include <typeinfo>
 
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
@@ -14,6 +13,7 @@
 #include "energy/RopeRenderer.h"
 #include "energy/SolarTechnology.h"
 #include "world/RiverController.h"
+#include "world/WindControl.h"
 #include "persistence/CheckGameOver.h"
 #include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
@@ -36,6 +36,38 @@ void GenericEnergyTechnology::ResetStatics() {
 }
 
 namespace {
+
+// What every energy node's frame work depends on besides its own fields. When any of it changes, all the
+// sleeping nodes are woken for that frame. (Dusk and dawn reach the solar panels through their tick step.)
+struct SharedInputs {
+    int32_t map = 0;
+    uint64_t links = 0;
+    glm::vec3 windDirection{0.0f};
+    float windSpeed = 0.0f;
+    bool river = false;
+    bool operator==(const SharedInputs&) const = default;
+
+    static SharedInputs Now() {
+        return {GameManager::CurrentMapIndex, GenericEnergyTechnology::LinksVersion(), WindControl::windDirection,
+                WindControl::windSpeed, RiverController::Current() != nullptr};
+    }
+};
+
+class SharedInputsWatch final : public engine::EngineSystem {
+public:
+    SharedInputsWatch() { engine::Engine::RegisterSystem(this, 50); }  // after input and interface events
+    void BeforeUpdate() override {
+        const SharedInputs now = SharedInputs::Now();
+        if (now == last_) return;
+        last_ = now;
+        engine::WakeAll<GenericEnergyTechnology>();
+    }
+    void Reset() override { last_ = {}; }
+
+private:
+    SharedInputs last_;
+};
+SharedInputsWatch g_sharedInputsWatch;
 
 // Search numbers of IsAlreadyConnectedTo: a node whose mark equals the current number was visited.
 uint32_t g_searchNumber = 0;
@@ -377,23 +409,11 @@ void GenericEnergyTechnology::Start() {
     PObject_Base::Start();
     EnsurePorts();
     CallOnStartRM();
-    if (FramesDriven()) EnergyFrames::Add(this);
-}
-
-bool GenericEnergyTechnology::FramesDriven() const {
-    const std::type_info& t = typeid(*this);
-    return t == typeid(GenericEnergyTechnology) || t == typeid(GenericEnergyProducer) || t == typeid(SolarTechnology) ||
-           t == typeid(EolicTechnology) || t == typeid(ElectricCentral);
 }
 
 void GenericEnergyTechnology::Update() {
     FrameWork();
-    if (frameSlot_ >= 0) engine::Component::Update();  // off the engine's list: EnergyFrames runs it from now on
-}
-
-void GenericEnergyTechnology::OnEnable() {
-    PObject_Base::OnEnable();
-    WakeFrame();
+    KeepAwake(NeedsFrameWork());
 }
 
 void GenericEnergyTechnology::FrameWork() {
@@ -422,7 +442,6 @@ void GenericEnergyTechnology::EnableObject(bool enable) {
 
 void GenericEnergyTechnology::OnDestroy() {
     PObject_Base::OnDestroy();
-    EnergyFrames::Remove(this);
     ++linksVersion_;
     CheckGameOver::Check();
     if (engine::GameObject* sign = currentSign.Get()) engine::Destroy(sign);

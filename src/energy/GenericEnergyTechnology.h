@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/GameManager.h"
-#include "energy/EnergyFrames.h"
 #include "energy/PObject_Base.h"
 #include "input/TapOnObject.h"
 
@@ -28,7 +27,13 @@ class SO_Build;
 class GenericEnergyTechnology : public PObject_Base {
     VI_COMPONENT(GenericEnergyTechnology)
 public:
-    GenericEnergyTechnology() { isEnergyNode_ = true; }
+    // The frame work reacts to changes, so the building sleeps between them (see Update).
+    static constexpr uint32_t kSweepFrames = 30;  // a field written from outside shows within half a second
+    GenericEnergyTechnology() {
+        isEnergyNode_ = true;
+        SetUpdateMode(engine::UpdateMode::WhenWoken);
+        SetSweepFrames(kSweepFrames);
+    }
 
     // --- Flow and health (with the other fields read every frame first, side by side) ---
     float capacity = 0.0f;             // this tick's capacity (passes on, produces or sells); 0 while idle
@@ -195,29 +200,31 @@ public:
     static float OverloadStep(float waiting, float capacity);
 
     // --- Frame work ---
-    // The building's per-frame steps: the building base, the flood test, the sign, the free-port icons,
-    // the loop sound, the explosion at health 0. Subclasses add theirs after calling it.
+    // The building's frame steps: the building base, the flood test, the sign, the free-port icons, the
+    // loop sound, the explosion at health 0. Subclasses add theirs after calling it. It reacts only to
+    // changes: the map on screen, links, the wind, the river, and the building's own capacity, health and
+    // sign. So the building sleeps (UpdateMode::WhenWoken) and Update does the frame work
+    //   - in the frame it starts or is enabled again,
+    //   - every frame while NeedsFrameWork (kept awake),
+    //   - in the frame after something woke it (Wake(): its tick step, damage, repair, loading), or after
+    //     one of the shared inputs changed (map, links, wind, day, river: all energy nodes are woken),
+    //   - and at least every kSweepFrames frames.
+    // A subclass whose work needs an Update every frame sets UpdateMode::EveryFrame.
     virtual void FrameWork();
-    // The frame work has something to do in every frame (see EnergyFrames).
+    // The frame work has something to do in every frame: a sign shown, health at 0, a valley building while
+    // a river exists, free-port icons (subclasses add theirs).
     virtual bool NeedsFrameWork() const;
-    // Classes whose frame work EnergyFrames runs (instead of an Update call every frame): the transformer,
-    // the plain producer, the solar panel, the wind turbine and the central.
-    bool FramesDriven() const;
-    // Asks for the frame work in the next frame (after a change it reacts to).
-    void WakeFrame() const { EnergyFrames::Wake(this); }
     // Changes with every link made, broken or cleared anywhere.
     static uint64_t LinksVersion() { return linksVersion_; }
-    int32_t frameSlot_ = -1;  // the building's place in EnergyFrames' pass (-1: not in it)
 
     void EnableObject(bool enable) override;
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
-    // The first frame's work; driven classes then leave the engine's Update list (EnergyFrames goes on).
+    // The frame work, then awake for the next frame while NeedsFrameWork.
     void Update() override;
-    void OnEnable() override;
     void OnDestroy() override;
 
-    // Free-port icons: created at start-up, switched every frame.
+    // Free-port icons: created at start-up, switched in the frame work.
     void CallOnStartRM();
     void CallOnUpdateRM();
 

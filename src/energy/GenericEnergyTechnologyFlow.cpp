@@ -110,10 +110,10 @@ void GenericEnergyTechnology::SendEnergy() {
         }
         SendEnergy(send);
         DealDamage();
-        WakeFrame();
+        Wake();
     } else if (typeid(*this) == typeid(GenericEnergyTechnology)) {
         capacity = 0.0f;  // an idle transformer; other nodes keep theirs
-        WakeFrame();
+        Wake();
     }
 }
 
@@ -137,7 +137,7 @@ void GenericEnergyTechnology::SendEnergy(float amount) {
 float GenericEnergyTechnology::GetExtraEnergy() {
     const float c = RecordProduction();
     capacity = c;
-    WakeFrame();
+    Wake();
     return std::max(EnergyReceived - c, 0.0f);
 }
 
@@ -161,7 +161,7 @@ float GenericEnergyTechnology::GetInputPerTick() const {
 void GenericEnergyTechnology::DealDamage() {
     CheckHealth();
     if (Health == kExploding) return;
-    WakeFrame();
+    Wake();
 
     const float b = OverloadStep(EnergyReceived, capacity);
     Health -= b * RecordDamageFactor();
@@ -227,19 +227,19 @@ void GenericEnergyTechnology::CheckHealth() {
     if (!host || !host->isActiveAndEnabled()) host = explosion->AddComponent<ExplosionHost>();
     host->StartRoutine(ExplosionSequence(gameObject(), explosion));
     Health = kExploding;
-    WakeFrame();
+    Wake();
 }
 
 void GenericEnergyTechnology::Explode() {
     if (Health == kExploding) return;
     Health = 0.0f;
-    WakeFrame();
+    Wake();
 }
 
 bool GenericEnergyTechnology::Repair(float value) {
     if (!(Health > 0.0f) || Health == kExploding) return false;
     Health = std::clamp(Health + value, 0.0f, 100.0f);
-    WakeFrame();
+    Wake();
     return true;
 }
 
@@ -352,6 +352,6 @@ int GenericEnergyTechnology::LoadSavedData(const std::vector<uint8_t>& data, int
     // Saved in the half second of its explosion: the explosion runs again rather than leaving a building
     // that nothing can damage, repair or remove.
     if (Health == kExploding) Health = 0.0f;
-    WakeFrame();
+    Wake();
     return index;
 }

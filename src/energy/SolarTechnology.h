@@ -26,7 +26,7 @@ public:
             GenericEnergyProducer::ProduceEnergy();
         } else {
             capacity = 0.0f;
-            WakeFrame();
+            Wake();
         }
     }
 };

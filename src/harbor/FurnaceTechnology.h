@@ -5,4 +5,7 @@
 
 class FurnaceTechnology : public GenericEnergyProducer {
     VI_COMPONENT(FurnaceTechnology)
+public:
+    // Updated every frame until the fuel work, which will drive it, says what it reacts to.
+    FurnaceTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 };

@@ -5,4 +5,7 @@
 
 class NuclearTechnology : public GenericEnergyProducer {
     VI_COMPONENT(NuclearTechnology)
+public:
+    // Updated every frame until the fuel work, which will drive it, says what it reacts to.
+    NuclearTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 };

@@ -4,7 +4,6 @@
 #include "maps/LoadGame.h"
 #include "maps/RemovableSceneObject.h"
 #include "maps/RockTreeData.h"
-#include "maps/TemplateSpawner.h"
 #include "maps/TerrainGenerator.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
@@ -13,7 +12,6 @@ void RegisterMaps() {
     engine::RegisterComponent<TerrainGenerator>();
     engine::RegisterComponent<WaterSurface>();
     engine::RegisterComponent<SceneAtmosphere>();
-    engine::RegisterComponent<TemplateSpawner>();
     engine::RegisterComponent<LoadGame>();
     engine::RegisterComponent<Heliporto>();
     engine::RegisterComponent<RockTreeData>();

@@ -34,6 +34,7 @@ class TerrainGenerator : public engine::Component {
     VI_COMPONENT(TerrainGenerator)
 public:
     enum class Shape : int32_t { Island = 0, Valley = 1 };
+    friend VI_ENUM_MEMBERS(Shape, Island, Valley);
 
     // Ground held at one height around a point (local X, Z of the terrain).
     struct FlatArea {

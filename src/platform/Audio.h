@@ -66,6 +66,7 @@ public:
 //   Logarithmic: minDistance / distance (1 inside minDistance), no further fall beyond maxDistance.
 //   Linear: 1 inside minDistance, falling linearly to 0 at maxDistance, 0 beyond.
 enum class AudioRolloffMode { Logarithmic = 0, Linear = 1 };
+VI_ENUM_MEMBERS(AudioRolloffMode, Logarithmic, Linear);
 
 // One sound started with PlayOneShot: plays its clip once beside the player's own clip.
 struct AudioOneShot {

@@ -20,6 +20,7 @@
 namespace engine {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+VI_ENUM_MEMBERS(CameraClearFlags, Skybox, SolidColor, Depth, Nothing);
 
 class Camera : public Component {
     VI_COMPONENT(Camera)

@@ -1,3 +1,12 @@
+// The content service: the component registry, enum values by name, the loader of object trees (with
+// template instances and references by path) and the writer back to the content format.
+//
+// Sections:
+//   Registry
+//   Enum values
+//   Parsing
+//   Loader
+//   Writer
 #include "platform/Content.h"
 
 #include <fmt/format.h>
@@ -72,6 +81,53 @@ Component* GameObject::AddComponentByName(std::string_view typeName) {
     Component* raw = c.get();
     AttachComponent(std::move(c));
     return raw;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Enum values
+
+bool ReadEnumValue(const json& j, EnumNames names, int& out, std::string& error) {
+    auto member = [&](const json& e, int& value) {
+        if (!e.is_string()) {
+            error = fmt::format("expected one of {}{} (found {})", names.List(), names.flags ? ", or a list of them" : "",
+                                JsonKind(e));
+            return false;
+        }
+        const std::string& s = e.get_ref<const std::string&>();
+        const EnumMember* m = names.Find(s);
+        if (!m) {
+            error = fmt::format("unknown value \"{}\" (expected one of {})", s, names.List());
+            return false;
+        }
+        value = m->value;
+        return true;
+    };
+    if (names.flags && j.is_array()) {
+        int bits = 0;
+        for (const json& e : j) {
+            int v = 0;
+            if (!member(e, v)) return false;
+            bits |= v;
+        }
+        out = bits;
+        return true;
+    }
+    return member(j, out);
+}
+
+json WriteEnumValue(int value, EnumNames names) {
+    if (const EnumMember* m = names.Find(value)) return std::string(m->name);
+    if (names.flags && value > 0) {
+        json list = json::array();
+        int rest = value;
+        for (const EnumMember& m : names.members)
+            if (m.value > 0 && (m.value & (m.value - 1)) == 0 && (rest & m.value) == m.value) {
+                list.push_back(std::string(m.name));
+                rest &= ~m.value;
+            }
+        if (rest == 0) return list;
+    }
+    return value;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -193,6 +249,13 @@ public:
         if (const json* j = Field(name, label)) {
             if (!j->is_string()) Fail(label, "expected a string", *j);
             v = j->get<std::string>();
+        }
+    }
+    void Enum(const char* name, int& v, EnumNames names) override {
+        std::string label;
+        if (const json* j = Field(name, label)) {
+            std::string error;
+            if (!ReadEnumValue(*j, names, v, error)) Fail(label, error);
         }
     }
     void Value(const char* name, glm::vec2& v) override { Vector<2>(name, &v.x); }
@@ -359,7 +422,9 @@ void FillObject(GameObject* go, const json& tree, const std::string& file, const
         return ContentError(fmt::format("{}: {}: \"{}\": {} (found {})", file, path, key, what, JsonKind(got)));
     };
     // An instance of a template: the template's tree first, then this object's own keys on top (its
-    // transform and tag replace the template's, its components and children are added).
+    // transform and tag replace the template's, its components change or add to the template root's,
+    // its children are added).
+    size_t templateComponents = 0;
     if (auto it = tree.find("template"); it != tree.end()) {
         if (!it->is_string()) throw bad("template", "expected a template's resource path", *it);
         if (depth >= kMaxTemplateDepth)
@@ -379,6 +444,7 @@ void FillObject(GameObject* go, const json& tree, const std::string& file, const
         templ.erase("name");
         templ.erase("active");
         FillObject(go, templ, shown, path, refs, inner, depth + 1);
+        templateComponents = go->components().size();
     }
     if (auto it = tree.find("tag"); it != tree.end()) {
         if (!it->is_string()) throw bad("tag", "expected a string", *it);
@@ -413,7 +479,11 @@ void FillObject(GameObject* go, const json& tree, const std::string& file, const
                 throw ContentError(
                     fmt::format("{}: {}: \"components\"[{}]: expected \"type\": the component's name", file, path, i));
             const std::string& typeName = type->get_ref<const std::string&>();
-            Component* c = go->AddComponentByName(typeName);
+            // On a template instance, the template root's component of that type, if it has one.
+            Component* c = nullptr;
+            for (size_t k = 0; k < templateComponents && !c; ++k)
+                if (go->components()[k]->TypeName() == typeName) c = go->components()[k].get();
+            if (!c) c = go->AddComponentByName(typeName);
             if (!c) throw ContentError(fmt::format("{}: {}: unknown component type \"{}\"", file, path, typeName));
             std::string where = fmt::format("{}: {}: component {}", file, path, typeName);
             if (auto en = cj.find("enabled"); en != cj.end()) {
@@ -685,6 +755,7 @@ public:
     void Value(const char* name, float& v) override { Put(name, Number(v)); }
     void Value(const char* name, double& v) override { Put(name, std::isfinite(v) ? json(v) : json(nullptr)); }
     void Value(const char* name, std::string& v) override { Put(name, v); }
+    void Enum(const char* name, int& v, EnumNames names) override { Put(name, WriteEnumValue(v, names)); }
     void Value(const char* name, glm::vec2& v) override { Put(name, Vec(&v.x, 2)); }
     void Value(const char* name, glm::vec3& v) override { Put(name, Vec(&v.x, 3)); }
     void Value(const char* name, glm::vec4& v) override { Put(name, Vec(&v.x, 4)); }

@@ -7,8 +7,18 @@
 //     "children": [ ...trees... ] }
 // A template file is one tree; a scene file is { "name": "game", "objects": [ ...trees... ] }.
 //
+// A tree may be a copy of a template, made with the file (dormant and activated with it):
+//   { "name": "Central_Map2", "template": "Templates/ElectricCentral", "position": [330, 4, 300],
+//     "components": [ { "type": "ElectricCentral", "builtMapIndex": 2 } ] }
+// The template's tree is built first; then the object's own keys apply: its name, active flag, tag and
+// transform replace the template root's; a component entry whose type the template root has sets the
+// fields it lists on that component (the first of the type) and leaves the others as the template has
+// them; other entries add components; its children come after the template's. Paths in the template
+// that start with the template root's name lead into this copy.
+//
 // Component fields are the ones the component lists in Reflect: numbers, strings, arrays for vectors,
-// colours and lists, objects for nested records, Euler degrees for rotations, integers for enums.
+// colours and lists, objects for nested records, Euler degrees for rotations, member names for enums
+// ("lightType": "Spot"; a set of flags may also be a list of names: ["FreezePositionY", "FreezeRotation"]).
 // A reference field holds an object path:
 //   "Canvas/Money"      from the roots of the same file (the first name is a root object of the file),
 //   "./Icon", "../Ok_"  from the object that owns the component ("." is the object itself),
@@ -83,6 +93,14 @@ class ContentError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// An enum value from content: a member's name, or for a set of flags also a list of names (or'ed
+// together). False when it names no member; error then says what is wrong, for the caller to put after
+// the file and the field: `unknown value "Spto" (expected one of Directional, Point, Spot)`.
+bool ReadEnumValue(const nlohmann::json& j, EnumNames names, int& out, std::string& error);
+// The content form of an enum value: the member's name; for flags that are no one member, the list of
+// single flags that make it up. A value no member stands for stays a number.
+nlohmann::json WriteEnumValue(int value, EnumNames names);
 
 // Parses content text (comments allowed). Throws ContentError naming the file and the line.
 nlohmann::json ParseContent(std::string_view text, std::string_view fileName);

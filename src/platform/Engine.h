@@ -1,7 +1,8 @@
 // The frame loop. Backends (headless, desktop) call Engine::Frame once per frame; engine services hook
 // into its phases as systems. Order of one frame:
 //   time advances -> systems' BeforeUpdate (input, interface events) -> fixed steps (physics) ->
-//   pending Start -> Update -> routines (next frame, timers, wait-until) -> LateUpdate ->
+//   pending Start -> Update (sleeping components only when due, see UpdateMode) -> routines (next
+//   frame, timers, wait-until) -> LateUpdate ->
 //   systems' AfterLateUpdate (layout, sound, drawing) -> end-of-frame routines -> deferred destroys.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -210,6 +211,21 @@ inline Transform* Transform::GetChild(int index) const {
     return &owner_->children_[static_cast<size_t>(index)]->transform_;
 }
 
+// How a component's Update is called. EveryFrame is the usual: once in every frame's update pass.
+// WhenWoken puts it to sleep between updates: a sleeping component costs nothing in a frame, and it is
+// updated (in the same pass, in its usual place among the others) only
+//   - in the first pass after it starts, and after every time it is enabled or activated again,
+//   - in the first pass that begins after Wake() (a wake from inside the update pass, also from its own
+//     Update, counts for the next frame's pass),
+//   - in every pass while kept awake (KeepAwake(true); switching it off or switching to WhenWoken puts
+//     it to sleep at once, as of the next pass),
+//   - at least every SetSweepFrames(n) frames when n > 0 (sleepers of one interval are spread evenly over
+//     the frames), so that a change nobody announced still shows,
+//   - after WakeAll<T>() or WakeAllSleepers() (shared inputs changed).
+// An Update that runs for any of these reasons must simply do the work that is due; one wake too many is
+// harmless. LateUpdate is not affected.
+enum class UpdateMode : uint8_t { EveryFrame, WhenWoken };
+
 #define VI_COMPONENT(Class)                                         \
 public:                                                             \
     static const char* StaticTypeName() { return #Class; }          \
@@ -256,6 +272,21 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
+    // Sleeping between updates (see UpdateMode). All of these take constant time (the sweep looks its
+    // interval up among the few in use) and may be called at any time, also from constructors and hooks.
+    void SetUpdateMode(UpdateMode mode);
+    UpdateMode updateMode() const { return sleeps_ ? UpdateMode::WhenWoken : UpdateMode::EveryFrame; }
+    // The next update pass updates this component (nothing for an every-frame one, nor for one that is
+    // not started, disabled or inactive: those are updated when they come back anyway).
+    void Wake();
+    // While on, a WhenWoken component is updated every frame; switched off, it sleeps again (a wake that
+    // came before still counts).
+    void KeepAwake(bool on);
+    bool keptAwake() const { return keepAwake_; }
+    // A sleeper is also updated at least every `frames` frames (0: only when woken).
+    void SetSweepFrames(uint32_t frames);
+    uint32_t sweepFrames() const { return sweepFrames_; }
+
     // Lifecycle hooks, in their usual order. Awake and OnEnable run when the component is added to an
     // active object or when its object first becomes active; Start once before its first Update.
     virtual void Awake() {}
@@ -273,19 +304,40 @@ private:
     friend class GameObject;
     friend struct World;
     friend struct RoutineScheduler;
+    // Kept small (48 bytes): the update pass walks thousands of components.
+    int32_t sweepIndex_ = -1;  // place among the sweep's members of its interval (-1: not swept)
     GameObject* owner_ = nullptr;
     int32_t routineHead_ = -1;  // intrusive list of the routines hosted here
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool live_ = false;  // OnEnable ran and OnDisable not yet
-    bool noUpdate_ = false;
-    bool noLateUpdate_ = false;
-    bool destroyPending_ = false;
     int32_t updateSlot_ = -1;
     int32_t lateSlot_ = -1;
     int32_t startSlot_ = -1;
+    uint32_t sweepFrames_ = 0;
+    bool enabled_ : 1 = true;
+    bool awoken_ : 1 = false;
+    bool started_ : 1 = false;
+    bool live_ : 1 = false;  // OnEnable ran and OnDisable not yet
+    bool noUpdate_ : 1 = false;
+    bool noLateUpdate_ : 1 = false;
+    bool destroyPending_ : 1 = false;
+    bool sleeps_ : 1 = false;  // UpdateMode::WhenWoken
+    bool keepAwake_ : 1 = false;
 };
+
+namespace detail {
+void WakeSleepersIf(bool (*match)(const Component*));
+}  // namespace detail
+
+// Wakes every sleeping component (any kind), e.g. when something all of them read has changed. O(number
+// of components with an Update / 64).
+void WakeAllSleepers();
+// Wakes every sleeping component that is a T (or derives from it). Visits each sleeper once: meant for
+// occasional changes of shared inputs, not for every frame.
+template <class T>
+void WakeAll() {
+    detail::WakeSleepersIf([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+}
+// Components whose Update ran in the latest update pass (diagnostics, benchmarks).
+size_t UpdatedInLastPass();
 
 inline Object* AsObject(GameObject* go) { return go; }
 template <class T>

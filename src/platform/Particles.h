@@ -66,6 +66,7 @@ struct ParticleEmission {
 };
 
 enum class ParticleShapeType { Sphere = 0, Cone = 1, Box = 2 };
+VI_ENUM_MEMBERS(ParticleShapeType, Sphere, Cone, Box);
 
 struct ParticleShape {
     bool enabled = true;             // off: every particle starts at the origin and flies along +Z
@@ -108,6 +109,7 @@ struct ParticleSizeOverLifetime {
 
 // Local: particles live in the object's space and move with it. World: once emitted they stay put.
 enum class ParticleSimulationSpace { Local = 0, World = 1 };
+VI_ENUM_MEMBERS(ParticleSimulationSpace, Local, World);
 // What Stop does with live particles.
 enum class ParticleStopBehavior { StopEmittingAndClear = 0, StopEmitting = 1 };
 

@@ -2,6 +2,14 @@
 // and the registration of the physics components. Collider components and their shapes:
 // PhysicsShapes.cpp; bodies and joints: PhysicsBodies.cpp; queries: PhysicsQueries.cpp, with the exact
 // ray and sweep tests of PhysicsGeometry.cpp.
+//
+// Sections:
+//   Registration and the world's life
+//   Components coming and going
+//   Transforms into the world
+//   The step
+//   Ignored pairs
+//   World settings
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +20,9 @@
 #include "platform/Content.h"
 
 namespace engine {
+
+// ---------------------------------------------------------------------------------------------------
+// Registration and the world's life
 
 VI_REGISTER_COMPONENT(BoxCollider);
 VI_REGISTER_COMPONENT(SphereCollider);

@@ -209,6 +209,9 @@ enum class RigidbodyConstraints : int {
     FreezeRotation = 112,
     FreezeAll = 126,
 };
+VI_ENUM_MEMBERS(RigidbodyConstraints, None, FreezePositionX, FreezePositionY, FreezePositionZ, FreezeRotationX,
+                FreezeRotationY, FreezeRotationZ, FreezePosition, FreezeRotation, FreezeAll);
+VI_ENUM_FLAGS(RigidbodyConstraints);
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
     return static_cast<RigidbodyConstraints>(static_cast<int>(a) | static_cast<int>(b));
 }

@@ -1,3 +1,19 @@
+// The render model: bounds, meshes and their builders, the built-in mesh library, materials, the
+// renderer components, lights, the scene's render settings and render textures. Drawing is the
+// backend's (platform/desktop/SceneRenderer.cpp).
+//
+// Sections:
+//   Bounds
+//   Mesh
+//   Builders
+//   Terrain
+//   Mesh library
+//   Material
+//   MeshFilter / MeshRenderer
+//   LineRenderer
+//   Light
+//   Settings
+//   RenderTexture
 #include "platform/Render.h"
 
 #include <glm/gtc/constants.hpp>

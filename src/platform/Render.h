@@ -289,7 +289,9 @@ private:
 };
 
 enum class LightType { Directional = 0, Point = 1, Spot = 2 };
+VI_ENUM_MEMBERS(LightType, Directional, Point, Spot);
 enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
+VI_ENUM_MEMBERS(LightShadows, None, Hard, Soft);
 
 // A light. A directional light shines along its object's forward (+Z) axis.
 class Light : public Component {
@@ -319,6 +321,7 @@ private:
 // Scene-wide settings (class-wide state, reset with Engine::Reset)
 
 enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+VI_ENUM_MEMBERS(FogMode, Linear, Exponential, ExponentialSquared);
 
 struct RenderSettings {
     static inline glm::vec3 ambientLight{0.55f, 0.60f, 0.70f};  // ambient colour

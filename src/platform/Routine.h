@@ -8,7 +8,8 @@
 // A routine starts when it is handed to StartRoutine (it runs at once up to its first wait) and lives
 // on its host component: destroying the host or deactivating its object stops it, and the coroutine
 // frame is destroyed (locals are cleaned up). Waits: WaitSeconds, NextFrame, EndOfFrame, WaitUntil,
-// and another routine (`co_await Child()` runs it to its end, then continues).
+// and another routine (`co_await Child()` runs it to its end, then continues). Ramp(seconds, apply) is
+// a routine for slides and fades: it calls apply(t) once a frame while t goes from 0 to 1.
 //
 // Rule for GCC 12: do not put temporaries that own memory (strings, smart pointers, lambdas with such
 // captures, braced aggregates) in a statement that contains co_await; await into a named local first.
@@ -20,6 +21,8 @@
 #include <functional>
 #include <type_traits>
 #include <utility>
+
+#include "platform/Time.h"
 
 namespace engine {
 
@@ -147,6 +150,53 @@ WaitUntilAwaiter<std::decay_t<F>> WaitUntil(F&& f) {
 template <class F>
 Routine Spawn(F f) {
     co_await f();
+}
+
+namespace detail {
+template <class F>
+bool ApplyRamp(F& apply, float t) {
+    if constexpr (std::is_same_v<std::invoke_result_t<F&, float>, bool>) {
+        return apply(t);
+    } else {
+        apply(t);
+        return true;
+    }
+}
+
+template <class F>
+Routine RampRoutine(float seconds, F apply) {
+    if (!(seconds > 0.0f)) {
+        ApplyRamp(apply, 1.0f);
+        co_return;
+    }
+    // t per second; t += rate * deltaTime is deltaTime / seconds, and exactly speed * deltaTime for the
+    // slides written as speeds (1 / (1 / 3.0f) is 3.0f).
+    const float rate = 1.0f / seconds;
+    float t = 0.0f;
+    for (;;) {
+        if (!ApplyRamp(apply, t)) co_return;
+        co_await NextFrame();
+        t += rate * Time::deltaTime();
+        if (t >= 1.0f) break;
+    }
+    ApplyRamp(apply, 1.0f);
+}
+}  // namespace detail
+
+// A slide or fade over `seconds` of game time: apply(0) at once, then one call a frame (after the
+// components' Update) with t grown by deltaTime / seconds, and apply(1) exactly in the frame t reaches 1
+// (nothing waits after it). A ramp of 0 seconds or less is apply(1) alone. apply may return bool: false
+// ends the ramp there (its target is gone), without the final apply(1). The callable is copied into the
+// ramp's frame, so a named local lambda may own what it likes:
+//   auto slide = [this, index](float t) { Place(index, t); };
+//   co_await Ramp(0.25f, slide);
+template <class F>
+Routine Ramp(float seconds, F&& apply) {
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ <= 12
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_copyable_v<std::decay_t<F>>,
+                  "GCC 12 destroys owning lambda temporaries twice inside co_await: name the callable first");
+#endif
+    return detail::RampRoutine<std::decay_t<F>>(seconds, std::forward<F>(apply));
 }
 
 // Starts a routine on a host component (same as host->StartRoutine).

@@ -3,9 +3,11 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/Time.h"
 #include "platform/WorldInternal.h"
 
 namespace engine {
@@ -271,11 +273,50 @@ namespace {
 int g_nextSceneHandle = 1;
 int g_activeScene = 0;
 
+// The sleepers swept every `period` frames: in frame f the members at f % period, f % period + period, …
+// are woken, so each one once a period and the members spread evenly over the frames.
+struct SweepRing {
+    uint32_t period = 0;
+    std::vector<Component*> members;
+};
+
+// One bit per slot of the update list.
+struct SlotBits {
+    std::vector<uint64_t> words;
+    void Set(size_t i) {
+        const size_t w = i >> 6;
+        if (w >= words.size()) words.resize(w + 1, 0);
+        words[w] |= uint64_t{1} << (i & 63);
+    }
+    void Clear(size_t i) {
+        if (const size_t w = i >> 6; w < words.size()) words[w] &= ~(uint64_t{1} << (i & 63));
+    }
+    void Assign(size_t i, bool on) { on ? Set(i) : Clear(i); }
+    bool Get(size_t i) const {
+        const size_t w = i >> 6;
+        return w < words.size() && ((words[w] >> (i & 63)) & 1) != 0;
+    }
+    uint64_t Word(size_t w) const { return w < words.size() ? words[w] : 0; }
+    // Keeps the first n bits.
+    void Resize(size_t n) {
+        words.resize((n + 63) / 64, 0);
+        if (n % 64) words.back() &= (uint64_t{1} << (n % 64)) - 1;
+    }
+};
+
 struct Lists {
+    // Every live started component with an Update, in update order; holes (null) until compacted.
     std::vector<Component*> updaters;
+    // The next update pass updates the slots of pinned | due: pinned holds the every-frame and kept-awake
+    // components, due the wakes since the last pass began.
+    SlotBits pinned;
+    SlotBits due;
+    std::vector<uint64_t> running;  // the pass's pinned | due (reused)
+    std::vector<SweepRing> sweeps;
     std::vector<Component*> lateUpdaters;
     std::vector<Component*> starters;
     std::vector<Ref<Object>> pendingDestroy;
+    size_t updatedInLastPass = 0;
     bool updatersHaveHoles = false;
     bool lateHaveHoles = false;
 };
@@ -283,7 +324,66 @@ Lists& L() {
     static Lists l;
     return l;
 }
+
+bool IsDue(size_t i) { return L().pinned.Get(i) || L().due.Get(i); }
 }  // namespace
+
+namespace {
+SweepRing& RingOf(uint32_t period) {
+    auto& rings = L().sweeps;
+    for (SweepRing& r : rings)
+        if (r.period == period) return r;
+    return rings.emplace_back(SweepRing{period, {}});
+}
+}  // namespace
+
+// Sweep membership follows the component's state: a listed sleeper with an interval is a member of the
+// ring of that interval (c->sweepFrames_ names the ring it is in), nothing else is in any ring.
+void World::SyncSweep(Component* c) {
+    const bool wanted = c->updateSlot_ >= 0 && c->sleeps_ && c->sweepFrames_ > 0;
+    if (wanted && c->sweepIndex_ < 0) {
+        auto& members = RingOf(c->sweepFrames_).members;
+        c->sweepIndex_ = static_cast<int32_t>(members.size());
+        members.push_back(c);
+    } else if (!wanted && c->sweepIndex_ >= 0) {
+        LeaveSweep(c);
+    }
+}
+
+void World::LeaveSweep(Component* c) {
+    auto& members = RingOf(c->sweepFrames_).members;
+    const auto at = static_cast<size_t>(c->sweepIndex_);
+    Component* last = members.back();
+    members[at] = last;
+    last->sweepIndex_ = c->sweepIndex_;
+    members.pop_back();
+    c->sweepIndex_ = -1;
+    // The moved member's turn comes at another frame now: one update keeps its interval.
+    if (last != c) last->Wake();
+}
+
+void World::ListUpdater(Component* c) {
+    if (c->noUpdate_ || c->updateSlot_ >= 0) return;
+    auto& l = L();
+    c->updateSlot_ = static_cast<int32_t>(l.updaters.size());
+    l.updaters.push_back(c);
+    const auto i = static_cast<size_t>(c->updateSlot_);
+    l.pinned.Assign(i, !c->sleeps_ || c->keepAwake_);
+    l.due.Set(i);  // a sleeper too: once after it starts or comes back
+    if (c->sleeps_) SyncSweep(c);
+}
+
+void World::UnlistUpdater(Component* c) {
+    if (c->updateSlot_ < 0) return;
+    auto& l = L();
+    const auto i = static_cast<size_t>(c->updateSlot_);
+    l.updaters[i] = nullptr;
+    l.pinned.Clear(i);
+    l.due.Clear(i);
+    c->updateSlot_ = -1;
+    l.updatersHaveHoles = true;
+    if (c->sweepIndex_ >= 0) LeaveSweep(c);
+}
 
 std::vector<std::unique_ptr<SceneData>>& World::Scenes() {
     static std::vector<std::unique_ptr<SceneData>> scenes = [] {
@@ -454,6 +554,53 @@ Component::~Component() = default;
 void Component::Update() { noUpdate_ = true; }
 void Component::LateUpdate() { noLateUpdate_ = true; }
 
+void Component::SetUpdateMode(UpdateMode mode) {
+    const bool sleeps = mode == UpdateMode::WhenWoken;
+    if (sleeps_ == sleeps) return;
+    sleeps_ = sleeps;
+    World::Repin(this);
+    World::SyncSweep(this);
+}
+
+void Component::Wake() {
+    if (updateSlot_ >= 0) L().due.Set(static_cast<size_t>(updateSlot_));
+}
+
+void Component::KeepAwake(bool on) {
+    keepAwake_ = on;
+    World::Repin(this);
+}
+
+void World::Repin(Component* c) {
+    if (c->updateSlot_ >= 0) L().pinned.Assign(static_cast<size_t>(c->updateSlot_), !c->sleeps_ || c->keepAwake_);
+}
+
+void Component::SetSweepFrames(uint32_t frames) {
+    if (sweepFrames_ == frames) return;
+    if (sweepIndex_ >= 0) World::LeaveSweep(this);  // out of the old interval's ring first
+    sweepFrames_ = frames;
+    World::SyncSweep(this);
+}
+
+void WakeAllSleepers() {
+    auto& l = L();
+    const size_t n = l.updaters.size();
+    l.due.words.assign((n + 63) / 64, ~uint64_t{0});
+    l.due.Resize(n);
+}
+
+void detail::WakeSleepersIf(bool (*match)(const Component*)) { World::WakeSleepersIf(match); }
+
+void World::WakeSleepersIf(bool (*match)(const Component*)) {
+    auto& l = L();
+    for (size_t i = 0; i < l.updaters.size(); ++i) {
+        const Component* c = l.updaters[i];
+        if (c && c->sleeps_ && !IsDue(i) && match(c)) l.due.Set(i);
+    }
+}
+
+size_t UpdatedInLastPass() { return L().updatedInLastPass; }
+
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
@@ -471,10 +618,7 @@ void World::ComponentWentLive(Component* c) {
             l.starters.push_back(c);
         }
     } else {
-        if (!c->noUpdate_ && c->updateSlot_ < 0) {
-            c->updateSlot_ = static_cast<int32_t>(l.updaters.size());
-            l.updaters.push_back(c);
-        }
+        ListUpdater(c);
         if (!c->noLateUpdate_ && c->lateSlot_ < 0) {
             c->lateSlot_ = static_cast<int32_t>(l.lateUpdaters.size());
             l.lateUpdaters.push_back(c);
@@ -495,11 +639,7 @@ void World::ComponentWentDormant(Component* c, bool becauseDeactivated) {
     auto& l = L();
     c->live_ = false;
     Unlist(c);
-    if (c->updateSlot_ >= 0) {
-        l.updaters[static_cast<size_t>(c->updateSlot_)] = nullptr;
-        c->updateSlot_ = -1;
-        l.updatersHaveHoles = true;
-    }
+    UnlistUpdater(c);
     if (c->lateSlot_ >= 0) {
         l.lateUpdaters[static_cast<size_t>(c->lateSlot_)] = nullptr;
         c->lateSlot_ = -1;
@@ -522,10 +662,7 @@ void World::RunStarts() {
         Ref<Component> alive(c);
         c->Start();
         if (!alive || !c->live_) continue;
-        if (!c->noUpdate_ && c->updateSlot_ < 0) {
-            c->updateSlot_ = static_cast<int32_t>(l.updaters.size());
-            l.updaters.push_back(c);
-        }
+        ListUpdater(c);
         if (!c->noLateUpdate_ && c->lateSlot_ < 0) {
             c->lateSlot_ = static_cast<int32_t>(l.lateUpdaters.size());
             l.lateUpdaters.push_back(c);
@@ -547,38 +684,85 @@ void Compact(std::vector<Component*>& v, int32_t Component::*slot) {
 }
 }  // namespace
 
-namespace {
-// One pass of Update or LateUpdate. Components listed during the pass wait for the next frame; one whose
-// hook is the base's (marked "none") leaves the list.
-void RunHookList(std::vector<Component*>& list, bool& holes, int32_t Component::*slot, bool Component::*none,
-                 void (Component::*hook)()) {
+void World::RunUpdates() {
+    auto& l = L();
+    // This frame's sweep buckets join the pass.
+    const uint64_t frame = Time::frameCount();
+    for (const SweepRing& ring : l.sweeps)
+        for (size_t k = frame % ring.period; k < ring.members.size(); k += ring.period)
+            l.due.Set(static_cast<size_t>(ring.members[k]->updateSlot_));
+    // The pass runs what was due when it began; wakes from here on count for the next frame. Components
+    // listed during the pass wait for the next frame as well.
+    const size_t n = l.updaters.size();
+    const size_t words = (n + 63) / 64;
+    l.running.resize(words);
+    for (size_t w = 0; w < words; ++w) l.running[w] = l.pinned.Word(w) | l.due.Word(w);
+    l.due.words.assign(words, 0);
+    size_t updated = 0;  // due slots, less the holes met
+    const auto run = [&l, &updated](size_t i) {
+        Component* c = l.updaters[i];
+        if (!c) {
+            --updated;
+            return;
+        }
+        c->Update();
+        // Update may have destroyed the component at once (DestroyImmediate): re-read the slot.
+        if (l.updaters[i] == c && c->noUpdate_) UnlistUpdater(c);  // the base's Update: it leaves the list
+    };
+    for (size_t w = 0; w < words; ++w) {
+        const uint64_t bits = l.running[w];
+        if (!bits) continue;
+        updated += static_cast<size_t>(std::popcount(bits));
+        if (bits == ~uint64_t{0}) {  // a run of every-frame components: no bit search
+            for (size_t i = w * 64; i < w * 64 + 64; ++i) run(i);
+        } else {
+            for (uint64_t b = bits; b; b &= b - 1) run(w * 64 + static_cast<size_t>(std::countr_zero(b)));
+        }
+    }
+    l.updatedInLastPass = updated;
+    if (l.updatersHaveHoles) {
+        // Compact the list and its bits together (entries only move down, so reading bit r before writing
+        // bit w <= r is safe).
+        size_t w = 0;
+        for (size_t r = 0; r < l.updaters.size(); ++r) {
+            Component* c = l.updaters[r];
+            if (!c) continue;
+            const bool pinned = l.pinned.Get(r);
+            const bool due = l.due.Get(r);
+            l.updaters[w] = c;
+            c->updateSlot_ = static_cast<int32_t>(w);
+            l.pinned.Assign(w, pinned);
+            l.due.Assign(w, due);
+            ++w;
+        }
+        l.updaters.resize(w);
+        l.pinned.Resize(w);
+        l.due.Resize(w);
+        l.updatersHaveHoles = false;
+    }
+}
+
+void World::RunLateUpdates() {
+    // Components listed during the pass wait for the next frame; one whose LateUpdate is the base's
+    // leaves the list.
+    auto& l = L();
+    auto& list = l.lateUpdaters;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c) continue;
-        (c->*hook)();
+        c->LateUpdate();
         // The hook may have destroyed the component at once (DestroyImmediate): re-read the slot.
-        if (list[i] == c && c->*none) {
+        if (list[i] == c && c->noLateUpdate_) {
             list[i] = nullptr;
-            c->*slot = -1;
-            holes = true;
+            c->lateSlot_ = -1;
+            l.lateHaveHoles = true;
         }
     }
-    if (holes) {
-        Compact(list, slot);
-        holes = false;
+    if (l.lateHaveHoles) {
+        Compact(list, &Component::lateSlot_);
+        l.lateHaveHoles = false;
     }
-}
-}  // namespace
-
-void World::RunUpdates() {
-    RunHookList(L().updaters, L().updatersHaveHoles, &Component::updateSlot_, &Component::noUpdate_,
-                &Component::Update);
-}
-
-void World::RunLateUpdates() {
-    RunHookList(L().lateUpdaters, L().lateHaveHoles, &Component::lateSlot_, &Component::noLateUpdate_,
-                &Component::LateUpdate);
 }
 
 void Destroy(Object* object) { World::MarkForDestroy(object); }
@@ -666,7 +850,15 @@ void World::DestroyEverything() {
     RemoveScene(0);
     g_activeScene = 0;
     auto& l = L();
+    // Nothing should be listed once every scene is gone; whatever is left is unlisted cleanly.
+    for (Component* c : l.updaters)
+        if (c) c->updateSlot_ = c->sweepIndex_ = -1;
     l.updaters.clear();
+    l.pinned.words.clear();
+    l.due.words.clear();
+    l.running.clear();
+    l.sweeps.clear();
+    l.updatedInLastPass = 0;
     l.lateUpdaters.clear();
     l.starters.clear();
     l.pendingDestroy.clear();

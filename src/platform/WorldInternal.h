@@ -44,6 +44,13 @@ struct World {
     static void ComponentWentLive(Component* c);
     static void ComponentWentDormant(Component* c, bool becauseDeactivated);
     static void Unlist(Component* c);
+    // The update list (and the sleepers' sweep) in and out.
+    static void ListUpdater(Component* c);
+    static void UnlistUpdater(Component* c);
+    static void SyncSweep(Component* c);
+    static void LeaveSweep(Component* c);
+    static void Repin(Component* c);
+    static void WakeSleepersIf(bool (*match)(const Component*));
     static void RunDestroyHooks(Component* c);
     static void MarkForDestroy(Object* object);
 };

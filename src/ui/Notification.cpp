@@ -7,11 +7,10 @@
 #include <utility>
 
 #include "platform/Log.h"
-#include "platform/Time.h"
 
 namespace {
-constexpr float kShowSeconds = 5.0f;   // from display to the start of the closing slide
-constexpr float kSlideSpeed = 4.0f;    // t per second: a quarter-second slide
+constexpr float kShowSeconds = 5.0f;    // from display to the start of the closing slide
+constexpr float kSlideSeconds = 0.25f;  // one slide in or out
 constexpr const char* kIconName = "Icon";
 constexpr const char* kOutlineName = "Color";
 }  // namespace
@@ -199,16 +198,8 @@ engine::Routine Notification::Animation(bool open, int index) {
             r->transform().SetAsFirstSibling();  // beneath the banners already showing
         }
     }
-    float t = 0.0f;
-    Place(index, glm::mix(from, to, t));
-    co_await engine::NextFrame();
-    for (;;) {
-        t += kSlideSpeed * engine::Time::deltaTime();
-        if (t >= 1.0f) break;
-        Place(index, glm::mix(from, to, t));
-        co_await engine::NextFrame();
-    }
-    Place(index, to);
+    auto slide = [this, index, from, to](float t) { Place(index, glm::mix(from, to, t)); };
+    co_await engine::Ramp(kSlideSeconds, slide);
     if (!open) {
         if (engine::RectTransform* r = notification[static_cast<size_t>(index)].GetRect())
             r->gameObject()->SetActive(false);

@@ -1,7 +1,6 @@
 #include "ui/Show_HideLeftMenu.h"
 
 #include "platform/Content.h"
-#include "platform/Time.h"
 
 
 void Show_HideLeftMenu::Reflect(engine::FieldVisitor& v) {
@@ -55,12 +54,10 @@ engine::Routine Show_HideLeftMenu::Unlock() {
 
 engine::Routine Show_HideLeftMenu::Spin(float direction) {
     const engine::Ref<engine::RectTransform> arrow = imageToRotate;
-    float i = 0.0f;
-    while (i < 1.0f) {
-        if (engine::RectTransform* a = arrow.Get()) a->SetLocalRotation(i * 180.0f * direction);
-        co_await engine::NextFrame();
-        i += 3.0f * engine::Time::deltaTime();
-    }
+    auto turn = [arrow, direction](float t) {
+        if (engine::RectTransform* a = arrow.Get()) a->SetLocalRotation(t * 180.0f * direction);
+    };
+    co_await engine::Ramp(1.0f / 3.0f, turn);
     if (engine::RectTransform* a = arrow.Get()) a->SetLocalRotation(0.0f);
 }
 
@@ -69,18 +66,15 @@ engine::Routine Show_HideLeftMenu::MoveButton(int index, glm::vec2 target, bool 
     const engine::Ref<engine::RectTransform> button = Objects[static_cast<size_t>(index)];
     if (!button) co_return;
     if (activateAtStart) button->gameObject()->SetActive(true);
-    float i = 0.0f;
-    while (i < 1.0f) {
+    auto move = [this, button, index, target](float t) {
         engine::RectTransform* b = button.Get();
         const engine::RectTransform* space = Space(index);
-        if (!b || !space) co_return;
-        b->SetPosition(glm::mix(b->position(), space->LocalToScreen(target), i));
-        co_await engine::NextFrame();
-        i += engine::Time::deltaTime();
-    }
+        if (!b || !space) return false;
+        b->SetPosition(glm::mix(b->position(), space->LocalToScreen(target), t));
+        return true;
+    };
+    co_await engine::Ramp(1.0f, move);
     engine::RectTransform* b = button.Get();
-    const engine::RectTransform* space = Space(index);
-    if (!b || !space) co_return;
-    b->SetPosition(space->LocalToScreen(target));
+    if (!b || !Space(index)) co_return;
     if (deactivateAtEnd) b->gameObject()->SetActive(false);
 }

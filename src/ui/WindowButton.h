@@ -1,7 +1,7 @@
 // Binds a button of the menu frame to the window manager or the left menu's fold: content files cannot
 // hold click actions, so this component adds the one it names when it starts.
 //
-//   { "type": "WindowButton", "action": 0, "index": 5 }   // Display(5)
+//   { "type": "WindowButton", "action": "Display", "index": 5 }
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ class WindowButton : public engine::Component {
     VI_COMPONENT(WindowButton)
 public:
     enum class Action : int32_t { Display = 0, CloseAll = 1, CloseConfirmationWindow = 2, FoldLeftMenu = 3 };
+    friend VI_ENUM_MEMBERS(Action, Display, CloseAll, CloseConfirmationWindow, FoldLeftMenu);
 
     Action action = Action::Display;
     int index = 0;  // the window of Display

@@ -3,7 +3,6 @@
 #include "input/TapOnObject.h"
 #include "platform/Content.h"
 #include "platform/Log.h"
-#include "platform/Time.h"
 #include "platform/ui/Canvas.h"
 
 void WindowManager::Reflect(engine::FieldVisitor& v) {
@@ -117,16 +116,15 @@ engine::Routine WindowManager::AnimateWindow(bool open, int index) {
     if (!window) co_return;
     const glm::vec2 destination = open ? OpenPosition(index) : ClosedPosition(index);
     if (open) window->gameObject()->SetActive(true);
-    float t = 0.0f;
-    while (t < 1.0f) {
+    // Eases towards the destination (a share of the way left each frame) and lands on it after a second.
+    auto slide = [window, destination](float t) {
         engine::RectTransform* w = window.Get();
-        if (!w) co_return;
+        if (!w) return false;
         w->SetAnchoredPosition(glm::mix(w->anchoredPosition(), destination, t));
-        co_await engine::NextFrame();
-        t += engine::Time::deltaTime();
-    }
+        return true;
+    };
+    co_await engine::Ramp(1.0f, slide);
     engine::RectTransform* w = window.Get();
     if (!w) co_return;
     if (!open && DisableOnClose) w->gameObject()->SetActive(false);
-    w->SetAnchoredPosition(destination);
 }

@@ -5,4 +5,7 @@
 
 class BarragemTechnology : public GenericEnergyProducer {
     VI_COMPONENT(BarragemTechnology)
+public:
+    // Updated every frame until the river work, which will drive it, says what it reacts to.
+    BarragemTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 };

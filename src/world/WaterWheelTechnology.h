@@ -5,4 +5,7 @@
 
 class WaterWheelTechnology : public GenericEnergyProducer {
     VI_COMPONENT(WaterWheelTechnology)
+public:
+    // Updated every frame until the river work, which will drive it, says what it reacts to.
+    WaterWheelTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 };

@@ -7,7 +7,6 @@
 
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
-#include "energy/EnergyFrames.h"
 #include "energy/EnergyLinks.h"
 #include "energy/EnergyTestUtil.h"
 #include "input/TapOnObject.h"
@@ -410,7 +409,7 @@ TEST_F(FlowTest, HealthRunOutFromOutsideTheBuildingStillEndsInAnExplosion) {
     auto* t = Bought<GET>("Transformator_Small");
     Step(3);
     t->Health = 0.0f;
-    EXPECT_TRUE(StepUntil([&] { return t->Health == GET::kExploding; }, static_cast<int>(EnergyFrames::kSweepFrames)));
+    EXPECT_TRUE(StepUntil([&] { return t->Health == GET::kExploding; }, static_cast<int>(GET::kSweepFrames)));
 }
 
 TEST_F(FlowTest, ABuildingSavedWhileExplodingExplodesAgainWhenLoaded) {

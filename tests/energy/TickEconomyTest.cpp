@@ -11,6 +11,8 @@
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "energy/EnergyTestUtil.h"
+#include "platform/Console.h"
+#include "platform/Time.h"
 #include "platform/ui/Text.h"
 #include "support/ConsoleCapture.h"
 #include "support/Scenario.h"
@@ -99,7 +101,6 @@ TEST_F(TickEconomyTest, TicksAreCountedOnlyWhenTheyRun) {
 
 TEST_F(TickEconomyTest, AResearchCenterYieldsPointsFromTheFirstTickWithoutEnergyBuildings) {
     Bought<GenericResearch>("ResearchCenter_Big");
-    Bought<ElectricCentral>("ElectricCentral", {20, 0, 0});  // where the ticks are read while GameManager does not count them
     StartGameManager();
     console.Run("ticks 1");
     EXPECT_EQ(GM::Research, 45.0f);

@@ -13,10 +13,10 @@
 
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
-#include "maps/TemplateSpawner.h"
 #include "maps/TerrainGenerator.h"
 #include "platform/Physics.h"
 #include "platform/Scenes.h"
+#include "platform/ui/Text.h"
 #include "support/GameTest.h"
 #include "support/Scenario.h"
 

@@ -27,6 +27,10 @@ class ContentGauge : public Component {
     VI_COMPONENT(ContentGauge)
 public:
     enum class Mode { Off, Slow, Fast };
+    friend VI_ENUM_MEMBERS(Mode, Off, Slow, Fast);
+    enum class Layers { None = 0, Ground = 1, Water = 2, Air = 4, Everywhere = 7 };
+    friend VI_ENUM_MEMBERS(Layers, None, Ground, Water, Air, Everywhere);
+    friend VI_ENUM_FLAGS(Layers);
     struct Slot {
         std::string name;
         Ref<GameObject> where;
@@ -46,6 +50,7 @@ public:
     glm::vec4 color{0.0f};
     glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
     Mode mode = Mode::Off;
+    Layers layers = Layers::None;
     std::vector<int> steps;
     std::vector<bool> flags;
     std::vector<Slot> slots;
@@ -69,6 +74,7 @@ public:
         v("color", color);
         v("turn", turn);
         v("mode", mode);
+        v("layers", layers);
         v("steps", steps);
         v("flags", flags);
         v("slots", slots);
@@ -95,7 +101,8 @@ const char* kTree = R"({
     "components": [ {
         "type": "ContentGauge",
         "on": true, "count": 42, "ratio": 0.25, "total": 1e10, "caption": "Açúcar",
-        "size": [4, 5], "offset": [1, 0, -1], "color": [1, 0.5, 0, 1], "turn": [0, 0, 90], "mode": 2,
+        "size": [4, 5], "offset": [1, 0, -1], "color": [1, 0.5, 0, 1], "turn": [0, 0, 90], "mode": "Fast",
+        "layers": ["Ground", "Air"],
         "steps": [3, 1, 4], "flags": [true, false, true],
         "slots": [ { "name": "a", "where": "Root/Canvas" }, { "name": "b", "where": "." } ],
         "target": "Root/Canvas/Money",
@@ -174,6 +181,7 @@ TEST_F(ContentTest, LoadsTreeWithEveryKindOfField) {
     EXPECT_EQ(g->color, glm::vec4(1, 0.5f, 0, 1));
     EXPECT_TRUE(Near(QuatToEuler(g->turn), {0, 0, 90}));
     EXPECT_EQ(g->mode, ContentGauge::Mode::Fast);
+    EXPECT_EQ(static_cast<int>(g->layers), 5);
     EXPECT_EQ(g->steps, (std::vector<int>{3, 1, 4}));
     EXPECT_EQ(g->flags, (std::vector<bool>{true, false, true}));
     ASSERT_EQ(g->slots.size(), 2u);
@@ -225,6 +233,12 @@ TEST_F(ContentTest, BrokenContentNamesFileObjectAndField) {
          R"(test.json: Root/Canvas/Money: component ContentLabel: field "text": expected a string (found an integer))"},
         {"wrong type in a list", R"({"name": "Root", "components": [{"type": "ContentGauge", "steps": [1, 2.5]}]})",
          R"(test.json: Root: component ContentGauge: field "steps[1]": expected an integer (found a number))"},
+        {"enum by number", R"({"name": "Root", "components": [{"type": "ContentGauge", "mode": 2}]})",
+         R"(test.json: Root: component ContentGauge: field "mode": expected one of Off, Slow, Fast (found an integer))"},
+        {"unknown enum member", R"({"name": "Root", "components": [{"type": "ContentGauge", "mode": "Fats"}]})",
+         R"(test.json: Root: component ContentGauge: field "mode": unknown value "Fats" (expected one of Off, Slow, Fast))"},
+        {"unknown flag in a list", R"({"name": "Root", "components": [{"type": "ContentGauge", "layers": ["Air", "Sea"]}]})",
+         R"(test.json: Root: component ContentGauge: field "layers": unknown value "Sea" (expected one of None, Ground, Water, Air, Everywhere))"},
         {"wrong vector size", R"({"name": "Root", "components": [{"type": "ContentGauge", "offset": [1, 2]}]})",
          R"(test.json: Root: component ContentGauge: field "offset": expected an array of 3 numbers (found an array))"},
         {"unresolved reference", R"({"name": "Root", "components": [{"type": "ContentGauge", "target": "Root/Nowhere"}]})",
@@ -299,6 +313,8 @@ TEST_F(ContentTest, SerializedTreeLoadsBackToTheSameTree) {
     EXPECT_EQ(gauge["label"], "Root/Canvas/Money");
     EXPECT_EQ(gauge["slots"][1]["where"], "@scene:Outside");
     EXPECT_EQ(gauge["ratio"].dump(), "0.1");
+    EXPECT_EQ(gauge["mode"], "Fast");
+    EXPECT_EQ(gauge["layers"], nlohmann::json::parse(R"(["Ground", "Air"])")) << "flags that are no one member";
 
     DestroyImmediate(root);
     GameObject* again = LoadTree(first, "dump.json");
@@ -349,6 +365,7 @@ TEST_F(ContentTest, TemplateInstancesInAFileAreLoadedWithTheFileAndCanBeReferenc
     Resources::SetRoot(VOLTISLE_SOURCE_DIR "/tests/data/content");
     GameObject* root = LoadTreeFromText(R"({ "name": "Scene", "children": [
         { "name": "Box", "template": "Templates/Crate", "position": [5, 0, 0], "tag": "Loot",
+          "components": [ { "type": "ContentGauge", "enabled": false, "mode": "Slow" }, { "type": "ContentLabel" } ],
           "children": [ { "name": "Extra" } ] },
         { "name": "User", "components": [ { "type": "ContentGauge", "target": "Scene/Box/Lid" } ] } ] })",
                                         "scene.json");
@@ -358,8 +375,15 @@ TEST_F(ContentTest, TemplateInstancesInAFileAreLoadedWithTheFileAndCanBeReferenc
     EXPECT_EQ(box->transform().position().x, 5.0f);
     ASSERT_EQ(box->childObjectCount(), 2) << "the template's children, then the instance's";
     GameObject* lid = box->transform().Find("Lid")->gameObject();
+    // The template root's gauge takes the fields the instance lists and keeps the others; the label is added.
+    ASSERT_EQ(box->components().size(), 2u);
+    auto* gauge = box->GetComponent<ContentGauge>();
+    EXPECT_FALSE(gauge->enabled());
+    EXPECT_EQ(gauge->mode, ContentGauge::Mode::Slow);
+    EXPECT_EQ(gauge->count, 3);
+    EXPECT_NE(box->GetComponent<ContentLabel>(), nullptr);
     // The template's own root-relative reference ("Crate/Lid") lands in this instance.
-    EXPECT_EQ(box->GetComponent<ContentGauge>()->target.Get(), lid);
+    EXPECT_EQ(gauge->target.Get(), lid);
     EXPECT_EQ(root->transform().Find("User")->gameObject()->GetComponent<ContentGauge>()->target.Get(), lid);
 
     errors.clear();

@@ -80,6 +80,16 @@ Routine Deep(int depth, int* reached) {
     co_await Deep(depth - 1, reached);
 }
 
+// Ramps through a callable that owns memory (a string): the ramp keeps its own copy.
+Routine Ramped(float seconds, int stopAfter, std::vector<float>* ts, uint64_t* continuedOnFrame) {
+    auto record = [ts, stopAfter, owned = std::string("owned by the callable")](float t) {
+        ts->push_back(owned.empty() ? -1.0f : t);
+        return stopAfter == 0 || static_cast<int>(ts->size()) < stopAfter;
+    };
+    co_await Ramp(seconds, record);
+    *continuedOnFrame = Time::frameCount();
+}
+
 Routine Thrower() {
     co_await NextFrame();
     throw std::runtime_error("boom");
@@ -163,4 +173,44 @@ TEST_F(RoutineTest, ResumeInStartOrderAndExceptionsStopOnlyTheirRoutine) {
     EXPECT_EQ(at[0], 20u);
     EXPECT_EQ(at[1], 25u);
     EXPECT_EQ(RunningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, RampGoesFromZeroToExactlyOneOnceAFrameThenTheCallerContinues) {
+    struct Case {
+        const char* name;
+        float seconds;
+        int stopAfter;  // the call that returns false (0: none)
+        size_t minCalls, maxCalls;
+        bool endsAtOne;
+    };
+    const Case cases[] = {
+        {"a quarter second", 0.25f, 0, 16, 17, true},
+        {"a third of a second", 1.0f / 3.0f, 0, 21, 22, true},
+        {"one second", 1.0f, 0, 61, 62, true},
+        {"zero seconds: the end at once", 0.0f, 0, 1, 1, true},
+        {"apply says stop on its third call", 1.0f, 3, 3, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> ts;
+        uint64_t continued = 0;
+        const uint64_t start = Time::frameCount();
+        host->StartRoutine(Ramped(c.seconds, c.stopAfter, &ts, &continued));
+        ASSERT_FALSE(ts.empty()) << "the first call comes at once";
+        EXPECT_EQ(ts.front(), c.seconds > 0.0f ? 0.0f : 1.0f);
+        size_t frames = 0;
+        while (continued == 0 && frames < 200) {
+            const size_t before = ts.size();
+            Step();
+            ++frames;
+            EXPECT_EQ(ts.size(), before + 1) << "one call a frame";
+        }
+        ASSERT_NE(continued, 0u);
+        EXPECT_EQ(continued, start + ts.size() - 1) << "the caller continues in the frame of the last call";
+        EXPECT_GE(ts.size(), c.minCalls);
+        EXPECT_LE(ts.size(), c.maxCalls);
+        for (size_t i = 1; i < ts.size(); ++i) EXPECT_GT(ts[i], ts[i - 1]);
+        EXPECT_EQ(ts.back() == 1.0f, c.endsAtOne);
+        EXPECT_EQ(RunningRoutineCount(), 0u);
+    }
 }

@@ -1,3 +1,15 @@
+// The desktop 3D renderer: uploads meshes and textures, gathers the visible renderers into instanced
+// batches and draws the frame pass by pass (Render at the end of the file is its outline).
+//
+// Sections:
+//   GPU records and draw lists
+//   Frame data and vertex builders
+//   Set-up and shutdown
+//   GPU resources: meshes, the shadow map, instances, textures
+//   Frame set-up: the sun and the lights, the shadow box
+//   Gathering: renderers to draw items, draw items to instanced batches
+//   Passes
+//   The frame
 #include "platform/desktop/SceneRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -13,6 +25,9 @@
 #include "platform/desktop/Shaders.h"
 
 namespace engine::desktop {
+
+// ---------------------------------------------------------------------------------------------------
+// GPU records and draw lists
 
 namespace {
 
@@ -158,7 +173,138 @@ const Material& DefaultMaterial() {
     return m;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Frame data and vertex builders
+
+// The extra lights the lit shader takes (its uLightPos[8], uLightColor[8], uLightSpot[8]).
+constexpr size_t kMaxLights = 8;
+
+struct LightPick {
+    glm::vec4 pos, color, spot;
+    float score;
+};
+
+// What the passes of one frame share: the camera, the lights, the shadow box, the ambient light and fog.
+struct Frame {
+    Frame(const RenderView& v, int w, int h, double t, GLuint target)
+        : view(v), width(w), height(h), time(t), targetFbo(target), viewProj(v.projection * v.view),
+          frustum(FrustumOf(viewProj)),
+          ambient(ToLinear(RenderSettings::ambientLight) * std::max(RenderSettings::ambientIntensity, 0.0f)),
+          fogColor(ToLinear(RenderSettings::fogColor)),
+          fogParams(RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance),
+          horizon(ToLinear(RenderSettings::skyHorizonColor)),
+          fogMode(RenderSettings::fog ? static_cast<int>(RenderSettings::fogMode) : 0) {}
+
+    const RenderView& view;
+    int width, height;
+    double time;
+    GLuint targetFbo;  // the framebuffer bound when Render was called
+    glm::mat4 viewProj;
+    Frustum frustum;
+
+    // Lights (PickLights)
+    Light* sun = nullptr;
+    glm::vec3 sunDir{0.3f, 0.8f, 0.2f}, sunColor{0.0f};
+    std::vector<LightPick> lights;  // the strongest others, at most kMaxLights
+    glm::vec3 lineTint{0.0f};       // ribbons and lit particles
+
+    // Shadows (PlanShadows)
+    bool shadows = false;
+    float shadowFar = 0.0f, shadowRadius = 0.0f;
+    glm::mat4 lightViewProj{1.0f};
+    Frustum lightFrustum{};
+
+    glm::vec3 ambient, fogColor, fogParams, horizon;
+    int fogMode;
+};
+
+// A camera-facing ribbon along a line renderer's points (two triangles a segment).
+void AppendRibbon(const LineRenderer& lr, const std::vector<glm::vec3>& pts, glm::vec4 tint, glm::vec3 camPos,
+                  std::vector<BasicVertex>& out) {
+    float total = 0.0f;
+    std::vector<float> along(pts.size(), 0.0f);
+    for (size_t i = 1; i < pts.size(); ++i) along[i] = total += glm::length(pts[i] - pts[i - 1]);
+    std::vector<glm::vec3> left(pts.size()), right(pts.size());
+    std::vector<glm::vec4> cols(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        glm::vec3 t = i == 0 ? pts[1] - pts[0]
+                      : i + 1 == pts.size() ? pts[i] - pts[i - 1]
+                                            : (pts[i + 1] - pts[i - 1]);
+        if (glm::dot(t, t) < 1e-12f) t = glm::vec3(1, 0, 0);
+        glm::vec3 toCam = camPos - pts[i];
+        glm::vec3 side = glm::cross(glm::normalize(t), toCam);
+        float sl = glm::length(side);
+        side = sl > 1e-6f ? side / sl : glm::vec3(0, 1, 0);
+        float u = total > 0.0f ? along[i] / total : 0.0f;
+        float w = glm::mix(lr.startWidth, lr.endWidth, u) * lr.widthMultiplier * 0.5f;
+        left[i] = pts[i] - side * w;
+        right[i] = pts[i] + side * w;
+        cols[i] = glm::mix(lr.startColor, lr.endColor, u) * tint;
+    }
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        BasicVertex a{left[i], {}, {0, 0}}, b{right[i], {}, {1, 0}}, c{right[i + 1], {}, {1, 1}}, d{left[i + 1], {}, {0, 1}};
+        PackColor(a.color, cols[i]);
+        PackColor(b.color, cols[i]);
+        PackColor(c.color, cols[i + 1]);
+        PackColor(d.color, cols[i + 1]);
+        out.insert(out.end(), {a, b, c, a, c, d});
+    }
+}
+
+// One particle's quad: facing the camera and turned by its rotation, or stretched along its streak.
+void AppendBillboard(const Billboard& p, BillboardShape shape, glm::vec3 camPos, glm::vec3 camRight, glm::vec3 camUp,
+                     std::vector<BasicVertex>& out) {
+    glm::vec3 a, b, c, d;
+    float h = p.size * 0.5f;
+    if (shape == BillboardShape::Streak && glm::dot(p.stretch, p.stretch) > 1e-10f) {
+        glm::vec3 axis = p.stretch * 0.5f;
+        glm::vec3 side = glm::cross(glm::normalize(p.stretch), camPos - p.position);
+        float sl = glm::length(side);
+        side = (sl > 1e-6f ? side / sl : camRight) * h;
+        a = p.position - axis - side;
+        b = p.position - axis + side;
+        c = p.position + axis + side;
+        d = p.position + axis - side;
+    } else {
+        float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
+        glm::vec3 r = (camRight * cs + camUp * sn) * h, u = (camUp * cs - camRight * sn) * h;
+        a = p.position - r - u;
+        b = p.position + r - u;
+        c = p.position + r + u;
+        d = p.position - r + u;
+    }
+    BasicVertex va{a, {}, {0, 0}}, vb{b, {}, {1, 0}}, vc{c, {}, {1, 1}}, vd{d, {}, {0, 1}};
+    PackColor(va.color, p.color);
+    std::memcpy(vb.color, va.color, 4);
+    std::memcpy(vc.color, va.color, 4);
+    std::memcpy(vd.color, va.color, 4);
+    out.insert(out.end(), {va, vb, vc, va, vc, vd});
+}
+
+// Milliseconds since the last lap, only when profiling (each lap waits for the GPU with glFinish).
+class PassClock {
+public:
+    explicit PassClock(bool on) : on_(on), mark_(Now()) {}
+    void Lap(double& slot) {
+        if (!on_) return;
+        glFinish();
+        const double now = Now();
+        slot = now - mark_;
+        mark_ = now;
+    }
+
+private:
+    static double Now() {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    bool on_;
+    double mark_;
+};
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Set-up and shutdown
 
 RenderView MakePerspectiveView(const glm::mat4& cameraToWorld, float fovY, float aspect, float nearClip, float farClip) {
     RenderView v;
@@ -194,14 +340,39 @@ struct SceneRenderer::Impl {
     std::vector<BasicVertex> basicVerts;
     std::vector<glm::mat4> models;  // world matrices of this frame's renderers (stable addresses)
 
+    std::vector<Batch> casterBatches;
+    uint32_t transparentBase = 0;  // the first transparent item's instance
+    const Material* boundMaterial = nullptr;  // the lit program's material uniforms are this one's
+    SceneRenderer& owner;  // textures
+
+    explicit Impl(SceneRenderer& o) : owner(o) {}
+
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, bool textured);
     void EnsureShadowMap(int size);
     void SetupInstanceAttributes(const GpuMesh& gpu, uint32_t instanceOffset);
     void UploadInstances();
     void DrawBasic(GLenum mode, const std::vector<BasicVertex>& verts);
+
+    // The frame, step by step (Render).
+    void PickLights(Frame& f);
+    void PlanShadows(Frame& f);
+    void GatherRenderers(const Frame& f);
+    void PushInstance(const glm::mat4& m);
+    void BuildBatches();
+    void ShadowPass(const Frame& f);
+    void SetCommonUniforms(gl::Program& p, const Frame& f);
+    void BeginMainPass(const Frame& f);
+    void SetMaterial(const DrawItem& item);
+    void DrawLit(const DrawItem& item, uint32_t instanceOffset, uint32_t count);
+    void OpaquePass();
+    void SkyPass(const Frame& f);
+    void LinePass(const Frame& f);
+    void TransparentPass();
+    void ParticlePass(const Frame& f, const std::vector<BillboardBatch>& billboards);
+    void EndFrame();
 };
 
-SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>(*this)) {}
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::Init() {
@@ -261,6 +432,9 @@ void SceneRenderer::Shutdown() {
     I.sky.Release();
     I.basic.Release();
 }
+
+// ---------------------------------------------------------------------------------------------------
+// GPU resources: meshes, the shadow map, instances, textures
 
 GpuMesh* SceneRenderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh, bool textured) {
     GpuMesh& g = meshes[mesh.get()];
@@ -505,28 +679,10 @@ void SceneRenderer::CollectGarbage() {
     }
 }
 
-void SceneRenderer::Render(const RenderView& view, int width, int height, double time,
-                           const std::vector<BillboardBatch>& billboards) {
-    Impl& I = *impl_;
-    ++I.frame;
-    if (I.frame % 300 == 0) CollectGarbage();
-    auto clock = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-    double mark = clock();
-    auto lap = [&](double& slot) {
-        if (!profiling_) return;
-        glFinish();
-        double now = clock();
-        slot = now - mark;
-        mark = now;
-    };
-    passTimings_ = {};
-    GLint targetFbo = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo);
+// ---------------------------------------------------------------------------------------------------
+// Frame set-up: the sun and the lights, the shadow box
 
-    const glm::mat4 viewProj = view.projection * view.view;
-    const Frustum frustum = FrustumOf(viewProj);
-
-    // ---- Lights
+void SceneRenderer::Impl::PickLights(Frame& f) {
     Light* sun = RenderSettings::sun.Get();
     if (sun && !sun->isActiveAndEnabled()) sun = nullptr;
     if (!sun) {
@@ -537,17 +693,16 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
                 sun = l;
             }
     }
-    glm::vec3 sunDir(0.3f, 0.8f, 0.2f), sunColor(0.0f);
+    f.sun = sun;
     if (sun) {
-        sunDir = -glm::normalize(sun->direction());
-        sunColor = ToLinear(sun->color) * sun->intensity;
+        f.sunDir = -glm::normalize(sun->direction());
+        f.sunColor = ToLinear(sun->color) * sun->intensity;
     }
-    sunDir = glm::normalize(sunDir);
-    struct LightPick {
-        glm::vec4 pos, color, spot;
-        float score;
-    };
-    std::vector<LightPick> picks;
+    f.sunDir = glm::normalize(f.sunDir);
+    // Ribbons and lit particles have no normal: the ambient light and the sun's height tint them.
+    f.lineTint = f.ambient + f.sunColor * std::max(f.sunDir.y, 0.0f) * 0.8f;
+
+    f.lights.clear();
     for (Light* l : Light::All()) {
         if (l == sun || l->intensity <= 0.0f) continue;
         LightPick p;
@@ -564,61 +719,65 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
             Bounds b;
             b.Encapsulate(pos - glm::vec3(l->range));
             b.Encapsulate(pos + glm::vec3(l->range));
-            if (!frustum.Visible(b)) continue;
-            p.score = l->intensity * l->range / (1.0f + glm::length(pos - view.position));
+            if (!f.frustum.Visible(b)) continue;
+            p.score = l->intensity * l->range / (1.0f + glm::length(pos - f.view.position));
         }
-        picks.push_back(p);
+        f.lights.push_back(p);
     }
-    std::sort(picks.begin(), picks.end(), [](const LightPick& a, const LightPick& b) { return a.score > b.score; });
-    if (picks.size() > 8) picks.resize(8);
+    std::sort(f.lights.begin(), f.lights.end(), [](const LightPick& a, const LightPick& b) { return a.score > b.score; });
+    if (f.lights.size() > kMaxLights) f.lights.resize(kMaxLights);
+}
 
-    // ---- Gather renderers
-    I.opaque.clear();
-    I.transparent.clear();
-    I.casters.clear();
-    const auto& renderers = MeshRenderer::All();
-    I.models.resize(renderers.size());
-    const bool shadowsWanted = sun && sun->shadows != LightShadows::None && QualitySettings::shadowDistance > 0.0f &&
-                               sunColor != glm::vec3(0.0f);
+void SceneRenderer::Impl::PlanShadows(Frame& f) {
+    const RenderView& view = f.view;
+    f.shadows = f.sun && f.sun->shadows != LightShadows::None && QualitySettings::shadowDistance > 0.0f &&
+                f.sunColor != glm::vec3(0.0f);
     // The shadow box: a sphere around the visible part of the view up to the shadow distance.
-    const float shadowFar = std::min(QualitySettings::shadowDistance, view.farClip);
-    glm::mat4 lightViewProj(1.0f);
-    Frustum lightFrustum{};
-    float shadowRadius = 0.0f;
-    if (shadowsWanted) {
-        float aspect = static_cast<float>(width) / std::max(height, 1);
-        float n = view.nearClip, f = shadowFar;
-        glm::vec3 center;
-        if (view.orthographic) {
-            // A box: its bounding sphere.
-            const float hh = view.orthographicSize, hw = hh * aspect, hd = (f - n) * 0.5f;
-            center = view.position + view.forward * (n + hd);
-            shadowRadius = std::sqrt(hw * hw + hh * hh + hd * hd);
-        } else {
-            // The centre along the view axis that minimises the bounding sphere of the frustum slice.
-            float tanHalf = std::tan(glm::radians(std::max(view.fieldOfView, 1.0f)) * 0.5f);
-            float k = tanHalf * tanHalf * (1.0f + aspect * aspect);
-            float zc = std::min(f, 0.5f * (f + n) * (1.0f + k));
-            center = view.position + view.forward * zc;
-            float rFar = std::sqrt((f - zc) * (f - zc) + f * f * k);
-            float rNear = std::sqrt((zc - n) * (zc - n) + n * n * k);
-            shadowRadius = std::max(rFar, rNear);
-        }
-        glm::vec3 up = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        glm::mat4 lv = glm::lookAt(center + sunDir * (shadowRadius + 300.0f), center, up);
-        // Snap to whole texels so the shadows do not shimmer as the camera moves.
-        int size = std::clamp(QualitySettings::shadowResolution, 256, 8192);
-        float texel = 2.0f * shadowRadius / static_cast<float>(size);
-        glm::vec4 o = lv * glm::vec4(center, 1.0f);
-        glm::vec2 snapped = glm::floor(glm::vec2(o) / texel) * texel;
-        lv = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(o), 0.0f)) * lv;
-        glm::mat4 lp = glm::ortho(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 1.0f,
-                                  2.0f * shadowRadius + 600.0f);
-        lightViewProj = lp * lv;
-        lightFrustum = FrustumOf(lightViewProj);
-        I.EnsureShadowMap(size);
+    f.shadowFar = std::min(QualitySettings::shadowDistance, view.farClip);
+    if (!f.shadows) return;
+    float aspect = static_cast<float>(f.width) / std::max(f.height, 1);
+    float n = view.nearClip, far = f.shadowFar;
+    glm::vec3 center;
+    if (view.orthographic) {
+        // A box: its bounding sphere.
+        const float hh = view.orthographicSize, hw = hh * aspect, hd = (far - n) * 0.5f;
+        center = view.position + view.forward * (n + hd);
+        f.shadowRadius = std::sqrt(hw * hw + hh * hh + hd * hd);
+    } else {
+        // The centre along the view axis that minimises the bounding sphere of the frustum slice.
+        float tanHalf = std::tan(glm::radians(std::max(view.fieldOfView, 1.0f)) * 0.5f);
+        float k = tanHalf * tanHalf * (1.0f + aspect * aspect);
+        float zc = std::min(far, 0.5f * (far + n) * (1.0f + k));
+        center = view.position + view.forward * zc;
+        float rFar = std::sqrt((far - zc) * (far - zc) + far * far * k);
+        float rNear = std::sqrt((zc - n) * (zc - n) + n * n * k);
+        f.shadowRadius = std::max(rFar, rNear);
     }
+    const float radius = f.shadowRadius;
+    glm::vec3 up = std::abs(f.sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lv = glm::lookAt(center + f.sunDir * (radius + 300.0f), center, up);
+    // Snap to whole texels so the shadows do not shimmer as the camera moves.
+    int size = std::clamp(QualitySettings::shadowResolution, 256, 8192);
+    float texel = 2.0f * radius / static_cast<float>(size);
+    glm::vec4 o = lv * glm::vec4(center, 1.0f);
+    glm::vec2 snapped = glm::floor(glm::vec2(o) / texel) * texel;
+    lv = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(o), 0.0f)) * lv;
+    glm::mat4 lp = glm::ortho(-radius, radius, -radius, radius, 1.0f, 2.0f * radius + 600.0f);
+    f.lightViewProj = lp * lv;
+    f.lightFrustum = FrustumOf(f.lightViewProj);
+    EnsureShadowMap(size);
+}
 
+// ---------------------------------------------------------------------------------------------------
+// Gathering: renderers to draw items, draw items to instanced batches
+
+void SceneRenderer::Impl::GatherRenderers(const Frame& f) {
+    const RenderView& view = f.view;
+    opaque.clear();
+    transparent.clear();
+    casters.clear();
+    const auto& renderers = MeshRenderer::All();
+    models.resize(renderers.size());
     const float lodTan = std::tan(glm::radians(std::clamp(view.fieldOfView, 1.0f, 170.0f)) * 0.5f);
     // Orthographic views see everything at the same size: the fraction of the screen height is fixed.
     const float orthoHeight = 2.0f * std::max(view.orthographicSize, 1e-3f);
@@ -628,8 +787,8 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
         if (!mf || !mf->mesh || mf->mesh->positions.empty()) continue;
         bool textured = false;
         for (const auto& mat : mr->materials) textured = textured || (mat && !mat->texture.empty());
-        I.models[r] = mr->transform().localToWorldMatrix();
-        const glm::mat4* model = &I.models[r];
+        models[r] = mr->transform().localToWorldMatrix();
+        const glm::mat4* model = &models[r];
         const std::shared_ptr<Mesh>* mesh = &mf->mesh;
         if (!(*mesh)->lods.empty()) {
             // Level of detail by the size the object appears on screen.
@@ -642,15 +801,15 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
                     if (lod.mesh && !lod.mesh->positions.empty() && fraction < lod.screenHeight) mesh = &lod.mesh;
             }
         }
-        GpuMesh* gpu = I.Upload(*mesh, textured);
+        GpuMesh* gpu = Upload(*mesh, textured);
         Bounds wb = gpu->bounds.Transformed(*model);
-        const bool visible = frustum.Visible(wb);
-        const bool caster = shadowsWanted && mr->castShadows && lightFrustum.Visible(wb);
+        const bool visible = f.frustum.Visible(wb);
+        const bool caster = f.shadows && mr->castShadows && f.lightFrustum.Visible(wb);
         if (!visible && !caster) continue;
         // Shadows use the simplest level of detail: finer parts are smaller than a shadow texel.
         GpuMesh* shadowGpu = gpu;
         if (caster && !mf->mesh->lods.empty() && mf->mesh->lods.back().mesh && !mf->mesh->lods.back().mesh->positions.empty())
-            shadowGpu = I.Upload(mf->mesh->lods.back().mesh, false);
+            shadowGpu = Upload(mf->mesh->lods.back().mesh, false);
         const float dist = glm::length(wb.center() - view.position);
         const float nearest = glm::length(glm::max(glm::max(wb.min - view.position, view.position - wb.max), glm::vec3(0.0f)));
         const int subs = static_cast<int>(gpu->subMeshes.size());
@@ -663,16 +822,16 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
             if (sm.indexCount == 0) continue;
             const bool water = mat->HasProperty("water");
             DrawItem item{gpu, mat, 0, sm.indexStart, sm.indexCount, model, dist, nearest, mr->receiveShadows, water};
-            const bool transparent = mat->IsTransparent() || water;
+            const bool isTransparent = mat->IsTransparent() || water;
             if (visible) {
-                if (transparent) {
-                    I.transparent.push_back(item);
+                if (isTransparent) {
+                    transparent.push_back(item);
                 } else {
                     item.materialHash = mat->Hash();
-                    I.opaque.push_back(item);
+                    opaque.push_back(item);
                 }
             }
-            if (caster && !transparent && !mat->unlit) {
+            if (caster && !isTransparent && !mat->unlit) {
                 DrawItem c = item;
                 if (shadowGpu != gpu) {
                     if (s >= static_cast<int>(shadowGpu->subMeshes.size())) continue;
@@ -680,107 +839,122 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
                     c.indexStart = shadowGpu->subMeshes[static_cast<size_t>(s)].indexStart;
                     c.indexCount = shadowGpu->subMeshes[static_cast<size_t>(s)].indexCount;
                 }
-                I.casters.push_back(c);
+                casters.push_back(c);
             }
         }
     }
+}
 
-    // ---- Instances: shadow casters first, then the opaque batches, then the transparent ones (one each).
-    I.instances.clear();
-    I.batches.clear();
-    auto pushInstance = [&](const glm::mat4& m) {
-        glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
-        I.instances.push_back({m, nm[0], nm[1], nm[2]});
-    };
-    std::sort(I.casters.begin(), I.casters.end(), [](const DrawItem& a, const DrawItem& b) {
+void SceneRenderer::Impl::PushInstance(const glm::mat4& m) {
+    glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
+    instances.push_back({m, nm[0], nm[1], nm[2]});
+}
+
+// Instances: shadow casters first, then the opaque batches, then the transparent items (one each).
+void SceneRenderer::Impl::BuildBatches() {
+    instances.clear();
+    batches.clear();
+    casterBatches.clear();
+    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->doubleSided != b.material->doubleSided) return a.material->doubleSided < b.material->doubleSided;
         return a.gpu != b.gpu ? a.gpu < b.gpu : a.indexStart < b.indexStart;
     });
-    std::vector<Batch> casterBatches;
-    for (size_t i = 0; i < I.casters.size();) {
+    for (size_t i = 0; i < casters.size();) {
         size_t j = i;
-        Batch b{&I.casters[i], static_cast<uint32_t>(I.instances.size()), 0};
-        while (j < I.casters.size() && I.casters[j].gpu == I.casters[i].gpu &&
-               I.casters[j].material->doubleSided == I.casters[i].material->doubleSided &&
-               I.casters[j].indexStart == I.casters[i].indexStart && I.casters[j].indexCount == I.casters[i].indexCount) {
-            pushInstance(*I.casters[j].model);
+        Batch b{&casters[i], static_cast<uint32_t>(instances.size()), 0};
+        while (j < casters.size() && casters[j].gpu == casters[i].gpu &&
+               casters[j].material->doubleSided == casters[i].material->doubleSided &&
+               casters[j].indexStart == casters[i].indexStart && casters[j].indexCount == casters[i].indexCount) {
+            PushInstance(*casters[j].model);
             ++j;
         }
         b.instanceCount = static_cast<uint32_t>(j - i);
         casterBatches.push_back(b);
         i = j;
     }
-    std::sort(I.opaque.begin(), I.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
         if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.indexStart != b.indexStart) return a.indexStart < b.indexStart;
         if (a.materialHash != b.materialHash) return a.materialHash < b.materialHash;
         return a.receiveShadows < b.receiveShadows;
     });
-    for (size_t i = 0; i < I.opaque.size();) {
+    for (size_t i = 0; i < opaque.size();) {
         size_t j = i;
-        Batch b{&I.opaque[i], static_cast<uint32_t>(I.instances.size()), 0};
-        b.nearest = I.opaque[i].nearest;
-        while (j < I.opaque.size() && SameBatch(I.opaque[i], I.opaque[j])) {
-            pushInstance(*I.opaque[j].model);
-            b.nearest = std::min(b.nearest, I.opaque[j].nearest);
+        Batch b{&opaque[i], static_cast<uint32_t>(instances.size()), 0};
+        b.nearest = opaque[i].nearest;
+        while (j < opaque.size() && SameBatch(opaque[i], opaque[j])) {
+            PushInstance(*opaque[j].model);
+            b.nearest = std::min(b.nearest, opaque[j].nearest);
             ++j;
         }
         b.instanceCount = static_cast<uint32_t>(j - i);
-        I.batches.push_back(b);
+        batches.push_back(b);
         i = j;
     }
     // Near batches first (the ground before what stands on it): hidden fragments fail the depth test
     // before they are shaded.
-    std::stable_sort(I.batches.begin(), I.batches.end(), [](const Batch& a, const Batch& b) {
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
         if (a.first->material->renderQueue != b.first->material->renderQueue)
             return a.first->material->renderQueue < b.first->material->renderQueue;
         return a.nearest < b.nearest;
     });
-    std::stable_sort(I.transparent.begin(), I.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
         return a.distance > b.distance;
     });
-    const uint32_t transparentBase = static_cast<uint32_t>(I.instances.size());
-    for (const DrawItem& t : I.transparent) pushInstance(*t.model);
-    I.UploadInstances();
+    transparentBase = static_cast<uint32_t>(instances.size());
+    for (const DrawItem& t : transparent) PushInstance(*t.model);
+    UploadInstances();
+}
 
-    lap(passTimings_.gather);
-    // ---- Shadow pass
-    if (shadowsWanted) {
-        glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
-        glViewport(0, 0, I.shadowSize, I.shadowSize);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        // Only the faces turned to the sun cast (half the triangles to fill). The light's view has no
-        // mirror, so front faces wind counter-clockwise there.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
-        glDisable(GL_BLEND);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        I.shadow.Use();
-        glUniformMatrix4fv(I.shadow.Loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-        for (const Batch& b : casterBatches) {
-            if (b.first->material->doubleSided) glDisable(GL_CULL_FACE);
-            else glEnable(GL_CULL_FACE);
-            I.SetupInstanceAttributes(*b.first->gpu, b.instanceOffset);
-            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.first->indexCount), GL_UNSIGNED_INT,
-                                    reinterpret_cast<void*>(static_cast<size_t>(b.first->indexStart) * 4),
-                                    static_cast<GLsizei>(b.instanceCount));
-            ++RenderStats::shadowDrawCalls;
-        }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        gl::CheckErrors("shadow pass");
+// ---------------------------------------------------------------------------------------------------
+// Passes
+
+void SceneRenderer::Impl::ShadowPass(const Frame& f) {
+    if (!f.shadows) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Only the faces turned to the sun cast (half the triangles to fill). The light's view has no
+    // mirror, so front faces wind counter-clockwise there.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    shadow.Use();
+    glUniformMatrix4fv(shadow.Loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+    for (const Batch& b : casterBatches) {
+        if (b.first->material->doubleSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        SetupInstanceAttributes(*b.first->gpu, b.instanceOffset);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.first->indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<size_t>(b.first->indexStart) * 4),
+                                static_cast<GLsizei>(b.instanceCount));
+        ++RenderStats::shadowDrawCalls;
     }
-    lap(passTimings_.shadow);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    gl::CheckErrors("shadow pass");
+}
 
-    // ---- Main pass
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo));
-    glViewport(0, 0, width, height);
+// The camera and the fog, shared by the lit, sky and basic programs.
+void SceneRenderer::Impl::SetCommonUniforms(gl::Program& p, const Frame& f) {
+    glUniform3fv(p.Loc("uCamPos"), 1, glm::value_ptr(f.view.position));
+    glUniform1i(p.Loc("uFogMode"), f.fogMode);
+    glUniform3fv(p.Loc("uFogParams"), 1, glm::value_ptr(f.fogParams));
+    glUniform3fv(p.Loc("uFogColor"), 1, glm::value_ptr(f.fogColor));
+}
+
+// Back to the target, cleared as the camera asks; the lit program gets the frame's light and shadows.
+void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
+    const RenderView& view = f.view;
+    glBindFramebuffer(GL_FRAMEBUFFER, f.targetFbo);
+    glViewport(0, 0, f.width, f.height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     switch (view.clear) {
@@ -801,133 +975,120 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
     glFrontFace(GL_CW);  // +Z forward: a front face winds clockwise on screen
     glDisable(GL_BLEND);
 
-    const glm::vec3 ambient = ToLinear(RenderSettings::ambientLight) * std::max(RenderSettings::ambientIntensity, 0.0f);
-    const glm::vec3 fogColor = ToLinear(RenderSettings::fogColor);
-    const int fogMode = RenderSettings::fog ? static_cast<int>(RenderSettings::fogMode) : 0;
-    const glm::vec3 fogParams(RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
-    const glm::vec3 horizon = ToLinear(RenderSettings::skyHorizonColor);
-    auto setCommon = [&](gl::Program& p) {
-        glUniform3fv(p.Loc("uCamPos"), 1, glm::value_ptr(view.position));
-        glUniform1i(p.Loc("uFogMode"), fogMode);
-        glUniform3fv(p.Loc("uFogParams"), 1, glm::value_ptr(fogParams));
-        glUniform3fv(p.Loc("uFogColor"), 1, glm::value_ptr(fogColor));
-    };
-
-    I.lit.Use();
-    setCommon(I.lit);
-    glUniformMatrix4fv(I.lit.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1f(I.lit.Loc("uTime"), static_cast<float>(std::fmod(time, 10000.0)));
-    glUniform3fv(I.lit.Loc("uSunDir"), 1, glm::value_ptr(sunDir));
-    glUniform3fv(I.lit.Loc("uSunColor"), 1, glm::value_ptr(sunColor));
-    glUniform3fv(I.lit.Loc("uSkyAmbient"), 1, glm::value_ptr(ambient));
-    glm::vec3 ground = ambient * glm::vec3(0.55f, 0.50f, 0.45f);
-    glUniform3fv(I.lit.Loc("uGroundAmbient"), 1, glm::value_ptr(ground));
-    glUniform3fv(I.lit.Loc("uHorizon"), 1, glm::value_ptr(horizon));
-    glUniform1i(I.lit.Loc("uShadows"), shadowsWanted ? 1 : 0);
+    lit.Use();
+    SetCommonUniforms(lit, f);
+    glUniformMatrix4fv(lit.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform1f(lit.Loc("uTime"), static_cast<float>(std::fmod(f.time, 10000.0)));
+    glUniform3fv(lit.Loc("uSunDir"), 1, glm::value_ptr(f.sunDir));
+    glUniform3fv(lit.Loc("uSunColor"), 1, glm::value_ptr(f.sunColor));
+    glUniform3fv(lit.Loc("uSkyAmbient"), 1, glm::value_ptr(f.ambient));
+    glm::vec3 ground = f.ambient * glm::vec3(0.55f, 0.50f, 0.45f);
+    glUniform3fv(lit.Loc("uGroundAmbient"), 1, glm::value_ptr(ground));
+    glUniform3fv(lit.Loc("uHorizon"), 1, glm::value_ptr(f.horizon));
+    glUniform1i(lit.Loc("uShadows"), f.shadows ? 1 : 0);
     glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-    glm::mat4 shadowMatrix = bias * lightViewProj;
-    glUniformMatrix4fv(I.lit.Loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    glUniform1f(I.lit.Loc("uShadowTexel"), shadowsWanted ? 2.0f * shadowRadius / I.shadowSize : 0.0f);
-    glUniform1f(I.lit.Loc("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
-    glUniform1f(I.lit.Loc("uShadowDistance"), shadowFar);
-    glUniform1i(I.lit.Loc("uLightCount"), static_cast<int>(picks.size()));
-    static const char* const kLightPos[8] = {"uLightPos[0]", "uLightPos[1]", "uLightPos[2]", "uLightPos[3]",
-                                             "uLightPos[4]", "uLightPos[5]", "uLightPos[6]", "uLightPos[7]"};
-    static const char* const kLightColor[8] = {"uLightColor[0]", "uLightColor[1]", "uLightColor[2]", "uLightColor[3]",
-                                               "uLightColor[4]", "uLightColor[5]", "uLightColor[6]", "uLightColor[7]"};
-    static const char* const kLightSpot[8] = {"uLightSpot[0]", "uLightSpot[1]", "uLightSpot[2]", "uLightSpot[3]",
-                                              "uLightSpot[4]", "uLightSpot[5]", "uLightSpot[6]", "uLightSpot[7]"};
-    for (size_t i = 0; i < picks.size(); ++i) {
-        glUniform4fv(I.lit.Loc(kLightPos[i]), 1, glm::value_ptr(picks[i].pos));
-        glUniform4fv(I.lit.Loc(kLightColor[i]), 1, glm::value_ptr(picks[i].color));
-        glUniform4fv(I.lit.Loc(kLightSpot[i]), 1, glm::value_ptr(picks[i].spot));
+    glm::mat4 shadowMatrix = bias * f.lightViewProj;
+    glUniformMatrix4fv(lit.Loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(lit.Loc("uShadowTexel"), f.shadows ? 2.0f * f.shadowRadius / shadowSize : 0.0f);
+    glUniform1f(lit.Loc("uShadowStrength"), f.sun ? std::clamp(f.sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    glUniform1f(lit.Loc("uShadowDistance"), f.shadowFar);
+    glUniform1i(lit.Loc("uLightCount"), static_cast<int>(f.lights.size()));
+    static const char* const kLightPos[kMaxLights] = {"uLightPos[0]", "uLightPos[1]", "uLightPos[2]", "uLightPos[3]",
+                                                      "uLightPos[4]", "uLightPos[5]", "uLightPos[6]", "uLightPos[7]"};
+    static const char* const kLightColor[kMaxLights] = {"uLightColor[0]", "uLightColor[1]", "uLightColor[2]",
+                                                        "uLightColor[3]", "uLightColor[4]", "uLightColor[5]",
+                                                        "uLightColor[6]", "uLightColor[7]"};
+    static const char* const kLightSpot[kMaxLights] = {"uLightSpot[0]", "uLightSpot[1]", "uLightSpot[2]", "uLightSpot[3]",
+                                                       "uLightSpot[4]", "uLightSpot[5]", "uLightSpot[6]", "uLightSpot[7]"};
+    for (size_t i = 0; i < f.lights.size(); ++i) {
+        glUniform4fv(lit.Loc(kLightPos[i]), 1, glm::value_ptr(f.lights[i].pos));
+        glUniform4fv(lit.Loc(kLightColor[i]), 1, glm::value_ptr(f.lights[i].color));
+        glUniform4fv(lit.Loc(kLightSpot[i]), 1, glm::value_ptr(f.lights[i].spot));
     }
-    glUniform1i(I.lit.Loc("uTex"), 0);
-    glUniform1i(I.lit.Loc("uShadowMap"), 1);
+    glUniform1i(lit.Loc("uTex"), 0);
+    glUniform1i(lit.Loc("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowsWanted ? I.shadowTex : 0);
+    glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
+    boundMaterial = nullptr;
+}
 
-    const Material* bound = nullptr;
-    auto setMaterial = [&](const DrawItem& item) {
-        const Material& m = *item.material;
-        glUniform1i(I.lit.Loc("uReceiveShadows"), item.receiveShadows ? 1 : 0);
-        if (bound == &m) return;
-        bound = &m;
-        glUniform4fv(I.lit.Loc("uColor"), 1, glm::value_ptr(m.color));
-        glUniform3fv(I.lit.Loc("uEmission"), 1, glm::value_ptr(m.emission));
-        glUniform1i(I.lit.Loc("uUnlit"), m.unlit ? 1 : 0);
-        glUniform1i(I.lit.Loc("uWater"), item.water ? 1 : 0);
-        glUniform1f(I.lit.Loc("uWaveHeight"), item.water ? m.GetFloat("water", 0.0f) : 0.0f);
-        glUniform4f(I.lit.Loc("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
-        GLuint tex = m.texture.empty() ? 0 : Texture(m.texture);
-        glUniform1i(I.lit.Loc("uHasTex"), tex ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, tex ? tex : I.whiteTex);
-        if (m.doubleSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
-    };
-    auto draw = [&](const DrawItem& item, uint32_t offset, uint32_t count) {
-        glUniform1i(I.lit.Loc("uFlatNormals"), item.gpu->flat && !item.water ? 1 : 0);
-        I.SetupInstanceAttributes(*item.gpu, offset);
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<size_t>(item.indexStart) * 4),
-                                static_cast<GLsizei>(count));
-        ++RenderStats::drawCalls;
-        RenderStats::instances += static_cast<int>(count);
-        RenderStats::triangles += static_cast<int>(item.indexCount / 3 * count);
-        RenderStats::vertices += static_cast<int>(item.gpu->vertexCount * count);
-    };
-    for (const Batch& b : I.batches) {
-        setMaterial(*b.first);
-        draw(*b.first, b.instanceOffset, b.instanceCount);
+// The lit program's material uniforms; the colour, texture and sidedness only when the material changes.
+void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
+    const Material& m = *item.material;
+    glUniform1i(lit.Loc("uReceiveShadows"), item.receiveShadows ? 1 : 0);
+    if (boundMaterial == &m) return;
+    boundMaterial = &m;
+    glUniform4fv(lit.Loc("uColor"), 1, glm::value_ptr(m.color));
+    glUniform3fv(lit.Loc("uEmission"), 1, glm::value_ptr(m.emission));
+    glUniform1i(lit.Loc("uUnlit"), m.unlit ? 1 : 0);
+    glUniform1i(lit.Loc("uWater"), item.water ? 1 : 0);
+    glUniform1f(lit.Loc("uWaveHeight"), item.water ? m.GetFloat("water", 0.0f) : 0.0f);
+    glUniform4f(lit.Loc("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+    GLuint tex = m.texture.empty() ? 0 : owner.Texture(m.texture);
+    glUniform1i(lit.Loc("uHasTex"), tex ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex);
+    if (m.doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::Impl::DrawLit(const DrawItem& item, uint32_t instanceOffset, uint32_t count) {
+    glUniform1i(lit.Loc("uFlatNormals"), item.gpu->flat && !item.water ? 1 : 0);
+    SetupInstanceAttributes(*item.gpu, instanceOffset);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<size_t>(item.indexStart) * 4),
+                            static_cast<GLsizei>(count));
+    ++RenderStats::drawCalls;
+    RenderStats::instances += static_cast<int>(count);
+    RenderStats::triangles += static_cast<int>(item.indexCount / 3 * count);
+    RenderStats::vertices += static_cast<int>(item.gpu->vertexCount * count);
+}
+
+// Opaque meshes (the terrain among them), one instanced draw per batch.
+void SceneRenderer::Impl::OpaquePass() {
+    for (const Batch& b : batches) {
+        SetMaterial(*b.first);
+        DrawLit(*b.first, b.instanceOffset, b.instanceCount);
     }
     gl::CheckErrors("opaque pass");
-    lap(passTimings_.opaque);
+}
 
-    // ---- Sky, behind everything drawn so far
-    if (view.clear == ClearMode::Sky) {
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        I.sky.Use();
-        setCommon(I.sky);
-        glm::mat4 inv = glm::inverse(viewProj);
-        glUniformMatrix4fv(I.sky.Loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-        glUniform3fv(I.sky.Loc("uTop"), 1, glm::value_ptr(ToLinear(RenderSettings::skyTopColor)));
-        glUniform3fv(I.sky.Loc("uHorizon"), 1, glm::value_ptr(horizon));
-        glUniform3fv(I.sky.Loc("uBottom"), 1, glm::value_ptr(ToLinear(RenderSettings::skyBottomColor)));
-        glUniform3fv(I.sky.Loc("uSunDir"), 1, glm::value_ptr(sunDir));
-        glUniform3fv(I.sky.Loc("uSunColor"), 1, glm::value_ptr(sunColor));
-        glUniform1f(I.sky.Loc("uSkyFog"), RenderSettings::fog ? 1.0f - RenderSettings::FogFactor(view.farClip * 0.6f) : 0.0f);
-        glBindVertexArray(I.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++RenderStats::drawCalls;
-        glDepthMask(GL_TRUE);
-        glEnable(GL_CULL_FACE);
-    }
+// The sky, behind everything drawn so far (where the depth buffer is still clear).
+void SceneRenderer::Impl::SkyPass(const Frame& f) {
+    if (f.view.clear != ClearMode::Sky) return;
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    sky.Use();
+    SetCommonUniforms(sky, f);
+    glm::mat4 inv = glm::inverse(f.viewProj);
+    glUniformMatrix4fv(sky.Loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky.Loc("uTop"), 1, glm::value_ptr(ToLinear(RenderSettings::skyTopColor)));
+    glUniform3fv(sky.Loc("uHorizon"), 1, glm::value_ptr(f.horizon));
+    glUniform3fv(sky.Loc("uBottom"), 1, glm::value_ptr(ToLinear(RenderSettings::skyBottomColor)));
+    glUniform3fv(sky.Loc("uSunDir"), 1, glm::value_ptr(f.sunDir));
+    glUniform3fv(sky.Loc("uSunColor"), 1, glm::value_ptr(f.sunColor));
+    glUniform1f(sky.Loc("uSkyFog"), RenderSettings::fog ? 1.0f - RenderSettings::FogFactor(f.view.farClip * 0.6f) : 0.0f);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++RenderStats::drawCalls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
 
-    lap(passTimings_.sky);
-    // ---- Lines: camera-facing ribbons
-    const glm::vec3 lineTint = ambient + sunColor * std::max(sunDir.y, 0.0f) * 0.8f;
+// Line renderers (the cables): camera-facing ribbons, the lit ones in one draw, then the unlit ones.
+// Leaves the basic program in use with the frame's camera and fog, and alpha blending on.
+void SceneRenderer::Impl::LinePass(const Frame& f) {
     std::vector<LineRenderer*> lines(LineRenderer::All().begin(), LineRenderer::All().end());
     std::stable_sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-    I.basic.Use();
-    setCommon(I.basic);
-    glUniformMatrix4fv(I.basic.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1i(I.basic.Loc("uTex"), 0);
-    glUniform1i(I.basic.Loc("uHasTex"), 0);
-    glUniform1i(I.basic.Loc("uAdditive"), 0);
+    basic.Use();
+    SetCommonUniforms(basic, f);
+    glUniformMatrix4fv(basic.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform1i(basic.Loc("uTex"), 0);
+    glUniform1i(basic.Loc("uHasTex"), 0);
+    glUniform1i(basic.Loc("uAdditive"), 0);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    auto drawLines = [&](bool unlit, std::vector<BasicVertex>& verts) {
-        if (verts.empty()) return;
-        glm::vec3 tint = unlit ? glm::vec3(1.0f) : lineTint;
-        glUniform3fv(I.basic.Loc("uTint"), 1, glm::value_ptr(tint));
-        glUniform1i(I.basic.Loc("uShape"), 0);
-        glBindTexture(GL_TEXTURE_2D, I.whiteTex);
-        I.DrawBasic(GL_TRIANGLES, verts);
-        verts.clear();
-    };
     std::vector<BasicVertex> litVerts, unlitVerts;
     for (LineRenderer* lr : lines) {
         std::vector<glm::vec3> pts = lr->WorldPoints();
@@ -936,124 +1097,116 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
         ++RenderStats::lines;
         glm::vec4 tint = lr->material ? lr->material->color : glm::vec4(1.0f);
         bool unlit = !lr->material || lr->material->unlit;
-        auto& out = unlit ? unlitVerts : litVerts;
-        float total = 0.0f;
-        std::vector<float> along(pts.size(), 0.0f);
-        for (size_t i = 1; i < pts.size(); ++i) along[i] = total += glm::length(pts[i] - pts[i - 1]);
-        std::vector<glm::vec3> left(pts.size()), right(pts.size());
-        std::vector<glm::vec4> cols(pts.size());
-        for (size_t i = 0; i < pts.size(); ++i) {
-            glm::vec3 t = i == 0 ? pts[1] - pts[0]
-                          : i + 1 == pts.size() ? pts[i] - pts[i - 1]
-                                                : (pts[i + 1] - pts[i - 1]);
-            if (glm::dot(t, t) < 1e-12f) t = glm::vec3(1, 0, 0);
-            glm::vec3 toCam = view.position - pts[i];
-            glm::vec3 side = glm::cross(glm::normalize(t), toCam);
-            float sl = glm::length(side);
-            side = sl > 1e-6f ? side / sl : glm::vec3(0, 1, 0);
-            float u = total > 0.0f ? along[i] / total : 0.0f;
-            float w = glm::mix(lr->startWidth, lr->endWidth, u) * lr->widthMultiplier * 0.5f;
-            left[i] = pts[i] - side * w;
-            right[i] = pts[i] + side * w;
-            cols[i] = glm::mix(lr->startColor, lr->endColor, u) * tint;
-        }
-        for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            BasicVertex a{left[i], {}, {0, 0}}, b{right[i], {}, {1, 0}}, c{right[i + 1], {}, {1, 1}}, d{left[i + 1], {}, {0, 1}};
-            PackColor(a.color, cols[i]);
-            PackColor(b.color, cols[i]);
-            PackColor(c.color, cols[i + 1]);
-            PackColor(d.color, cols[i + 1]);
-            out.insert(out.end(), {a, b, c, a, c, d});
-        }
+        AppendRibbon(*lr, pts, tint, f.view.position, unlit ? unlitVerts : litVerts);
     }
-    drawLines(false, litVerts);
-    drawLines(true, unlitVerts);
+    for (bool unlit : {false, true}) {
+        std::vector<BasicVertex>& verts = unlit ? unlitVerts : litVerts;
+        if (verts.empty()) continue;
+        glm::vec3 tint = unlit ? glm::vec3(1.0f) : f.lineTint;
+        glUniform3fv(basic.Loc("uTint"), 1, glm::value_ptr(tint));
+        glUniform1i(basic.Loc("uShape"), 0);
+        glBindTexture(GL_TEXTURE_2D, whiteTex);
+        DrawBasic(GL_TRIANGLES, verts);
+    }
     gl::CheckErrors("lines");
-    lap(passTimings_.lines);
+}
 
-    // ---- Transparent objects, back to front
-    if (!I.transparent.empty()) {
-        I.lit.Use();
-        bound = nullptr;
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        for (size_t i = 0; i < I.transparent.size(); ++i) {
-            const DrawItem& t = I.transparent[i];
-            setMaterial(t);
-            // Water writes depth so that what is behind its far waves does not show through.
-            glDepthMask(t.water ? GL_TRUE : GL_FALSE);
-            draw(t, transparentBase + static_cast<uint32_t>(i), 1);
-        }
-        glDepthMask(GL_TRUE);
-        gl::CheckErrors("transparent pass");
+// Transparent objects and the water, back to front.
+void SceneRenderer::Impl::TransparentPass() {
+    if (transparent.empty()) return;
+    lit.Use();
+    boundMaterial = nullptr;
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (size_t i = 0; i < transparent.size(); ++i) {
+        const DrawItem& t = transparent[i];
+        SetMaterial(t);
+        // Water writes depth so that what is behind its far waves does not show through.
+        glDepthMask(t.water ? GL_TRUE : GL_FALSE);
+        DrawLit(t, transparentBase + static_cast<uint32_t>(i), 1);
     }
-    lap(passTimings_.transparent);
+    glDepthMask(GL_TRUE);
+    gl::CheckErrors("transparent pass");
+}
 
-    // ---- Particles
-    if (!billboards.empty()) {
-        I.basic.Use();
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glm::vec3 camRight = glm::vec3(glm::inverse(view.view)[0]);
-        glm::vec3 camUp = glm::vec3(glm::inverse(view.view)[1]);
-        std::vector<BasicVertex> verts;
-        for (const BillboardBatch& batch : billboards) {
-            if (batch.items.empty()) continue;
-            verts.clear();
-            verts.reserve(batch.items.size() * 6);
-            for (const Billboard& p : batch.items) {
-                glm::vec3 a, b, c, d;
-                float h = p.size * 0.5f;
-                if (batch.shape == BillboardShape::Streak && glm::dot(p.stretch, p.stretch) > 1e-10f) {
-                    glm::vec3 axis = p.stretch * 0.5f;
-                    glm::vec3 side = glm::cross(glm::normalize(p.stretch), view.position - p.position);
-                    float sl = glm::length(side);
-                    side = (sl > 1e-6f ? side / sl : camRight) * h;
-                    a = p.position - axis - side;
-                    b = p.position - axis + side;
-                    c = p.position + axis + side;
-                    d = p.position + axis - side;
-                } else {
-                    float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
-                    glm::vec3 r = (camRight * cs + camUp * sn) * h, u = (camUp * cs - camRight * sn) * h;
-                    a = p.position - r - u;
-                    b = p.position + r - u;
-                    c = p.position + r + u;
-                    d = p.position - r + u;
-                }
-                BasicVertex va{a, {}, {0, 0}}, vb{b, {}, {1, 0}}, vc{c, {}, {1, 1}}, vd{d, {}, {0, 1}};
-                PackColor(va.color, p.color);
-                std::memcpy(vb.color, va.color, 4);
-                std::memcpy(vc.color, va.color, 4);
-                std::memcpy(vd.color, va.color, 4);
-                verts.insert(verts.end(), {va, vb, vc, va, vc, vd});
-            }
-            RenderStats::particles += static_cast<int>(batch.items.size());
-            int shape = batch.shape == BillboardShape::SoftDisc ? 1
-                        : batch.shape == BillboardShape::Streak ? 2
-                        : batch.shape == BillboardShape::Square ? 3
-                                                                 : 4;
-            glUniform1i(I.basic.Loc("uShape"), shape);
-            glm::vec3 tint = batch.lit ? lineTint : glm::vec3(1.0f);
-            glUniform3fv(I.basic.Loc("uTint"), 1, glm::value_ptr(tint));
-            const bool additive = batch.blend == BillboardBlend::Additive;
-            glUniform1i(I.basic.Loc("uAdditive"), additive ? 1 : 0);
-            if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            I.DrawBasic(GL_TRIANGLES, verts);
-        }
-        glDepthMask(GL_TRUE);
-        gl::CheckErrors("particles");
+// Particle billboards, one draw per batch. Uses the basic program's camera and fog from the line pass.
+void SceneRenderer::Impl::ParticlePass(const Frame& f, const std::vector<BillboardBatch>& billboards) {
+    if (billboards.empty()) return;
+    const RenderView& view = f.view;
+    basic.Use();
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glm::vec3 camRight = glm::vec3(glm::inverse(view.view)[0]);
+    glm::vec3 camUp = glm::vec3(glm::inverse(view.view)[1]);
+    std::vector<BasicVertex> verts;
+    for (const BillboardBatch& batch : billboards) {
+        if (batch.items.empty()) continue;
+        verts.clear();
+        verts.reserve(batch.items.size() * 6);
+        for (const Billboard& p : batch.items) AppendBillboard(p, batch.shape, view.position, camRight, camUp, verts);
+        RenderStats::particles += static_cast<int>(batch.items.size());
+        int shape = batch.shape == BillboardShape::SoftDisc ? 1
+                    : batch.shape == BillboardShape::Streak ? 2
+                    : batch.shape == BillboardShape::Square ? 3
+                                                             : 4;
+        glUniform1i(basic.Loc("uShape"), shape);
+        glm::vec3 tint = batch.lit ? f.lineTint : glm::vec3(1.0f);
+        glUniform3fv(basic.Loc("uTint"), 1, glm::value_ptr(tint));
+        const bool additive = batch.blend == BillboardBlend::Additive;
+        glUniform1i(basic.Loc("uAdditive"), additive ? 1 : 0);
+        if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawBasic(GL_TRIANGLES, verts);
     }
-    lap(passTimings_.particles);
+    glDepthMask(GL_TRUE);
+    gl::CheckErrors("particles");
+}
 
+// The state the interface drawing starts from: no blending, no culling, depth writes on.
+void SceneRenderer::Impl::EndFrame() {
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     gl::CheckErrors("SceneRenderer::Render");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The frame
+
+void SceneRenderer::Render(const RenderView& view, int width, int height, double time,
+                           const std::vector<BillboardBatch>& billboards) {
+    Impl& I = *impl_;
+    ++I.frame;
+    if (I.frame % 300 == 0) CollectGarbage();
+    PassClock clock(profiling_);
+    passTimings_ = {};
+    GLint targetFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo);
+
+    Frame f(view, width, height, time, static_cast<GLuint>(targetFbo));
+    I.PickLights(f);       // the sun, and the strongest other lights in view
+    I.PlanShadows(f);      // the sun's view of the shadow box, the shadow map's size
+    I.GatherRenderers(f);  // visible sub-meshes and shadow casters
+    I.BuildBatches();      // instanced batches; every instance of the frame uploaded at once
+    clock.Lap(passTimings_.gather);
+
+    I.ShadowPass(f);  // casters into the shadow map
+    clock.Lap(passTimings_.shadow);
+    I.BeginMainPass(f);  // the target, cleared; the lit program's camera, lights and shadows
+    I.OpaquePass();
+    clock.Lap(passTimings_.opaque);
+    I.SkyPass(f);
+    clock.Lap(passTimings_.sky);
+    I.LinePass(f);
+    clock.Lap(passTimings_.lines);
+    I.TransparentPass();
+    clock.Lap(passTimings_.transparent);
+    I.ParticlePass(f, billboards);
+    clock.Lap(passTimings_.particles);
+    I.EndFrame();  // hand-off to the interface drawing
 }
 
 }  // namespace engine::desktop

@@ -25,6 +25,7 @@ namespace engine {
 class RectTransform;
 
 enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+VI_ENUM_MEMBERS(CanvasScaleMode, ConstantPixelSize, ScaleWithScreenSize);
 
 class Canvas : public Component {
     VI_COMPONENT(Canvas)

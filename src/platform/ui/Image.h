@@ -17,7 +17,9 @@ class Image : public Graphic {
     VI_COMPONENT(Image)
 public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+    friend VI_ENUM_MEMBERS(Type, Simple, Sliced, Tiled, Filled);
     enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+    friend VI_ENUM_MEMBERS(FillMethod, Horizontal, Vertical, Radial90, Radial180, Radial360);
     // fillOrigin values per method:
     //   Horizontal: 0 left, 1 right.                 Vertical: 0 bottom, 1 top.
     //   Radial90:   the corner the fan turns around: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.

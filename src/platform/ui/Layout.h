@@ -91,8 +91,11 @@ class GridLayoutGroup : public LayoutGroup {
     VI_COMPONENT(GridLayoutGroup)
 public:
     enum class Corner { UpperLeft = 0, UpperRight = 1, LowerLeft = 2, LowerRight = 3 };
+    friend VI_ENUM_MEMBERS(Corner, UpperLeft, UpperRight, LowerLeft, LowerRight);
     enum class Axis { Horizontal = 0, Vertical = 1 };
+    friend VI_ENUM_MEMBERS(Axis, Horizontal, Vertical);
     enum class Constraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
+    friend VI_ENUM_MEMBERS(Constraint, Flexible, FixedColumnCount, FixedRowCount);
 
     glm::vec2 cellSize{100.0f, 100.0f};
     glm::vec2 spacing{0.0f};
@@ -110,6 +113,7 @@ class ContentSizeFitter : public Component {
     VI_COMPONENT(ContentSizeFitter)
 public:
     enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
+    friend VI_ENUM_MEMBERS(FitMode, Unconstrained, MinSize, PreferredSize);
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
 

@@ -1,4 +1,12 @@
 // Rect transforms and the layout engine: dirty marks, the three layout passes, layout components.
+//
+// Sections:
+//   Layout state and frames
+//   Layout inputs (min, preferred, flexible) per axis
+//   Group arrangement
+//   The passes
+//   RectTransform
+//   Layout components
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
@@ -21,6 +29,9 @@
 namespace engine {
 
 using ui_detail::LayoutAccess;
+
+// ---------------------------------------------------------------------------------------------------
+// Layout state and frames
 
 namespace ui_detail {
 namespace {

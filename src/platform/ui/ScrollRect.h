@@ -31,6 +31,7 @@ class ScrollRect : public Component,
     VI_COMPONENT(ScrollRect)
 public:
     enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
+    friend VI_ENUM_MEMBERS(MovementType, Unrestricted, Elastic, Clamped);
 
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;

@@ -39,6 +39,7 @@ class Selectable : public Component,
     VI_COMPONENT(Selectable)
 public:
     enum class Transition { None = 0, ColorTint = 1 };
+    friend VI_ENUM_MEMBERS(Transition, None, ColorTint);
     enum class State { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
 
     bool interactable = true;

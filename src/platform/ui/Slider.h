@@ -20,6 +20,7 @@ class Slider : public Selectable,
     VI_COMPONENT(Slider)
 public:
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+    friend VI_ENUM_MEMBERS(Direction, LeftToRight, RightToLeft, BottomToTop, TopToBottom);
 
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;

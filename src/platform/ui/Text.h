@@ -31,14 +31,19 @@ enum class TextAnchor {
     MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
     LowerLeft = 6, LowerCenter = 7, LowerRight = 8
 };
+VI_ENUM_MEMBERS(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                LowerCenter, LowerRight);
 // 0 left, 0.5 centre, 1 right.
 float AnchorX(TextAnchor a);
 // 0 top, 0.5 middle, 1 bottom (the order of the enum rows).
 float AnchorYFromTop(TextAnchor a);
 
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+VI_ENUM_MEMBERS(FontStyle, Normal, Bold, Italic, BoldAndItalic);
 enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
+VI_ENUM_MEMBERS(HorizontalWrapMode, Wrap, Overflow);
 enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
+VI_ENUM_MEMBERS(VerticalWrapMode, Truncate, Overflow);
 
 // A stretch of text with one style.
 struct TextRun {
