@@ -288,7 +288,29 @@ def removal_icon():
                          node("Value", rect((0, 0), (size * 0.7, size * 0.4)), text("", 34, WHITE, 4, True))]}
 
 
+# Enum fields are written by member name.
+ENUMS = {
+    "imageType": ["Simple", "Sliced", "Tiled", "Filled"],
+    "fillMethod": ["Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"],
+    "alignment": ["UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
+                  "LowerCenter", "LowerRight"],
+    "fontStyle": ["Normal", "Bold", "Italic", "BoldAndItalic"],
+    "scaleMode": ["ConstantPixelSize", "ScaleWithScreenSize"],
+    "constraint": ["Flexible", "FixedColumnCount", "FixedRowCount"],
+}
+
+
+def named(value):
+    if isinstance(value, dict):
+        return {k: (ENUMS[k][v] if k in ENUMS and isinstance(v, int) and not isinstance(v, bool) else named(v))
+                for k, v in value.items()}
+    if isinstance(value, list):
+        return [named(v) for v in value]
+    return value
+
+
 def write(path, data, comment):
+    data = named(data)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         f.write("// " + comment + "\n// Written by tools/make_building_panel.py.\n")
