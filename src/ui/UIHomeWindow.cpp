@@ -142,7 +142,12 @@ bool UIHomeWindow::SetButtonInteractable(Items item, bool interactable) {
     auto* button = b ? b->GetComponent<engine::Button>() : nullptr;
     if (!button) return false;
     button->interactable = interactable;
-    if (engine::Image* back = b->Background.Get()) back->color.w = interactable ? 1.0f : 0.45f;
+    // Greyed out: the card, its picture and its texts fade.
+    const float alpha = interactable ? 1.0f : 0.4f;
+    if (engine::Image* back = b->Background.Get()) back->color.w = alpha;
+    if (engine::Image* icon = b->Icon.Get()) icon->color.w = alpha;
+    if (engine::Text* title = b->Title.Get()) title->color.w = alpha;
+    if (engine::Text* description = b->Description.Get()) description->color.w = alpha;
     return true;
 }
 
