@@ -9,6 +9,7 @@
 #include "core/GameManager.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "input/TapOnObject.h"
+#include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Render.h"
@@ -114,17 +115,29 @@ TEST_F(TapTest, ABlockerOverABuildingOrAnOpenMenuWindowStopsTaps) {
     Run("press WindowManager/BuildMenuWindow/Panel/Header/Close");
     Run("seconds 1.2");
 
-    // A BlockArea blocker high over the transformer: the tap passes through nothing but still opens nothing.
-    const json b = State()["buildings"][2];
-    engine::GameObject* area = engine::GameObject::Create("BlockArea");
-    engine::GameObject* blocker = engine::GameObject::Create("Blocker", &area->transform());
-    blocker->transform().SetPosition({b["position"][0].get<float>(), 60.0f, b["position"][2].get<float>()});
-    blocker->AddComponent<engine::BoxCollider>()->SetSize({2.0f, 2.0f, 2.0f});
-    engine::Physics::SyncTransforms();
-    TapBuilding(2);
-    EXPECT_TRUE(State()["panel"].is_null());
-    engine::DestroyImmediate(area);
-    engine::Physics::SyncTransforms();
+    // Blockers: a BlockArea box high over the transformer, and an unbought plot (a "Terrenos" child tagged
+    // like a building) on the line of sight between the camera and it. Neither lets the tap open it.
+    struct Blocker {
+        const char* parent;
+        bool onLineOfSight;
+    };
+    for (const Blocker& b : {Blocker{"BlockArea", false}, Blocker{"Terrenos", true}}) {
+        SCOPED_TRACE(b.parent);
+        const json building = State()["buildings"][2];
+        const glm::vec3 at(building["position"][0].get<float>(), building["position"][1].get<float>() + 1.3f,
+                           building["position"][2].get<float>());
+        engine::GameObject* parent = engine::GameObject::Create(b.parent);
+        engine::GameObject* blocker = engine::GameObject::Create("Blocker", &parent->transform());
+        blocker->SetTag("PlaceableObject");
+        const glm::vec3 eye = engine::Camera::main()->transform().position();
+        blocker->transform().SetPosition(b.onLineOfSight ? glm::mix(at, eye, 0.3f) : at + glm::vec3(0.0f, 60.0f, 0.0f));
+        blocker->AddComponent<engine::BoxCollider>()->SetSize({3.0f, 3.0f, 3.0f});
+        engine::Physics::SyncTransforms();
+        TapBuilding(2);
+        EXPECT_TRUE(State()["panel"].is_null());
+        engine::DestroyImmediate(parent);
+        engine::Physics::SyncTransforms();
+    }
     TapBuilding(2);
     EXPECT_EQ(State()["panel"]["building"], 2);
 }
