@@ -7,6 +7,7 @@
 #include "ui/InformationPanel.h"
 #include "ui/InputOutputWindow.h"
 #include "ui/Notification.h"
+#include "ui/OrientationLayout.h"
 #include "ui/PowerFlowView.h"
 #include "ui/OverviewHistory.h"
 #include "ui/OverviewPanel.h"
@@ -25,6 +26,7 @@ void RegisterUi() {
     engine::RegisterComponent<InformationPanel>();
     engine::RegisterComponent<InputOutputWindow>();
     engine::RegisterComponent<Notification>();
+    engine::RegisterComponent<OrientationLayout>();
     engine::RegisterComponent<PowerFlowView>();
     engine::RegisterComponent<OverviewPanel>();
     engine::RegisterComponent<ScreenNotch>();

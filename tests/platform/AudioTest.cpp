@@ -319,12 +319,9 @@ std::vector<uint8_t> Wav(int format, int channels, int rate, int bits, const std
 }
 
 std::vector<uint8_t> FloatBytes(std::initializer_list<float> fs) {
-    std::vector<uint8_t> out;
-    for (float f : fs) {
-        uint8_t raw[4];
-        std::memcpy(raw, &f, 4);
-        out.insert(out.end(), raw, raw + 4);
-    }
+    // One copy into a buffer of the final size (GCC 12's -O2 misreads growing inserts as an overflow).
+    std::vector<uint8_t> out(fs.size() * sizeof(float));
+    if (!out.empty()) std::memcpy(out.data(), fs.begin(), out.size());
     return out;
 }
 
