@@ -254,7 +254,7 @@ def building_panel():
                  ], active=False)
     return {"name": "BuildingPanel",
             "components": [stretch(), {"type": "Canvas", "sortOrder": 12, "scaleMode": 1, "referenceResolution": [1280, 720],
-                                       "matchWidthOrHeight": 1}, {"type": "UiSkin"}],
+                                       "matchWidthOrHeight": 1, "turnWithScreen": True, "minScaleFactor": 0.65}, {"type": "UiSkin"}],
             "children": [panel]}
 
 
@@ -264,7 +264,7 @@ def building_panel():
 def tap_layer():
     return {"name": "TapLayer",
             "components": [stretch(), {"type": "Canvas", "sortOrder": 4, "scaleMode": 1, "referenceResolution": [1280, 720],
-                                       "matchWidthOrHeight": 1}, {"type": "UiSkin"}],
+                                       "matchWidthOrHeight": 1, "turnWithScreen": True, "minScaleFactor": 0.65}, {"type": "UiSkin"}],
             "children": [node("FlowLabels", stretch()), node("PortIcons", stretch(), active=False), node("Icons", stretch())]}
 
 

@@ -273,11 +273,21 @@ engine::Routine TapOnObject::windowAnimation(bool open, engine::Ref<engine::Game
         const engine::Camera* camera = engine::Camera::main();
         return camera ? glm::vec2(camera->WorldToScreenPoint(world)) : centre;
     };
+    // Grown fully, the panel fills at most 96 % of its canvas (a narrow or portrait window shrinks it).
+    const auto fit = [&]() {
+        const engine::GameObject* go = uiElement.Get();
+        const engine::RectTransform* rect = go ? engine::RectTransform::Of(go) : nullptr;
+        const engine::RectTransform* area = rect ? rect->parentRect() : nullptr;
+        if (!rect || !area || rect->rect().width <= 0.0f || rect->rect().height <= 0.0f) return 1.0f;
+        const float room = std::min(area->rect().width / rect->rect().width, area->rect().height / rect->rect().height);
+        return std::min(1.0f, 0.96f * room);
+    };
+    const float full = fit();
     const auto place = [&](float t) {
         engine::GameObject* go = uiElement.Get();
         engine::RectTransform* rect = go ? engine::RectTransform::Of(go) : nullptr;
         if (!rect) return false;
-        rect->SetLocalScale(t);
+        rect->SetLocalScale(t * full);
         rect->SetPosition(glm::mix(buildingPoint(), centre, t));
         return true;
     };

@@ -12,6 +12,8 @@
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "energy/ElectricCentral.h"
+#include "platform/Input.h"
+#include "platform/ui/RectTransform.h"
 #include "support/Scenario.h"
 
 namespace {
@@ -184,6 +186,31 @@ TEST_F(BuildingPanelTest, TheConnectionTabsListLinksAndCutThemByRow) {
     Run("seconds 1.1");
     s = State();
     EXPECT_EQ(s["connectionMode"], json({{"building", 2}, {"side", "input"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// In a portrait or small window the grown panel still lies wholly on the screen.
+TEST_F(BuildingPanelTest, ThePanelFitsTheScreenAtEveryWindowShape) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Transformator_Small 250 230");  // 2
+    for (const glm::ivec2 size : {glm::ivec2(1920, 1080), glm::ivec2(720, 1280), glm::ivec2(800, 600)}) {
+        SCOPED_TRACE(size.x);
+        engine::Screen::SetSize(size.x, size.y);
+        Run("frames 2");
+        Open(2);
+        const engine::GameObject* panel = engine::FindGameObject("BuildingPanel/Panel");
+        ASSERT_NE(panel, nullptr);
+        const engine::Rect r = engine::RectTransform::Of(panel)->GetWorldRect();
+        EXPECT_GE(r.x, 0.0f);
+        EXPECT_GE(r.y, 0.0f);
+        EXPECT_LE(r.x + r.width, static_cast<float>(size.x) + 0.5f);
+        EXPECT_LE(r.y + r.height, static_cast<float>(size.y) + 0.5f);
+        Run("key escape");
+        Run("seconds 0.6");
+    }
 }
 
 }  // namespace
