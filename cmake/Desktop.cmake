@@ -9,6 +9,10 @@ endif()
 add_executable(voltisle_frame_budget ${CMAKE_SOURCE_DIR}/tests/desktop/FrameBudget.cpp)
 target_link_libraries(voltisle_frame_budget PRIVATE voltisle_desktop PkgConfig::STB)
 
+# The weather's timed run (not a test): the game's frame dry and in a storm at full strength.
+add_executable(voltisle_weather_frames ${CMAKE_SOURCE_DIR}/bench/desktop/WeatherFrames.cpp)
+target_link_libraries(voltisle_weather_frames PRIVATE ${VOLTISLE_LINK_ALL} "$<LINK_LIBRARY:WHOLE_ARCHIVE,voltisle_desktop>")
+
 if(VOLTISLE_TESTS)
   find_package(GTest CONFIG REQUIRED)
   file(GLOB _voltisle_desktop_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/desktop/*Test.cpp)

@@ -15,8 +15,6 @@
 //            information tab's rows as drawn)
 //   "connectionMode": null, or {"building": 3, "side": "input" | "output"}
 //   per building:
-//     "screen": [x, y]   the screen point (pixels, bottom-left origin) of the middle of the building's
-//                        collider, where a tap opens it; null when it is behind the camera
 //     "signs": ["Overload"]  the signs shown over it, with "signScreen": [x, y] and "signScale"
 //     "portIcons": {"input": {"shown": true, "screen": [x, y]} | null, "output": ...}: the connection-mode
 //                        port icons as drawn (shown only while connection mode is on)
@@ -110,14 +108,6 @@ nlohmann::json ConnectionState() {
             {"side", tap->IsInputConnection ? "input" : "output"}};
 }
 
-nlohmann::json ScreenPoint(glm::vec3 world) {
-    const engine::Camera* camera = engine::Camera::main();
-    if (!camera) return nullptr;
-    const glm::vec3 p = camera->WorldToScreenPoint(world);
-    if (p.z <= 0.0f) return nullptr;
-    return {p.x, p.y};
-}
-
 // Where an interface element is drawn: its pivot on the screen, while it is shown.
 nlohmann::json Drawn(const engine::GameObject* go) {
     if (!go || !go->activeInHierarchy()) return nullptr;
@@ -128,12 +118,6 @@ nlohmann::json Drawn(const engine::GameObject* go) {
 }
 
 void WriteBuilding(const PObject_Base& building, nlohmann::json& out) {
-    // The middle of the building's colliders: a tap there reaches the building, not its base.
-    engine::Bounds bounds;
-    for (const engine::Collider* c : building.gameObject()->GetComponents<engine::Collider>())
-        if (c->enabled()) bounds.Encapsulate(c->bounds());
-    out["screen"] = building.childState ? ScreenPoint(bounds.empty ? building.transform().position() : bounds.center())
-                                        : nlohmann::json();
     const auto* node = dynamic_cast<const GenericEnergyTechnology*>(&building);
     if (!node) return;
     nlohmann::json signs = nlohmann::json::array();

@@ -338,6 +338,13 @@ struct RenderSettings {
     static inline glm::vec3 skyBottomColor{0.60f, 0.72f, 0.82f};
     // The light that lights the sky and casts the main shadow; null: the brightest directional light.
     static inline Ref<Light> sun;
+    // Night: the ambient colour that remains as ambientIntensity goes down from 1 to 0 (the renderer
+    // lights with ambientLight × intensity + nightAmbient × (1 − intensity)), and how much the star
+    // field shows in the sky (0 none … 1 full).
+    static inline glm::vec3 nightAmbient{0.0f};
+    static inline float starVisibility = 0.0f;
+    // Haze over the whole sky (morning fog): 0 none … 1 the sky is the fog colour.
+    static inline float skyHaze = 0.0f;
 
     static void ResetToDefaults();
     // The fog factor (1 = no fog) at a distance from the camera, as the renderer applies it.

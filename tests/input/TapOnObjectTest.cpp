@@ -15,6 +15,7 @@
 #include "platform/Render.h"
 #include "platform/Physics.h"
 #include "support/Scenario.h"
+#include "ui/WindowManager.h"
 
 namespace {
 
@@ -105,15 +106,26 @@ TEST_F(TapTest, TheBuildingUnderTheMouseIsLitWhileItCanBeTapped) {
     EXPECT_EQ(glow(), unlit);
 }
 
-TEST_F(TapTest, ABlockerOverABuildingOrAnOpenMenuWindowStopsTaps) {
+TEST_F(TapTest, ABlockerOverABuildingOrAMenuWindowStopsTaps) {
     SetUpIsland();
-    // A menu window open (the building list): taps on buildings do nothing.
-    Run("press MenuFrame/SafeArea/LeftMenu/Mask/BuildButton");
-    Run("seconds 1.2");
+    // A menu window tracked as open (one that does not cover the building, and held open: a press on the
+    // world would close it first): taps on buildings do nothing; the build and connection windows let them
+    // through.
+    auto* manager = engine::FindObjectOfType<WindowManager>();
+    ASSERT_NE(manager, nullptr);
+    manager->BlockSwitch = true;
+    for (const int window : {0, 5, 7}) {
+        manager->currentOpenWindow = window;
+        TapBuilding(2);
+        EXPECT_TRUE(State()["panel"].is_null()) << window;
+    }
+    manager->currentOpenWindow = WindowManager::ConnectionWindowIndex;
     TapBuilding(2);
-    EXPECT_TRUE(State()["panel"].is_null());
-    Run("press WindowManager/BuildMenuWindow/Panel/Header/Close");
-    Run("seconds 1.2");
+    EXPECT_EQ(State()["panel"]["building"], 2);
+    manager->currentOpenWindow = -1;
+    manager->BlockSwitch = false;
+    Run("key escape");
+    Run("seconds 0.6");
 
     // Blockers: a BlockArea box high over the transformer, and an unbought plot (a "Terrenos" child tagged
     // like a building) on the line of sight between the camera and it. Neither lets the tap open it.

@@ -184,12 +184,19 @@ struct LightPick {
     float score;
 };
 
+// The scene's ambient light; as its intensity goes down from 1 to 0 the night ambient takes its place.
+glm::vec3 AmbientLight() {
+    const float level = std::max(RenderSettings::ambientIntensity, 0.0f);
+    return ToLinear(RenderSettings::ambientLight) * level +
+           ToLinear(RenderSettings::nightAmbient) * (1.0f - std::min(level, 1.0f));
+}
+
 // What the passes of one frame share: the camera, the lights, the shadow box, the ambient light and fog.
 struct Frame {
     Frame(const RenderView& v, int w, int h, double t, GLuint target)
         : view(v), width(w), height(h), time(t), targetFbo(target), viewProj(v.projection * v.view),
           frustum(FrustumOf(viewProj)),
-          ambient(ToLinear(RenderSettings::ambientLight) * std::max(RenderSettings::ambientIntensity, 0.0f)),
+          ambient(AmbientLight()),
           fogColor(ToLinear(RenderSettings::fogColor)),
           fogParams(RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance),
           horizon(ToLinear(RenderSettings::skyHorizonColor)),
@@ -1068,6 +1075,8 @@ void SceneRenderer::Impl::SkyPass(const Frame& f) {
     glUniform3fv(sky.Loc("uSunDir"), 1, glm::value_ptr(f.sunDir));
     glUniform3fv(sky.Loc("uSunColor"), 1, glm::value_ptr(f.sunColor));
     glUniform1f(sky.Loc("uSkyFog"), RenderSettings::fog ? 1.0f - RenderSettings::FogFactor(f.view.farClip * 0.6f) : 0.0f);
+    glUniform1f(sky.Loc("uSkyHaze"), std::clamp(RenderSettings::skyHaze, 0.0f, 1.0f));
+    glUniform1f(sky.Loc("uStars"), std::clamp(RenderSettings::starVisibility, 0.0f, 1.0f));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++RenderStats::drawCalls;

@@ -197,15 +197,33 @@ uniform vec3 uBottom;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uSkyFog;  // how much fog covers the horizon (0 none)
+uniform float uSkyHaze; // how much fog covers the whole sky (0 none)
+uniform float uStars;   // star field visibility (0 none)
+float starHash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 45.164))) * 43758.5453); }
+// Fixed stars: one in a few hundred cells of a grid around the viewer holds a star at a jittered spot.
+vec3 starField(vec3 dir) {
+  vec3 q = dir * 260.0;
+  vec3 cell = floor(q);
+  float h = starHash(cell);
+  if (h < 0.975) return vec3(0.0);
+  vec3 at = cell + 0.5 + (vec3(starHash(cell + 1.7), starHash(cell + 3.1), starHash(cell + 5.3)) - 0.5) * 0.5;
+  float d = length(q - at);
+  float b = (h - 0.975) / 0.025;
+  float glow = smoothstep(0.55, 0.0, d) * (0.35 + 0.65 * b * b);
+  vec3 tint = mix(vec3(0.75, 0.85, 1.0), vec3(1.0, 0.92, 0.80), starHash(cell + 7.7));
+  return tint * glow * 1.6;
+}
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
   float y = dir.y;
   vec3 c = y > 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uBottom, pow(-y, 0.4));
+  if (uStars > 0.0 && y > 0.0) c += starField(dir) * uStars * smoothstep(0.02, 0.25, y);
   float s = max(dot(dir, uSunDir), 0.0);
   c += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 12.0) * 0.12);
   c = mix(c, uFogColor, uSkyFog * (1.0 - smoothstep(0.0, 0.45, y)));
+  c = mix(c, uFogColor, uSkyHaze * 0.85);
   oColor = vec4(toDisplay(c), 1.0);
 }
 )";
