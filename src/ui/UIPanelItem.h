@@ -3,7 +3,8 @@
 // outline icon, icon, name and description, the tabs that apply to the kind of building (TopWindowMenu),
 // the home tab's buttons and actions (UIHomeWindow), the information tab and the connection tabs.
 //
-// Home actions: Move (the build window's placement, when it is available), Repair (5 health for 5 % of
+// Home actions: Move (the build window's placement on a copy; confirmed, the copy takes the building's
+// state, place and links), Repair (5 health for 5 % of
 // the price, or the automatic-repair switch once researched), Destroy (no refund), Sell electricity (the
 // central's waiting energy); Travel, Wind speed and Add water wheel are shown for their buildings and do
 // nothing harmful until the heliport, the wind and the dam give them their work.
@@ -64,6 +65,9 @@ public:
 
     // The home actions.
     void MoveAction();
+    // The confirmed move: the copy takes the old building's stored state, place in the building list and
+    // links (laid again from the new place), and the old building goes.
+    static void MoveBuilding(PObject_Base* old, PObject_Base* moved);
     void RepairAction();
     void DestroyAction();
     void SellAction();

@@ -214,3 +214,59 @@ TEST_F(BuildingPanelTest, ThePanelFitsTheScreenAtEveryWindowShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// Move: the build window's placement on a copy; confirmed at a free spot, the building keeps its state and
+// its links (laid again with new cables); cancelled, nothing changes.
+TEST_F(BuildingPanelTest, MoveKeepsTheStateAndTheLinksAndCancelChangesNothing) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Transformator_Small 250 230");  // 2
+    Run("spawn Solar_Small 262 236");          // 3
+    Run("link 3 2");
+    Run("link 2 0");
+    Ticks(2);
+    const json before = Building(2);
+
+    // Cancel: the copy goes, the building stays as it was.
+    Open(2);
+    EXPECT_EQ(State()["panel"]["disabled"], json::array());
+    Run(std::string("press ") + kHome + "MoveButton");
+    Run("seconds 1.2");
+    EXPECT_EQ(State()["window"], 3);
+    Run("press WindowManager/BuildWindow/Panel/Cancel_");
+    Run("seconds 1.2");
+    json s = State();
+    EXPECT_EQ(s["window"], -1);
+    ASSERT_EQ(s["buildings"].size(), 4u);
+    EXPECT_EQ(s["buildings"][2]["position"], before["position"]);
+    EXPECT_EQ(s["buildings"][2]["inputs"], json({3, nullptr}));
+
+    // Confirm at a free spot: same index, new place, links and wear kept, one cable per link.
+    Open(2);
+    Run(std::string("press ") + kHome + "MoveButton");
+    Run("seconds 1.2");
+    const json at = Building(2)["screen"];
+    Run(fmt::format("drag {:.0f} {:.0f} {:.0f} {:.0f} 0.5", at[0].get<double>(), at[1].get<double>(),
+                    at[0].get<double>() - 280, at[1].get<double>() - 350));
+    Run("seconds 0.3");
+    Run("press WindowManager/BuildWindow/Panel/Ok_");
+    Run("seconds 1.2");
+    s = State();
+    EXPECT_EQ(s["window"], -1);
+    ASSERT_EQ(s["buildings"].size(), 4u);
+    const json& moved = s["buildings"][2];
+    EXPECT_EQ(moved["record"], "Transformator_Small");
+    EXPECT_NE(moved["position"], before["position"]);
+    EXPECT_EQ(moved["inputs"], json({3, nullptr}));
+    EXPECT_EQ(moved["outputs"], json({0, nullptr}));
+    EXPECT_EQ(s["buildings"][3]["outputs"], json({2}));
+    EXPECT_LE(moved["health"].get<double>(), before["health"].get<double>());
+    EXPECT_GE(moved["totalEnergyReceived"].get<double>(), before["totalEnergyReceived"].get<double>());
+    Run("frames 2");
+    EXPECT_EQ(engine::FindGameObjectsWithTag("ElectricCable").size(), 2u);
+    Ticks(1);
+    EXPECT_GT(State()["buildings"][2]["totalEnergySent"].get<double>(), before["totalEnergySent"].get<double>());
+}
+
+}  // namespace
