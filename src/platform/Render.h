@@ -221,6 +221,9 @@ public:
 
 enum class ShadowCasting { Off = 0, On = 1 };
 
+// What a renderer draws, for the renderer's per-pass timings (the drawing itself is the same).
+enum class RenderGroup : uint8_t { Objects, Terrain, Scenery };
+
 class MeshRenderer : public Component {
     VI_COMPONENT(MeshRenderer)
 public:
@@ -228,6 +231,7 @@ public:
     std::vector<std::shared_ptr<Material>> materials;
     bool castShadows = true;
     bool receiveShadows = true;
+    RenderGroup group = RenderGroup::Objects;
 
     // The renderer's own copy of its first material: the first call copies the shared one (or makes a
     // white one), so editing it changes only this renderer.

@@ -170,6 +170,7 @@ struct App::Impl {
     int captureW = 0, captureH = 0;
     double fpsSmoothed = 0.0;
     double lastDraw = 0.0;
+    GLuint interfaceQuery = 0;  // timed runs: the interface's GPU time
     int swapInterval = -1;
     bool logSinkSet = false;
 };
@@ -296,6 +297,8 @@ void App::Shutdown() {
         I.blit.Release();
         if (I.blitVao) glDeleteVertexArrays(1, &I.blitVao);
         I.blitVao = 0;
+        if (I.interfaceQuery) glDeleteQueries(1, &I.interfaceQuery);
+        I.interfaceQuery = 0;
         SDL_GL_DeleteContext(I.context);
         I.context = nullptr;
     }
@@ -553,8 +556,18 @@ void App::Draw() {
     I.console.Draw();
     const double u2 = NowMs();
     ImGui::Render();
+    if (measure_) {
+        if (!I.interfaceQuery) glGenQueries(1, &I.interfaceQuery);
+        glBeginQuery(GL_TIME_ELAPSED, I.interfaceQuery);
+    }
     I.imguiRenderer.Render(ImGui::GetDrawData(), width_, height_, ImGui::GetBackgroundDrawList(), &uiFrame);
-    if (measure_) glFinish();
+    if (measure_) {
+        glEndQuery(GL_TIME_ELAPSED);
+        GLuint64 ns = 0;
+        glGetQueryObjectui64v(I.interfaceQuery, GL_QUERY_RESULT, &ns);
+        timings_.interfaceGpu = static_cast<double>(ns) / 1e6;
+        glFinish();
+    }
     const double t2 = NowMs();
 
     if (captureWanted_) {

@@ -51,9 +51,19 @@ struct BillboardBatch {
     std::vector<Billboard> items;
 };
 
-// Milliseconds of the passes of the last Render (only when profiling: each pass ends with glFinish).
+// What the GPU timings of a frame are split into. The shadow group's query stays open until the first
+// lit draw, so it holds the clear of the frame's target as well.
+enum class PassGroup : uint8_t { Shadow, Terrain, Buildings, Scenery, Water, Cables, Particles, Sky, Count };
+constexpr int kPassGroups = static_cast<int>(PassGroup::Count);
+const char* PassGroupName(PassGroup g);
+
+// The last Render, only when profiling. The CPU laps are milliseconds of wall time, each pass ending
+// with glFinish (on a software renderer they include the vertex work done when drawing is issued);
+// the GPU figures are GL timer queries around each group's drawing, and the triangles those draws sent.
 struct PassTimings {
     double gather = 0, shadow = 0, opaque = 0, sky = 0, lines = 0, transparent = 0, particles = 0;
+    double gpu[kPassGroups] = {};
+    int64_t triangles[kPassGroups] = {};
 };
 
 class SceneRenderer {

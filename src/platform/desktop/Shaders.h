@@ -18,7 +18,9 @@ namespace engine::desktop::shaders {
     "  return 1.0;\n"                                                                                    \
     "}\n"
 
-inline const char* kLitVertex = R"(#version 330 core
+// The colour to linear light and the fog are worked out per vertex (far fewer vertices than pixels):
+// the colours of a triangle's corners are mostly the same, and the fog changes slowly with distance.
+inline const char* kLitVertex = "#version 330 core\n" VI_GLSL_COMMON R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -32,10 +34,12 @@ uniform int uWater;
 uniform float uTime;
 uniform float uWaveHeight;
 uniform vec4 uTexST;
+uniform vec4 uColor;  // display colour
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
+out vec4 vColor;  // linear, times the material's colour
 out vec2 vUv;
+out float vFog;
 float waves(vec2 p, float t) {
   float h = sin(dot(p, vec2(0.110, 0.060)) + t * 1.10) * 0.50;
   h += sin(dot(p, vec2(-0.070, 0.130)) + t * 0.85) * 0.35;
@@ -47,8 +51,9 @@ void main() {
   if (uWater != 0) w.y += waves(w.xz, uTime) * uWaveHeight;
   vWorld = w.xyz;
   vNormal = mat3(iN0, iN1, iN2) * aNormal;
-  vColor = aColor;
+  vColor = vec4(toLinear(aColor.rgb) * toLinear(uColor.rgb), aColor.a * uColor.a);
   vUv = aUv * uTexST.xy + uTexST.zw;
+  vFog = fogFactor(length(w.xyz - uCamPos));
   gl_Position = uViewProj * w;
 }
 )";
@@ -58,9 +63,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
+in float vFog;
 out vec4 oColor;
-uniform vec4 uColor;       // display colour
-uniform vec3 uEmission;    // display colour
+uniform vec3 uEmission;    // linear
 uniform sampler2D uTex;
 uniform int uHasTex;
 uniform int uUnlit;
@@ -105,13 +110,16 @@ float shadowAt(vec3 world, vec3 n, float ndl) {
 }
 
 void main() {
-  vec4 base = uColor * vColor;
-  if (uHasTex != 0) base *= texture(uTex, vUv);
-  vec3 albedo = toLinear(base.rgb);
+  vec4 base = vColor;
+  if (uHasTex != 0) {
+    vec4 t = texture(uTex, vUv);
+    base *= vec4(toLinear(t.rgb), t.a);
+  }
+  vec3 albedo = base.rgb;
   float alpha = base.a;
   vec3 color;
   if (uUnlit != 0) {
-    color = albedo + toLinear(uEmission);
+    color = albedo + uEmission;
     oColor = vec4(toDisplay(color), alpha);
     return;
   }
@@ -160,9 +168,8 @@ void main() {
     color = mix(color, uHorizon * (0.6 + 0.4 * max(uSunDir.y, 0.0)), fresnel * 0.6) + uSunColor * glint;
     alpha = mix(alpha, 1.0, fresnel);
   }
-  color += toLinear(uEmission);
-  float f = fogFactor(length(vWorld - uCamPos));
-  color = mix(uFogColor, color, f);
+  color += uEmission;
+  color = mix(uFogColor, color, vFog);
   oColor = vec4(toDisplay(color), alpha);
 }
 )";
