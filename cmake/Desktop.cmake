@@ -13,6 +13,11 @@ target_link_libraries(voltisle_frame_budget PRIVATE voltisle_desktop PkgConfig::
 add_executable(voltisle_weather_frames ${CMAKE_SOURCE_DIR}/bench/desktop/WeatherFrames.cpp)
 target_link_libraries(voltisle_weather_frames PRIVATE ${VOLTISLE_LINK_ALL} "$<LINK_LIBRARY:WHOLE_ARCHIVE,voltisle_desktop>")
 
+# The options' timed run (not a test): the game's frame at the lowest and highest graphics settings and at
+# render scale 50 %, on the island with 200 buildings.
+add_executable(voltisle_graphics_frames ${CMAKE_SOURCE_DIR}/bench/desktop/GraphicsFrames.cpp)
+target_link_libraries(voltisle_graphics_frames PRIVATE ${VOLTISLE_LINK_ALL} "$<LINK_LIBRARY:WHOLE_ARCHIVE,voltisle_desktop>")
+
 # The island's frames pass by pass (not a test): 200 buildings and their cables, ./build.sh bench runs it.
 add_executable(voltisle_island_bench ${CMAKE_SOURCE_DIR}/bench/desktop/IslandFrames.cpp)
 target_link_libraries(voltisle_island_bench PRIVATE ${VOLTISLE_LINK_ALL} "$<LINK_LIBRARY:WHOLE_ARCHIVE,voltisle_desktop>"

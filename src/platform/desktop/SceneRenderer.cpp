@@ -480,6 +480,7 @@ RenderView MakePerspectiveView(const glm::mat4& cameraToWorld, float fovY, float
 }
 
 struct SceneRenderer::Impl {
+    GLuint reflection[4] = {0, 0, 0, 0};  // the probe's side views (+Z, +X, −Z, −X); 0: no probe
     gl::Program lit, shadow, sky, basic;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -493,6 +494,7 @@ struct SceneRenderer::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;  // by sprite id
     std::unordered_map<uint64_t, std::unique_ptr<gl::RenderTarget>> targets;
+    std::unordered_map<uint64_t, uint64_t> targetUsed;  // frame each target was last asked for
 
     std::vector<DrawItem> opaque, transparent, casters;
     // Renderers that may cast a shadow this frame, until the shadow box is known.
@@ -590,6 +592,7 @@ void SceneRenderer::Shutdown() {
         if (t.id) glDeleteTextures(1, &t.id);
     I.textures.clear();
     I.targets.clear();
+    I.targetUsed.clear();
     if (I.shadowFbo) glDeleteFramebuffers(1, &I.shadowFbo);
     if (I.shadowTex) glDeleteTextures(1, &I.shadowTex);
     if (I.whiteTex) glDeleteTextures(1, &I.whiteTex);
@@ -795,7 +798,7 @@ GLuint SceneRenderer::Texture(const std::string& path) {
     return sprite ? Texture(*sprite) : 0;
 }
 
-GLuint SceneRenderer::Texture(const Sprite& sprite) {
+GLuint SceneRenderer::Texture(const Sprite& sprite, bool limited) {
     Impl& I = *impl_;
     if (sprite.width <= 0 || sprite.height <= 0 ||
         sprite.pixels.size() < static_cast<size_t>(sprite.width) * sprite.height * 4)
@@ -821,8 +824,9 @@ GLuint SceneRenderer::Texture(const Sprite& sprite) {
         ++textureGeneration_;
         t.limit = -1;
     }
-    if (t.limit != QualitySettings::masterTextureLimit) {
-        t.limit = QualitySettings::masterTextureLimit;
+    const int limit = limited ? QualitySettings::masterTextureLimit : 0;
+    if (t.limit != limit) {
+        t.limit = limit;
         glBindTexture(GL_TEXTURE_2D, t.id);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::max(0, t.limit));
     }
@@ -830,8 +834,13 @@ GLuint SceneRenderer::Texture(const Sprite& sprite) {
     return t.id;
 }
 
+void SceneRenderer::SetWaterReflection(const GLuint (*views)[4]) {
+    for (int i = 0; i < 4; ++i) impl_->reflection[i] = views ? (*views)[i] : 0;
+}
+
 gl::RenderTarget& SceneRenderer::TargetFor(const RenderTexture& rt) {
     auto& slot = impl_->targets[rt.id()];
+    impl_->targetUsed[rt.id()] = impl_->frame;
     if (!slot) slot = std::make_unique<gl::RenderTarget>();
     slot->Ensure(rt.width(), rt.height(), rt.antiAliasing());
     return *slot;
@@ -845,6 +854,15 @@ void SceneRenderer::CollectGarbage() {
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
             it = I.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Render textures replaced by new ones (a change of render scale) free their targets.
+    for (auto it = I.targets.begin(); it != I.targets.end();) {
+        if (I.frame - I.targetUsed[it->first] > 120) {
+            I.targetUsed.erase(it->first);
+            it = I.targets.erase(it);
         } else {
             ++it;
         }
@@ -911,7 +929,7 @@ void SceneRenderer::Impl::PickLights(Frame& f) {
 void SceneRenderer::Impl::PlanShadows(Frame& f) {
     const RenderView& view = f.view;
     f.shadows = f.sun && f.sun->shadows != LightShadows::None && QualitySettings::shadowDistance > 0.0f &&
-                f.sunColor != glm::vec3(0.0f);
+                QualitySettings::shadowResolution > 0 && f.sunColor != glm::vec3(0.0f);
     f.shadowFar = std::min(QualitySettings::shadowDistance, view.farClip);
     // The side edges of the view, for fitting the shadow box to what is seen.
     const glm::mat4 inv = glm::inverse(f.viewProj);
@@ -1246,6 +1264,14 @@ void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
     glUniform1i(lit.Loc("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowTex : 0);
+    // The water's reflection probe: four side views around it (units 2 … 5).
+    glUniform1i(lit.Loc("uReflect"), reflection[0] ? 1 : 0);
+    static const char* const kReflNames[4] = {"uRefl0", "uRefl1", "uRefl2", "uRefl3"};
+    for (int i = 0; i < 4; ++i) {
+        glUniform1i(lit.Loc(kReflNames[i]), 2 + i);
+        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, reflection[i]);
+    }
     glActiveTexture(GL_TEXTURE0);
     boundMaterial = nullptr;
 }

@@ -89,11 +89,18 @@ public:
     GLuint Texture(const std::string& path);
     // The GL texture of a sprite: uploaded once per sprite id, again when its version moves on. Rows are
     // stored bottom row first, so v = 0 is the bottom of the picture.
-    GLuint Texture(const Sprite& sprite);
+    GLuint Texture(const Sprite& sprite) { return Texture(sprite, true); }
+    // limited: the texture quality limit (QualitySettings::masterTextureLimit) applies; the interface's
+    // pictures are drawn at full resolution whatever the limit.
+    GLuint Texture(const Sprite& sprite, bool limited);
     // Moves on whenever a texture's pixels are uploaded (cached pictures that use textures compare it).
     uint64_t textureGeneration() const { return textureGeneration_; }
     // Forgets meshes and textures nobody uses any more.
     void CollectGarbage();
+
+    // The reflection probe's four side views for the water (looking +Z, +X, −Z, −X from the probe, 90°
+    // each), or none (null): the water then reflects the sky's horizon colour.
+    void SetWaterReflection(const GLuint (*views)[4]);
 
     // Renders and resolves into an off-screen target for a RenderTexture.
     gl::RenderTarget& TargetFor(const RenderTexture& rt);

@@ -77,6 +77,8 @@ uniform vec3 uSunColor;    // linear, times intensity
 uniform vec3 uSkyAmbient;  // linear
 uniform vec3 uGroundAmbient;
 uniform vec3 uHorizon;     // linear sky horizon, for water reflections
+uniform int uReflect;      // the reflection probe's side views are bound
+uniform sampler2D uRefl0, uRefl1, uRefl2, uRefl3;  // looking +Z, +X, -Z, -X (90 degrees each)
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
@@ -165,7 +167,25 @@ void main() {
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
     vec3 h = normalize(uSunDir + v);
     float glint = pow(max(dot(n, h), 0.0), 90.0) * 2.5 * shadow;
-    color = mix(color, uHorizon * (0.6 + 0.4 * max(uSunDir.y, 0.0)), fresnel * 0.6) + uSunColor * glint;
+    vec3 sky = uHorizon * (0.6 + 0.4 * max(uSunDir.y, 0.0));
+    if (uReflect != 0) {
+      // The probe's picture in the reflected direction (steep directions take the top of the views).
+      vec3 r = reflect(-v, n);
+      r.y = max(r.y, 0.0);
+      vec2 uv;
+      vec3 seen;
+      if (abs(r.z) >= abs(r.x)) {
+        float f = abs(r.z);
+        uv = vec2(0.5 + 0.5 * (r.z > 0.0 ? r.x : -r.x) / f, min(0.5 + 0.5 * r.y / f, 0.995));
+        seen = r.z > 0.0 ? texture(uRefl0, uv).rgb : texture(uRefl2, uv).rgb;
+      } else {
+        float f = abs(r.x);
+        uv = vec2(0.5 + 0.5 * (r.x > 0.0 ? -r.z : r.z) / f, min(0.5 + 0.5 * r.y / f, 0.995));
+        seen = r.x > 0.0 ? texture(uRefl1, uv).rgb : texture(uRefl3, uv).rgb;
+      }
+      sky = toLinear(seen);
+    }
+    color = mix(color, sky, fresnel * 0.6 + (uReflect != 0 ? 0.12 : 0.0)) + uSunColor * glint;
     alpha = mix(alpha, 1.0, fresnel);
   }
   color += uEmission;
