@@ -356,6 +356,28 @@ struct AudioSystemAccess {
         return p;
     }
 
+    // The clip or a one-shot plays (or is paused): there is a voice to hand over.
+    static bool Sounding(const AudioSource& s) { return (s.playing_ && s.clipAsset_) || !s.oneShots_.empty(); }
+
+    // Whether the player can be heard at all: not muted, a live listener at some volume, and for a fully
+    // 3D sound with linear roll-off, the listener inside its maximum distance. (Any other sound is
+    // audible at every distance.) The same cases give EffectiveGain 0.
+    static bool Audible(const AudioSource& s, const AudioListenerState& listener) {
+        if (s.mute || !listener.present || !(listener.volume > 0.0f) || !(s.volume > 0.0f)) return false;
+        if (s.spatialBlend < 1.0f || s.rolloffMode != AudioRolloffMode::Linear) return true;
+        const glm::vec3 d = s.transform().position() - listener.position;
+        const float near = std::max(0.0f, s.minDistance);
+        const float reach = std::max(s.maxDistance, near);
+        const float d2 = glm::dot(d, d);
+        return d2 < reach * reach || d2 <= near * near;
+    }
+
+    // An unheard player's movement is measured again from the frame it is heard (no jump in Doppler).
+    static void Forget(AudioSource& s) {
+        s.hasLastPosition_ = false;
+        s.velocity_ = glm::vec3(0.0f);
+    }
+
     // Advances one player by dt of game time. Clips started in this frame start counting next frame.
     static void Advance(AudioSource& s, float dt, uint64_t frame) {
         float rate = std::max(0.0f, s.pitch);
@@ -453,8 +475,15 @@ public:
         for (auto& r : sources_) {
             AudioSource* s = r.Get();
             if (!s) continue;
-            glm::vec3 p = AudioSystemAccess::Track(*s, dt);
             AudioSystemAccess::Advance(*s, dt, frame);
+            if (!AudioSystemAccess::Sounding(*s)) continue;
+            // A player nobody can hear hands no voice over (its time still runs, so it comes back in
+            // step): far hums cost a distance test, not a voice.
+            if (!AudioSystemAccess::Audible(*s, listener_)) {
+                AudioSystemAccess::Forget(*s);
+                continue;
+            }
+            glm::vec3 p = AudioSystemAccess::Track(*s, dt);
             AudioSystemAccess::Collect(*s, p, voices_);
         }
 

@@ -426,4 +426,65 @@ TEST_F(AudioTest, BackendSeesVoicesStartUpdateAndStop) {
     Audio::SetBackend(nullptr);  // before the recorder goes
 }
 
+// A player nobody can hear hands the backend no voice, but its time runs on, so it is heard in step
+// once it can be.
+TEST_F(AudioTest, InaudiblePlayersHandOverNoVoiceAndComeBackInStep) {
+    struct Recorder final : AudioBackend {
+        std::vector<AudioVoice> started;
+        void VoiceStarted(const AudioVoice& v) override { started.push_back(v); }
+    } rec;
+    Audio::SetBackend(&rec);
+    Clip("Test/Hum", 10.0f);
+    AudioListener* listener = Listener();
+    struct Case {
+        const char* what;
+        glm::vec3 at;
+        bool mute;
+        float listenerVolume;
+        AudioRolloffMode mode;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"inside the maximum distance", {0, 0, 49}, false, 1.0f, AudioRolloffMode::Linear, true},
+        {"beyond the maximum distance", {0, 0, 51}, false, 1.0f, AudioRolloffMode::Linear, false},
+        {"muted", {0, 0, 5}, true, 1.0f, AudioRolloffMode::Linear, false},
+        {"listener at volume 0", {0, 0, 5}, false, 0.0f, AudioRolloffMode::Linear, false},
+        {"logarithmic: heard at any distance", {0, 0, 400}, false, 1.0f, AudioRolloffMode::Logarithmic, true},
+    };
+    for (const Case& c : cases) {
+        AudioListener::volume = c.listenerVolume;
+        AudioSource* s = Source("Test/Hum", c.at);
+        s->loop = true;
+        s->spatialBlend = 1.0f;
+        s->rolloffMode = c.mode;
+        s->maxDistance = 50.0f;
+        s->mute = c.mute;
+        s->Play();
+        Step(30);
+        EXPECT_EQ(Audio::Voices().size(), c.heard ? 1u : 0u) << c.what;
+        EXPECT_NEAR(s->time(), 30.0f / 60.0f, 1e-4) << c.what << ": the time runs all the same";
+        if (!c.heard) {  // made audible: a voice starts where the clip has got to, at rest
+            s->mute = false;
+            AudioListener::volume = 1.0f;
+            s->transform().SetPosition(glm::vec3(0, 0, 10));
+            rec.started.clear();
+            Step();
+            ASSERT_EQ(rec.started.size(), 1u) << c.what;
+            EXPECT_NEAR(rec.started[0].time, 31.0f / 60.0f, 1e-4) << c.what;
+            EXPECT_EQ(rec.started[0].velocity, glm::vec3(0.0f)) << c.what;
+        }
+        Destroy(s->gameObject());
+        Step();
+    }
+    // Without a listener nothing is heard.
+    Destroy(listener->gameObject());
+    AudioSource* s = Source("Test/Hum");
+    s->loop = true;
+    s->Play();
+    Step(2);
+    EXPECT_TRUE(Audio::Voices().empty());
+    EXPECT_TRUE(s->isPlaying());
+    Audio::SetBackend(nullptr);
+}
+
 }  // namespace
