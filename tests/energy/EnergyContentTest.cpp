@@ -16,6 +16,7 @@
 #include "energy/SolarTechnology.h"
 #include "platform/Camera.h"
 #include "platform/Content.h"
+#include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "platform/Resources.h"
 #include "support/ConsoleCapture.h"
@@ -41,7 +42,10 @@ TEST(EnergyTemplates, EachTemplateIsABuildingOfItsRecordWithPortsColliderAndRedA
         {"Eolic_Small", "EolicTechnology", 0, 1},                 {"Eolic_Medium", "EolicTechnology", 0, 2},
         {"Eolic_Big", "EolicTechnology", 0, 3},                   {"ResearchCenter_Small", "GenericResearch", 0, 0},
         {"ResearchCenter_Medium", "GenericResearch", 0, 0},       {"ResearchCenter_Big", "GenericResearch", 0, 0},
-        {"ElectricCentral", "ElectricCentral", 6, 0},
+        {"ElectricCentral", "ElectricCentral", 6, 0},             {"WaterWheel_Small", "WaterWheelTechnology", 0, 1},
+        {"Barragem", "BarragemTechnology", 0, 2},                 {"Steam_Medium", "FurnaceTechnology", 0, 2},
+        {"Steam_Big", "FurnaceTechnology", 0, 3},                 {"Nuclear_Big", "NuclearTechnology", 0, 4},
+        {"Heliporto", "Heliporto", 0, 0},
     };
     for (const TemplateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,8 +71,22 @@ TEST(EnergyTemplates, EachTemplateIsABuildingOfItsRecordWithPortsColliderAndRedA
             for (const auto* connectors : {&node->InputCableConnector, &node->OutputCableConnector})
                 for (const auto& connector : *connectors) {
                     ASSERT_TRUE(connector);
-                    EXPECT_EQ(connector->parentObject(), model) << "a direct child: hidden with the building";
+                    // Below a direct child: hidden with the building (the water wheel's is on its bank box).
+                    const engine::GameObject* holder = connector->parentObject();
+                    if (holder != model) holder = holder->parentObject();
+                    EXPECT_EQ(holder, model) << connector->name();
                 }
+            // Every energy building hums while it works and explodes with fire, smoke and debris: the
+            // first particle system among its children, under an empty of its own, not playing yet.
+            EXPECT_EQ(node->buildingAudioClip, "SFX/Loop/electric_hum");
+            const engine::ParticleSystem* fire = nullptr;
+            for (int i = 0; i < model->childObjectCount() && !fire; ++i)
+                fire = model->childObject(i)->GetComponentInChildren<engine::ParticleSystem>(true);
+            ASSERT_NE(fire, nullptr);
+            EXPECT_EQ(fire->gameObject()->name(), "Explosion");
+            EXPECT_NE(fire->transform().parent(), &model->transform());
+            EXPECT_FALSE(fire->playOnAwake);
+            EXPECT_FALSE(fire->emission.bursts.empty());
         }
         if (const auto* turbine = dynamic_cast<const EolicTechnology*>(building)) {
             EXPECT_TRUE(turbine->rotation);
