@@ -1,7 +1,9 @@
 // Console commands of the energy network (testing aids that act as a player would, without paying):
 //   spawn RECORD [X Z [ROTATION_Y]]  a building of that catalog record on the ground at (X, Z), on the map on
 //                                    screen, listed as a confirmed purchase lists it; without a point, at the
-//                                    nearest free spot of open land to the centre of the view
+//                                    nearest free spot of open land to the centre of the view. RECORD may
+//                                    also be a template path ("Templates/Harbor", "Templates/Tree_Pine") for
+//                                    the objects that no record buys
 //   link A B                         an output port of building A to an input port of building B (indices in
 //                                    GameManager::GameBuildings), through the connection taps' checks
 //   unlink A B                       breaks a link between A and B
@@ -31,6 +33,7 @@
 #include "platform/Camera.h"
 #include "platform/Console.h"
 #include "platform/Physics.h"
+#include "platform/Resources.h"
 #include "platform/Time.h"
 
 namespace {
@@ -135,10 +138,16 @@ std::optional<glm::vec2> NearestFreeSpot(glm::vec2 from, glm::vec2 half) {
 void Spawn(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     Console::ExpectArgs(args, 1, 4, kSpawnUsage);
     if (args.size() == 2) throw ConsoleError{fmt::format("give both X and Z (usage: {})", kSpawnUsage)};
-    auto* record = dynamic_cast<SO_Build*>(Catalog::Find(args[0]));
-    if (!record) throw ConsoleError{fmt::format("no building record named '{}'", args[0])};
-    engine::GameObject* model = record->GetBuildTemplate();
-    if (!model) throw ConsoleError{fmt::format("'{}' has no building template", args[0])};
+    engine::GameObject* model = nullptr;
+    if (args[0].starts_with("Templates/")) {
+        model = engine::Resources::LoadTemplate(args[0]);
+        if (!model) throw ConsoleError{fmt::format("no template '{}'", args[0])};
+    } else {
+        auto* record = dynamic_cast<SO_Build*>(Catalog::Find(args[0]));
+        if (!record) throw ConsoleError{fmt::format("no building record named '{}'", args[0])};
+        model = record->GetBuildTemplate();
+        if (!model) throw ConsoleError{fmt::format("'{}' has no building template", args[0])};
+    }
 
     engine::Physics::SyncTransforms();
     glm::vec3 position;
@@ -172,8 +181,9 @@ void Spawn(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building)) node->EnableAutoRepair(true);
     GameManagerClasses::ActiveRedMesh(false);  // as the build window does when it closes
     engine::Physics::SyncTransforms();
-    ctx.Print(fmt::format("spawned {} as building {} at {:.2f} {:.2f} {:.2f}", args[0],
-                          GameManager::GameBuildings.size() - 1, position.x, position.y, position.z));
+    ctx.Print(fmt::format("spawned {} as building {} at {:.2f} {:.2f} {:.2f} ({})", args[0],
+                          GameManager::GameBuildings.size() - 1, position.x, position.y, position.z,
+                          go->transform().Path()));
 }
 
 void Link(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {

@@ -470,11 +470,9 @@ public:
         }
 
         voices_.clear();
-        // A copy (kept between frames, so no allocation): the backend may call into the scene.
-        sources_.assign(AudioSource::All().begin(), AudioSource::All().end());
-        for (auto& r : sources_) {
-            AudioSource* s = r.Get();
-            if (!s) continue;
+        // Straight over the live list: nothing in this loop runs game code or enables a player (the
+        // backend, which may call into the scene, is called after it, with references in the voices).
+        for (AudioSource* s : AudioSource::All()) {
             AudioSystemAccess::Advance(*s, dt, frame);
             if (!AudioSystemAccess::Sounding(*s)) continue;
             // A player nobody can hear hands no voice over (its time still runs, so it comes back in
@@ -531,7 +529,6 @@ private:
     SilentBackend silent_;
     AudioBackend* backend_ = nullptr;
     std::unordered_map<uint64_t, uint64_t> known_;  // voice id -> frame last seen
-    std::vector<Ref<AudioSource>> sources_;
 };
 
 AudioSystem& System() {

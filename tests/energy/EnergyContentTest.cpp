@@ -176,6 +176,28 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
     EXPECT_EQ(console.Error("spawn Solar_Small 500 500"), "error: spawn: no ground at 500 500");
 }
 
+// The objects no record buys (the harbor, trees, rocks) come by their template path; `active` shows one
+// part of them, such as a harbor level.
+TEST_F(EnergyConsoleTest, SpawnByTemplatePathAndShowAPart) {
+    const std::string out = console.Run("spawn Templates/Harbor -20 0");
+    EXPECT_NE(out.find("(Harbor"), std::string::npos) << out;
+    ASSERT_EQ(GM::GameBuildings.size(), 1u);
+    engine::GameObject* harbor = GM::GameBuildings[0]->gameObject();
+    const std::string level2 = harbor->transform().Path() + "/Level2";
+    engine::Transform* model = harbor->transform().Find("Level2");
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->gameObject()->activeSelf()) << "one level shown at a time";
+    EXPECT_EQ(console.Run("active " + level2 + " 1"), level2 + " shown");
+    EXPECT_TRUE(model->gameObject()->activeSelf());
+    console.Run("spawn Templates/Tree_Pine 0 10");
+    EXPECT_EQ(GM::GameBuildings.size(), 2u);
+    Step();
+    EXPECT_FALSE(GameState::Build()["buildings"].empty()) << "the state lists objects without a record too";
+    EXPECT_EQ(console.Error("spawn Templates/Nope 0 0"), "error: spawn: no template 'Templates/Nope'");
+    EXPECT_EQ(console.Error("active Nowhere 1"), "error: active: no object at 'Nowhere'");
+    EXPECT_EQ(console.Error("active " + level2 + " yes"), "error: active: give 0 or 1, got 'yes'");
+}
+
 TEST_F(EnergyConsoleTest, SpawnWithoutAPointStartsAtTheCentreOfTheView) {
     engine::GameObject* eye = engine::GameObject::Create("Camera");
     eye->SetTag("MainCamera");

@@ -320,10 +320,11 @@ std::vector<uint8_t> Wav(int format, int channels, int rate, int bits, const std
 
 std::vector<uint8_t> FloatBytes(std::initializer_list<float> fs) {
     std::vector<uint8_t> out;
+    out.resize(fs.size() * 4);  // sized first: GCC 12 warns falsely about inserting 4 bytes at a time
+    size_t at = 0;
     for (float f : fs) {
-        uint8_t raw[4];
-        std::memcpy(raw, &f, 4);
-        out.insert(out.end(), raw, raw + 4);
+        std::memcpy(out.data() + at, &f, 4);
+        at += 4;
     }
     return out;
 }
