@@ -26,19 +26,21 @@ install_missing() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure_build PRESET [cmake --build options...]
 configure_build() {
   local preset=$1
   shift
-  cmake --preset "$preset" "$@" >/dev/null
-  cmake --build --preset "$preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" "$@"
 }
 
 cmd=${1:-play}
 [ $# -gt 0 ] && shift
 case "$cmd" in
   play)
+    # The game only: a player needs neither the tests nor the benchmarks.
     install_missing
-    configure_build release
+    configure_build release --target voltisle
     exec ./build/release/voltisle "$@"
     ;;
   test)

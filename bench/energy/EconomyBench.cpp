@@ -113,7 +113,11 @@ void BuildGame(int buildings) {
     GameManager::technologies[static_cast<size_t>(GameManager::EnergyType::ElectricCentral)] = {550.0f, 2.0f, 6};
     Network(1, buildings / 2);
     Network(2, buildings - buildings / 2);
-    GameObject::Create("Notifications")->AddComponent<Notification>();  // the game scene's service (no banners)
+    // The game scene's service with an empty banner pool: messages stay queued, nothing is drawn.
+    GameObject* notifications = GameObject::Create("Notifications");
+    notifications->SetActive(false);
+    notifications->AddComponent<Notification>()->notificationPool = GameObject::Create("Banners", &notifications->transform());
+    notifications->SetActive(true);
     // The ears: where the game's camera looks down on the first buildings of the island.
     GameObject* ears = GameObject::Create("Listener");
     ears->transform().SetPosition(glm::vec3(30.0f, 30.0f, 30.0f));

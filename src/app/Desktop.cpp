@@ -10,5 +10,6 @@ int RunDesktop(const engine::CommandLine& commandLine) {
     options.script = commandLine.script;
     options.screenshot = commandLine.screenshot;
     if (commandLine.screenshotAfter) options.screenshotAfter = *commandLine.screenshotAfter;
+    if (commandLine.width && commandLine.height) options.width = *commandLine.width, options.height = *commandLine.height;
     return engine::desktop::Run(options, BootGame);
 }

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -48,32 +50,81 @@ bool BootHeadless(std::ostream& err, double step) {
         engine::Engine::Reset();
         return false;
     }
+    // From here on the game runs: however the process ends, the game quits (and saves) first.
+    engine::Engine::QuitAtProcessExit(true);
     return true;
 }
+
+namespace {
+
+extern "C" void OnQuitSignal(int) { engine::Engine::RequestQuit(); }
+
+// SIGINT, SIGTERM and SIGHUP quit the game as the `quit` command does: the command running stops at its next
+// frame, a read of standard input waiting for a line gives up (no SA_RESTART), and the run ends cleanly.
+class QuitSignals {
+public:
+    QuitSignals() {
+        struct sigaction action {};
+        action.sa_handler = OnQuitSignal;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    }
+    ~QuitSignals() {
+        for (size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+private:
+    static constexpr size_t kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous_[kCount] {};
+};
+
+}  // namespace
 
 int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const ConsoleRunOptions& options) {
     RegisterGame();
     HeadlessContext ctx(out, options.step);
 
+    const QuitSignals signals;
+    engine::Console::LineReader reader(in);
     std::string line;
-    long long lineNumber = 0;
-    while (!engine::Engine::QuitRequested() && std::getline(in, line)) {
-        ++lineNumber;
-        const bool ok = engine::Console::Execute(line, ctx, [&](std::string_view message) {
-            if (!options.source.empty()) err << options.source << ':' << lineNumber << ": ";
-            err << message << '\n';
-            err.flush();
-        });
+    const auto errorLine = [&](std::string_view message) {
+        if (!options.source.empty()) err << options.source << ':' << reader.lineNumber() << ": ";
+        err << message << '\n';
+        err.flush();
+    };
+    int code = 0;
+    while (!engine::Engine::QuitRequested()) {
+        const engine::Console::LineReader::Status status = reader.Next(line);
+        using Status = engine::Console::LineReader::Status;
+        if (status == Status::End) break;
+        bool ok = false;
+        if (status == Status::Line) {
+            ok = engine::Console::Execute(line, ctx, errorLine);
+        } else {
+            errorLine(reader.Problem(status));
+        }
         out.flush();
+        if (status == Status::Binary) {
+            // The rest of a file that is not text cannot be trusted: the run stops, as a failure.
+            code = 1;
+            break;
+        }
         if (!ok && options.strict) {
             engine::Engine::Reset();
             return 2;
         }
     }
+    if (in.bad()) {
+        errorLine("error: reading the commands failed");
+        code = 1;
+    }
 
     engine::Engine::SendApplicationQuit();
     engine::Engine::Reset();
-    return 0;
+    return code;
 }
 
 int RunHeadless(const engine::CommandLine& commandLine) {
@@ -85,9 +136,15 @@ int RunHeadless(const engine::CommandLine& commandLine) {
     const bool fromFile = commandLine.script && *commandLine.script != "-";
     std::ifstream script;
     if (fromFile) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*commandLine.script, ec)) {
+            std::cerr << fmt::format("error: cannot open script '{}': {}\n", engine::Console::Shown(*commandLine.script),
+                                     std::strerror(EISDIR));
+            return 1;
+        }
         script.open(*commandLine.script);
         if (!script) {
-            std::cerr << fmt::format("error: cannot open script '{}': {}\n", *commandLine.script,
+            std::cerr << fmt::format("error: cannot open script '{}': {}\n", engine::Console::Shown(*commandLine.script),
                                      std::strerror(errno));
             return 1;
         }

@@ -39,10 +39,12 @@ private:
 // start, writes why to `err`, resets the engine and returns false.
 bool BootHeadless(std::ostream& err, double step);
 
-// Runs the commands of `in`, one a line ('#' comments and blank lines are skipped), until `quit` or the
-// end of the input. Command output goes to `out`; each bad command writes one error line to `err` and the
-// run goes on, unless strict, where the run stops and 2 is returned. At the end the application's quit
-// event goes out, every object is destroyed (Engine::Reset) and 0 is returned.
+// Runs the commands of `in`, one a line ('#' comments and blank lines are skipped), until `quit`, SIGINT,
+// SIGTERM, SIGHUP or the end of the input. Command output goes to `out`; each bad command, and each line
+// longer than Console::kMostLineBytes, writes one error line to `err` and the run goes on, unless strict,
+// where the run stops and 2 is returned. Input that is not text (a NUL byte) stops the run with 1. At the
+// end the application's quit event goes out, every object is destroyed (Engine::Reset) and 0 is returned
+// (1 after input that is not text or could not be read).
 int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const ConsoleRunOptions& options);
 
 // The whole headless game: boots it (BootHeadless), then runs the commands of --script FILE, or of standard

@@ -47,9 +47,9 @@ constexpr const char* kSetUsage = "set money X | set research X | set level N | 
 
 float ParseAmount(const std::string& text, std::string_view what) {
     const double value = Console::ParseNumber(text, what);
-    if (value < 0) throw ConsoleError{fmt::format("{} must be 0 or more, got '{}'", what, text)};
+    if (value < 0) throw ConsoleError{fmt::format("{} must be 0 or more, got '{}'", what, Console::Shown(text))};
     if (value > std::numeric_limits<float>::max())
-        throw ConsoleError{fmt::format("{} is too large, got '{}'", what, text)};
+        throw ConsoleError{fmt::format("{} is too large, got '{}'", what, Console::Shown(text))};
     return static_cast<float>(value);
 }
 
@@ -72,23 +72,33 @@ void Set(const std::vector<std::string>& args, engine::ConsoleContext&) {
         const long long level = Console::ParseInteger(value, "level");
         if (level < 0 || level > std::numeric_limits<int32_t>::max())
             throw ConsoleError{fmt::format("level must be from 0 to {}, got '{}'",
-                                           std::numeric_limits<int32_t>::max(), value)};
+                                           std::numeric_limits<int32_t>::max(), Console::Shown(value))};
         GameManager::Level = static_cast<int32_t>(level);
         GameManagerClasses::UpdateUI_Data();  // the build menu's locks follow the level
     } else if (what == "language") {
         const long long code = Console::ParseInteger(value, "language");
         if (code != Localisation::English && code != Localisation::Portuguese && code != Localisation::Spanish)
-            throw ConsoleError{fmt::format("language must be 10 (English), 28 (Portuguese) or 34 (Spanish), got '{}'", value)};
+            throw ConsoleError{fmt::format("language must be 10 (English), 28 (Portuguese) or 34 (Spanish), got '{}'", Console::Shown(value))};
         Localisation::SetLanguage(static_cast<int>(code));
     } else {
-        throw ConsoleError{fmt::format("unknown value '{}' (usage: {})", what, kSetUsage)};
+        throw ConsoleError{fmt::format("unknown value '{}' (usage: {})", Console::Shown(what), kSetUsage)};
     }
 }
 
 }  // namespace
 
 void RegisterCoreCommands() {
-    Console::Register("state", "state", State);
-    Console::Register("set", kSetUsage, Set);
-    Console::Register("active", kActiveUsage, Active);
+    Console::Register("state", "state",
+                      "prints the game state as one line of JSON: money, research, level, map, time and frame, the "
+                      "buildings (with the index that link, destroy and the others take) and the notifications",
+                      State);
+    Console::Register("set", kSetUsage,
+                      "testing aid: sets the money or the research points (0 or more), the unlock level (a catalog "
+                      "record unlocks once it reaches the record's UnlockLevel) or the language (10 English, 28 "
+                      "Portuguese, 34 Spanish) directly, as a save file would",
+                      Set);
+    Console::Register("active", kActiveUsage,
+                      "testing aid: shows (1) or hides (0) the object at a scene path, hidden ones included, to "
+                      "look at parts of a template such as a harbor level",
+                      Active);
 }

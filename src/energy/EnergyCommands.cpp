@@ -1,13 +1,16 @@
 // Console commands of the energy network (testing aids that act as a player would, without paying):
-//   spawn RECORD [X Z [ROTATION_Y]]  a building of that catalog record on the ground at (X, Z), on the map on
-//                                    screen, listed as a confirmed purchase lists it; without a point, at the
-//                                    nearest free spot of open land to the centre of the view. RECORD may
-//                                    also be a template path ("Templates/Harbor", "Templates/Tree_Pine") for
-//                                    the objects that no record buys
+//   spawn RECORD [X Z [ROTATION_Y]] [force]
+//                                    a building of that catalog record on the ground at (X, Z), on the map on
+//                                    screen, listed as a confirmed purchase lists it; a spot that placement
+//                                    would refuse (water under it, another building on it) is refused with the
+//                                    reason unless the last word is `force`; without a point, at the nearest
+//                                    free spot of open land to the centre of the view
+//                                    (RECORD may also be a template path, "Templates/Harbor",
+//                                    "Templates/Tree_Pine", for the objects that no record buys)
 //   link A B                         an output port of building A to an input port of building B (indices in
 //                                    GameManager::GameBuildings), through the connection taps' checks
 //   unlink A B                       breaks a link between A and B
-//   destroy A                        destroys building A
+//   destroy A                        destroys building A (not an electric central: centrals belong to the map)
 //   ticks N                          advances until N more full ticks of the economy have ended: the state read
 //                                    right after sits between two ticks (after a sale phase, before the next
 //                                    production phase)
@@ -35,23 +38,52 @@
 #include "platform/Physics.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
 using engine::ConsoleError;
 namespace Console = engine::Console;
 
-constexpr const char* kSpawnUsage = "spawn RECORD [X Z [ROTATION_Y]]";
+constexpr const char* kSpawnUsage = "spawn RECORD [X Z [ROTATION_Y]] [force]";
+constexpr const char* kIndexMeaning = "A and B are indices in the building list of `state` (0 and 1 are the centrals)";
 constexpr float kWaterLevel = 0.3f;  // land must stand above the sea surface (height 0) by this much
 
 PObject_Base* BuildingAt(const std::string& text) {
     const long long index = Console::ParseInteger(text, "building index");
     const auto& list = GameManager::GameBuildings;
     if (index < 0 || static_cast<size_t>(index) >= list.size())
-        throw ConsoleError{fmt::format("no building {} (the list has {})", text, list.size())};
+        throw ConsoleError{fmt::format("no building {} (the list has {})", Console::Shown(text), list.size())};
     PObject_Base* building = list[static_cast<size_t>(index)].Get();
     if (!building) throw ConsoleError{fmt::format("building {} no longer exists", text)};
     return building;
+}
+
+// The records spawn can build: building records with a template.
+std::vector<std::string> SpawnableRecords() {
+    std::vector<std::string> names;
+    for (SO_Base* record : Catalog::All())
+        if (auto* build = dynamic_cast<SO_Build*>(record); build && build->HasBuildTemplate()) names.push_back(build->name());
+    return names;
+}
+
+std::vector<std::string> SpawnDetails() {
+    std::vector<std::string> lines{"RECORD is one of:"};
+    std::vector<std::string> without;
+    for (SO_Base* record : Catalog::All()) {
+        auto* build = dynamic_cast<SO_Build*>(record);
+        if (!build) continue;
+        if (build->HasBuildTemplate()) lines.push_back(fmt::format("  {} — {}", build->name(), build->EN_Name));
+        else without.push_back(build->name());
+    }
+    if (!without.empty()) {
+        std::string list;
+        for (const std::string& name : without) list += (list.empty() ? "" : ", ") + name;
+        lines.push_back("records without a building template yet (not spawnable): " + list);
+    }
+    lines.push_back("X Z: a point of the world on the ground plane (the buildings' positions in `state`); "
+                    "ROTATION_Y: degrees about the vertical");
+    return lines;
 }
 
 // The surface straight below (x, z): the highest hit among terrain and water, and whether it is land.
@@ -83,6 +115,45 @@ glm::vec2 Footprint(const engine::GameObject* model) {
         half = glm::max(half, glm::vec2(std::fabs(c.x) + s.x, std::fabs(c.z) + s.z));
     }
     return half == glm::vec2(0.0f) ? glm::vec2(1.5f) : half;
+}
+
+// The index in the building list of the building a collider belongs to; -1 for another placeable object.
+long long ListIndexOf(const engine::GameObject* go) {
+    const PObject_Base* building = go->GetComponentInParent<PObject_Base>(true);
+    const auto& list = GameManager::GameBuildings;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (building && list[i].Get() == building) return static_cast<long long>(i);
+    return -1;
+}
+
+// Why placement would refuse a building of footprint `half` (turned by rotationY degrees) at `centre`, or
+// nothing when it would take it: placement wants dry land under the whole footprint and no other building
+// or placeable object on it.
+std::optional<std::string> SpotProblem(glm::vec2 centre, glm::vec2 half, float rotationY) {
+    const float a = glm::radians(rotationY);
+    const float c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    // The turned footprint's extent along x and z.
+    const glm::vec2 extent(half.x * c + half.y * s, half.x * s + half.y * c);
+    for (const glm::vec2 corner : {glm::vec2(0.0f), glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)}) {
+        const glm::vec2 p = centre + corner * extent;
+        const std::optional<Ground> g = GroundAt(p.x, p.y);
+        if (!g) return fmt::format("there is no ground at {:.1f} {:.1f} (off the map)", p.x, p.y);
+        if (!g->land)
+            return corner == glm::vec2(0.0f) ? fmt::format("the spot is under water")
+                                             : fmt::format("part of the footprint is over water (at {:.1f} {:.1f})", p.x, p.y);
+    }
+    const std::optional<Ground> g = GroundAt(centre.x, centre.y);
+    const glm::vec3 boxCentre(centre.x, g->point.y + 10.0f, centre.y);
+    for (engine::Collider* collider : engine::Physics::OverlapBox(boxCentre, glm::vec3(extent.x + 0.5f, 15.0f, extent.y + 0.5f))) {
+        const engine::GameObject* go = collider->gameObject();
+        if (!go->CompareTag("PlaceableObject") && !go->GetComponentInParent<PObject_Base>(true)) continue;
+        const long long index = ListIndexOf(go);
+        if (index >= 0)
+            return fmt::format("the spot is taken by building {} ({})", index,
+                               GameManager::GameBuildings[static_cast<size_t>(index)]->gameObject()->name());
+        return fmt::format("the spot is taken by '{}'", go->transform().Path());
+    }
+    return std::nullopt;
 }
 
 // No building (nor any other placeable object) within the footprint, and land under all of it.
@@ -135,16 +206,24 @@ std::optional<glm::vec2> NearestFreeSpot(glm::vec2 from, glm::vec2 half) {
     return std::nullopt;
 }
 
-void Spawn(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+void Spawn(const std::vector<std::string>& arguments, engine::ConsoleContext& ctx) {
+    std::vector<std::string> args = arguments;
+    const bool force = args.size() >= 2 && args.back() == "force";
+    if (force) args.pop_back();
     Console::ExpectArgs(args, 1, 4, kSpawnUsage);
     if (args.size() == 2) throw ConsoleError{fmt::format("give both X and Z (usage: {})", kSpawnUsage)};
+    if (force && args.size() < 3)
+        throw ConsoleError{fmt::format("force needs a point: without one the spot is free anyway (usage: {})", kSpawnUsage)};
     engine::GameObject* model = nullptr;
     if (args[0].starts_with("Templates/")) {
         model = engine::Resources::LoadTemplate(args[0]);
-        if (!model) throw ConsoleError{fmt::format("no template '{}'", args[0])};
+        if (!model) throw ConsoleError{fmt::format("no template '{}'", Console::Shown(args[0]))};
     } else {
         auto* record = dynamic_cast<SO_Build*>(Catalog::Find(args[0]));
-        if (!record) throw ConsoleError{fmt::format("no building record named '{}'", args[0])};
+        if (!record) {
+            throw ConsoleError{fmt::format("no building record named '{}' ({}help spawn lists them)", Console::Shown(args[0]),
+                                           Console::DidYouMean(args[0], SpawnableRecords()))};
+        }
         model = record->GetBuildTemplate();
         if (!model) throw ConsoleError{fmt::format("'{}' has no building template", args[0])};
     }
@@ -153,11 +232,15 @@ void Spawn(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     glm::vec3 position;
     float rotationY = 0.0f;
     if (args.size() >= 3) {
-        const float x = static_cast<float>(Console::ParseNumber(args[1], "X"));
-        const float z = static_cast<float>(Console::ParseNumber(args[2], "Z"));
-        if (args.size() == 4) rotationY = static_cast<float>(Console::ParseNumber(args[3], "ROTATION_Y"));
+        const float x = Console::ParseFloat(args[1], "X");
+        const float z = Console::ParseFloat(args[2], "Z");
+        if (args.size() == 4) rotationY = std::fmod(Console::ParseFloat(args[3], "ROTATION_Y"), 360.0f);
         const std::optional<Ground> g = GroundAt(x, z);
         if (!g) throw ConsoleError{fmt::format("no ground at {} {}", args[1], args[2])};
+        if (!force)
+            if (const std::optional<std::string> problem = SpotProblem({x, z}, Footprint(model), rotationY))
+                throw ConsoleError{fmt::format("placement would refuse {} {}: {} (add force to place it anyway)", args[1],
+                                               args[2], *problem)};
         position = g->point;
     } else {
         const std::optional<glm::vec2> spot = NearestFreeSpot(ViewCentre(), Footprint(model));
@@ -196,7 +279,8 @@ void Link(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
         return;
     }
     if (!r.silentReason.empty()) throw ConsoleError{fmt::format("cannot link {} to {}: {}", args[0], args[1], r.silentReason)};
-    for (const std::string& alert : r.alerts) ctx.Print("refused: " + alert);
+    // The alerts are the notification texts, rich-text markup and all: the console shows what the banner reads.
+    for (const std::string& alert : r.alerts) ctx.Print("refused: " + engine::PlainText(alert));
 }
 
 void Unlink(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
@@ -209,6 +293,9 @@ void Unlink(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
 void DestroyBuilding(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     Console::ExpectArgs(args, 1, 1, "destroy A");
     PObject_Base* building = BuildingAt(args[0]);
+    if (dynamic_cast<ElectricCentral*>(building))
+        throw ConsoleError{fmt::format("building {} is an electric central: centrals belong to the map and are never "
+                                       "destroyed", args[0])};
     engine::Destroy(building->gameObject());
     ctx.Print(fmt::format("destroyed {}", args[0]));
 }
@@ -217,7 +304,7 @@ void Ticks(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     Console::ExpectArgs(args, 1, 1, "ticks N");
     constexpr long long kMost = 1'000'000;
     const long long n = Console::ParseInteger(args[0], "N");
-    if (n < 0 || n > kMost) throw ConsoleError{fmt::format("N must be from 0 to {}, got '{}'", kMost, args[0])};
+    if (n < 0 || n > kMost) throw ConsoleError{fmt::format("N must be from 0 to {}, got '{}'", kMost, Console::Shown(args[0]))};
     const uint64_t start = GameManager::completedTicks;
     const uint64_t target = start + static_cast<uint64_t>(n);
     // A tick: a frame per listed building in each of three phases and three waits of 0.33 s (the first also
@@ -226,6 +313,11 @@ void Ticks(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     const long long perTick = 3 * (static_cast<long long>(GameManager::GameBuildings.size()) + 2) +
                               static_cast<long long>(std::ceil(1.2 / step)) + 3;
     const long long limit = (n + 1) * perTick * 2 + static_cast<long long>(std::ceil(1.5 / step));
+    // As frames and seconds: one command runs at most Console::kMostFrames frames (a tick takes about perTick).
+    if (n * perTick > Console::kMostFrames)
+        throw ConsoleError{fmt::format("{} ticks of about {} frames each are more than one command runs ({} frames); "
+                                       "at most {} ticks now, split longer runs",
+                                       n, perTick, Console::kMostFrames, Console::kMostFrames / perTick)};
     if (!ctx.RunUntil([target] { return GameManager::completedTicks >= target; }, limit))
         throw ConsoleError{fmt::format("{} of {} ticks ended in {} frames (is the game still loading?)",
                                        GameManager::completedTicks - start, n, limit)};
@@ -260,11 +352,30 @@ void Sell(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
 }  // namespace
 
 void RegisterEnergyCommands() {
-    Console::Register("spawn", kSpawnUsage, Spawn);
-    Console::Register("link", "link A B", Link);
-    Console::Register("unlink", "unlink A B", Unlink);
-    Console::Register("destroy", "destroy A", DestroyBuilding);
-    Console::Register("ticks", "ticks N", Ticks);
-    Console::Register("repair", "repair A", Repair);
-    Console::Register("sell", "sell A", Sell);
+    Console::Register("spawn", kSpawnUsage,
+                      "testing aid: a building of a catalog record (help spawn lists them), unpaid, listed as a purchase; "
+                      "at world point X Z, refused where placement would refuse it unless the last word is force (for "
+                      "benchmarks that need more buildings than the island holds); without a point, at the free spot "
+                      "nearest the view's centre",
+                      Spawn, SpawnDetails);
+    Console::Register("link", "link A B",
+                      fmt::format("testing aid: a cable from an output port of A to an input port of B, as connection "
+                                  "mode lays it; {}", kIndexMeaning),
+                      Link);
+    Console::Register("unlink", "unlink A B", fmt::format("testing aid: removes the cable between A and B; {}", kIndexMeaning),
+                      Unlink);
+    Console::Register("destroy", "destroy A",
+                      "testing aid: destroys building A (an index in the building list of `state`); electric centrals "
+                      "belong to the map and are refused",
+                      DestroyBuilding);
+    Console::Register("ticks", "ticks N",
+                      fmt::format("advances until N more economy ticks (production, transport, sale; about 1 s and "
+                                  "3 frames a building each) have ended, as many as {} frames allow",
+                                  Console::kMostFrames),
+                      Ticks);
+    Console::Register("repair", "repair A",
+                      "the building panel's repair button on building A (an index in the building list of `state`)",
+                      Repair);
+    Console::Register("sell", "sell A",
+                      "the panel's sell button on electric central A (an index in the building list of `state`)", Sell);
 }

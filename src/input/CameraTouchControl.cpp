@@ -17,6 +17,7 @@
 #include "platform/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/WindowManager.h"
 
 namespace {
@@ -290,6 +291,21 @@ void CameraTouchControl::ChangeMode() {
 
 void CameraTouchControl::Update() {
     const float dt = engine::Time::deltaTime();
+    // The mode button shares the screen's bottom-right corner with the windows: it gives way to a full
+    // window (the camera does not move under one), and steps left of a side panel (the build and connection
+    // windows, while the view may still turn).
+    if (engine::Button* button = modeButton.Get()) {
+        const WindowManager* manager = windowManager.Get();
+        const int open = manager ? manager->currentOpenWindow : -1;
+        const bool beside = open >= 0 && WindowManager::IsSidePanel(open);
+        const bool show = open < 0 || beside;
+        if (button->gameObject()->activeSelf() != show) button->gameObject()->SetActive(show);
+        if (engine::RectTransform* r = engine::RectTransform::Of(button->gameObject())) {
+            if (!modeButtonHomeKnown_) modeButtonHome_ = r->anchoredPosition(), modeButtonHomeKnown_ = true;
+            const glm::vec2 want = beside ? glm::vec2(kModeButtonBesidePanelX, modeButtonHome_.y) : modeButtonHome_;
+            if (r->anchoredPosition() != want) r->SetAnchoredPosition(want);
+        }
+    }
     FindRig();
     FindBounds();
     Controls(dt);

@@ -57,6 +57,9 @@ public:
     bool invertRotate = false;         // turning drags reversed
     bool invertZoom = false;           // the wheel zooms the other way
     engine::Ref<engine::Button> modeButton;  // the rotate-mode button (ChangeMode is added to its clicks)
+    // Where the mode button stands while a side panel is open: left of it (20 + 360 units from the right
+    // edge, and a gap).
+    static constexpr float kModeButtonBesidePanelX = -392.0f;
     engine::Ref<engine::Image> buttonImage;  // its icon
     std::string rotateSprite = "UI/Skin/Rotate";
     std::string moveSprite = "UI/Skin/Move";
@@ -116,6 +119,8 @@ public:
     static void ResetStatics();
 
 private:
+    glm::vec2 modeButtonHome_{0.0f};  // the mode button's place in the scene
+    bool modeButtonHomeKnown_ = false;
     engine::Camera* CameraComponent() const;
     void FindRig();
     void Controls(float dt);  // one frame of the player's touches, buttons, wheel and keys

@@ -24,12 +24,12 @@ void CameraCommand(const std::vector<std::string>& args, engine::ConsoleContext&
     CameraTouchControl* c = engine::FindObjectOfType<CameraTouchControl>();
     if (!c) throw ConsoleError{"there is no camera rig in the loaded scenes"};
     // Everything read before anything changes: a bad argument leaves the rig as it was.
-    const float x = static_cast<float>(Console::ParseNumber(args[0], "X"));
-    const float z = static_cast<float>(Console::ParseNumber(args[1], "Z"));
-    const float zoom = args.size() > 2 ? static_cast<float>(Console::ParseNumber(args[2], "ZOOM")) : c->Zoom();
+    const float x = Console::ParseFloat(args[0], "X");
+    const float z = Console::ParseFloat(args[1], "Z");
+    const float zoom = args.size() > 2 ? Console::ParseFloat(args[2], "ZOOM") : c->Zoom();
     if (!(zoom > 0.0f)) throw ConsoleError{fmt::format("ZOOM must be above 0, got '{}'", args[2])};
-    const float yaw = args.size() > 3 ? static_cast<float>(Console::ParseNumber(args[3], "ROTATION_Y")) : c->yaw;
-    const float pitch = args.size() > 4 ? static_cast<float>(Console::ParseNumber(args[4], "PITCH")) : c->pitch;
+    const float yaw = args.size() > 3 ? Console::ParseFloat(args[3], "ROTATION_Y") : c->yaw;
+    const float pitch = args.size() > 4 ? Console::ParseFloat(args[4], "PITCH") : c->pitch;
     c->yaw = yaw;
     c->pitch = std::clamp(pitch, CameraTouchControl::kMinPitch, CameraTouchControl::kMaxPitch);
     c->ApplyPose();
@@ -40,4 +40,9 @@ void CameraCommand(const std::vector<std::string>& args, engine::ConsoleContext&
 
 }  // namespace
 
-void RegisterInputCommands() { Console::Register("camera", kCameraUsage, CameraCommand); }
+void RegisterInputCommands() {
+    Console::Register("camera", kCameraUsage,
+                      "testing aid: the camera rig over world point X Z, at a zoom distance, heading and pitch in "
+                      "degrees (each clamped to its range), without coasting",
+                      CameraCommand);
+}

@@ -13,8 +13,8 @@ namespace engine {
 
 namespace {
 std::vector<Camera*>& Live() {
-    static std::vector<Camera*> v;
-    return v;
+    static auto* v = new std::vector<Camera*>();  // never destroyed, as the world
+    return *v;
 }
 
 struct CameraReset final : EngineSystem {

@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 
-enum class Kind { Flag, Text, Seconds, Step };
+enum class Kind { Flag, Text, Seconds, Step, Size };
 
 struct Option {
     std::string_view name;
@@ -29,10 +29,20 @@ const Option kOptions[] = {
     {"--data-dir", Kind::Text, nullptr, &CommandLine::dataDir},
     {"--after", Kind::Seconds},
     {"--step", Kind::Step},
+    {"--size", Kind::Size},
 };
+
+// An argument as an error shows it: a huge one is cut to its start and its length.
+std::string Cut(std::string_view text) {
+    if (text.size() <= 64) return std::string(text);
+    size_t n = 48;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return fmt::format("{}… ({} bytes)", text.substr(0, n), text.size());
+}
 
 const char* ValueName(const Option& o) {
     if (o.kind == Kind::Seconds || o.kind == Kind::Step) return "SECONDS";
+    if (o.kind == Kind::Size) return "WIDTHxHEIGHT";
     return o.text == &CommandLine::configDir || o.text == &CommandLine::dataDir ? "DIR" : "FILE";
 }
 
@@ -50,9 +60,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             if (o.name == name) option = &o;
         if (!option) {
             if (arg.starts_with("-") && arg.size() > 1)
-                cl.errors.push_back(fmt::format("unknown option '{}' (see --help)", name));
+                cl.errors.push_back(fmt::format("unknown option '{}' (see --help)", Cut(name)));
             else
-                cl.errors.push_back(fmt::format("unexpected argument '{}' (see --help)", arg));
+                cl.errors.push_back(fmt::format("unexpected argument '{}' (see --help)", Cut(arg)));
             continue;
         }
 
@@ -83,21 +93,42 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.*option->text = std::string(value);
             continue;
         }
+        if (option->kind == Kind::Size) {
+            int w = 0, h = 0;
+            const char* const last = value.data() + value.size();
+            const auto [wEnd, wEc] = std::from_chars(value.data(), last, w);
+            const bool ok = wEc == std::errc() && wEnd < last && (*wEnd == 'x' || *wEnd == 'X') && [&] {
+                const auto [hEnd, hEc] = std::from_chars(wEnd + 1, last, h);
+                return hEc == std::errc() && hEnd == last;
+            }();
+            if (!ok || w < kLeastWindowSide || h < kLeastWindowSide || w > kMostWindowSide || h > kMostWindowSide)
+                cl.errors.push_back(fmt::format("option {} needs WIDTHxHEIGHT in pixels, each from {} to {}, got '{}'",
+                                                option->name, kLeastWindowSide, kMostWindowSide, Cut(value)));
+            else
+                cl.width = w, cl.height = h;
+            continue;
+        }
         double seconds = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
         if (option->kind == Kind::Step) {
             if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds <= 0)
-                cl.errors.push_back(fmt::format("option {} needs a number of seconds > 0, got '{}'", option->name, value));
+                cl.errors.push_back(fmt::format("option {} needs a number of seconds > 0, got '{}'", option->name, Cut(value)));
             else
                 cl.step = seconds;
             continue;
         }
-        if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds < 0)
-            cl.errors.push_back(fmt::format("option {} needs a number of seconds >= 0, got '{}'", option->name, value));
+        if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds < 0 ||
+            seconds > kMostScreenshotSeconds)
+            cl.errors.push_back(fmt::format("option {} needs a number of seconds from 0 to {:g}, got '{}'", option->name,
+                                            kMostScreenshotSeconds, Cut(value)));
         else
             cl.screenshotAfter = seconds;
     }
     if (cl.screenshotAfter && !cl.screenshot) cl.errors.push_back("option --after needs --screenshot FILE");
+    // A headless run has no window to picture or to show the showcase in.
+    if (cl.headless && cl.screenshot) cl.errors.push_back("option --screenshot needs a window: leave out --headless");
+    if (cl.headless && cl.showcase) cl.errors.push_back("option --showcase needs a window: leave out --headless");
+    if (cl.headless && cl.width) cl.errors.push_back("option --size needs a window: leave out --headless");
     return cl;
 }
 
@@ -108,8 +139,9 @@ std::string CommandLineUsage(const std::string& program) {
         "  --strict             stop with a failure status on the first error\n"
         "  --script FILE        run the console commands in FILE\n"
         "  --screenshot FILE    write a PNG of a frame to FILE\n"
-        "  --after SECONDS      take the screenshot after SECONDS of game time\n"
+        "  --after SECONDS      take the screenshot after SECONDS of game time (0 to 3600; default 0.5)\n"
         "  --step SECONDS       fixed time step of a headless run (default 1/60)\n"
+        "  --size WxH           the window's size in pixels (default 1280x720), e.g. --size 720x1280\n"
         "  --config-dir DIR     keep the settings in DIR\n"
         "  --data-dir DIR       keep the save file in DIR\n"
         "  --showcase           show the renderer's showcase scene instead of the game (window only)\n"

@@ -8,6 +8,12 @@
 
 namespace engine {
 
+// The latest game time --after may ask for: the game runs every frame up to it before the picture.
+inline constexpr double kMostScreenshotSeconds = 3600.0;
+// The window sizes --size takes, each side in pixels.
+inline constexpr int kLeastWindowSide = 240;
+inline constexpr int kMostWindowSide = 8192;
+
 struct CommandLine {
     bool headless = false;  // --headless: no window, no sound device, fixed time step
     bool strict = false;    // --strict
@@ -19,6 +25,7 @@ struct CommandLine {
     std::optional<std::string> configDir;   // --config-dir DIR: the settings folder
     std::optional<std::string> dataDir;     // --data-dir DIR: the persistent data folder
     std::optional<double> step;             // --step SECONDS: the fixed time step of a headless run (> 0)
+    std::optional<int> width, height;       // --size WIDTHxHEIGHT: the window's size in pixels
     std::vector<std::string> errors;        // one message per bad argument; empty when all is well
     bool operator==(const CommandLine&) const = default;
 };

@@ -1,10 +1,13 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <utility>
 #include <vector>
 
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/WorldInternal.h"
 
@@ -24,15 +27,25 @@ struct Systems {
     std::vector<std::pair<int, EngineSystem*>> list;
     std::vector<std::pair<int, EngineSystem*>> frameCopy;  // reused every frame: no allocation
 };
+// Never destroyed, as the world's lists: the process may exit with systems and objects still alive.
 Systems& S() {
-    static Systems s;
-    return s;
+    static auto* s = new Systems();
+    return *s;
 }
 std::vector<void (*)()>& StaticResets() {
-    static std::vector<void (*)()> v;
-    return v;
+    static auto* v = new std::vector<void (*)()>();
+    return *v;
 }
-bool g_quit = false;
+std::atomic<bool> g_quit = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "RequestQuit must be safe in a signal handler");
+bool g_quitAtExit = false;
+
+void QuitAtExit() {
+    if (!g_quitAtExit) return;
+    g_quitAtExit = false;
+    Engine::SendApplicationQuit();
+    Settings::Flush();
+}
 }  // namespace
 
 namespace Time {
@@ -114,6 +127,14 @@ void SendApplicationQuit() {
 void RequestQuit() { g_quit = true; }
 bool QuitRequested() { return g_quit; }
 
+void QuitAtProcessExit(bool on) {
+    // Registered again each time it is turned on: exit handlers and static destructors run in the reverse
+    // order of their registration, so the latest registration runs before the destructors of everything
+    // made so far.
+    if (on) std::atexit(QuitAtExit);
+    g_quitAtExit = on;
+}
+
 void RegisterStaticReset(void (*reset)()) { StaticResets().push_back(reset); }
 void ResetStatics() {
     for (auto* r : StaticResets()) r();
@@ -125,6 +146,7 @@ void Reset() {
     for (auto& [o, s] : S().list) s->Reset();
     detail::ResetTime();
     g_quit = false;
+    g_quitAtExit = false;
     ResetStatics();
 }
 

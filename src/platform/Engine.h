@@ -33,9 +33,16 @@ void SendApplicationPause(bool paused);
 void SendApplicationFocus(bool focused);
 void SendApplicationQuit();
 
-// Requests the loop to stop after this frame (the backend reads it).
+// Requests the loop to stop after this frame (the backend reads it). Safe to call from a signal handler.
 void RequestQuit();
 bool QuitRequested();
+
+// While on, the process's exit (exit() called by a library when the display goes away, a return from main
+// without a shutdown) first sends the application's quit event to the live components, so that the game
+// saves where it still can, and flushes the settings. Nothing is destroyed then: the scenes and the
+// engine's lists outlive the process's static destructors. A run turns it on once the game runs; Reset
+// turns it off.
+void QuitAtProcessExit(bool on);
 
 // Destroys every object and scene, stops every routine, resets time and every registered class-wide
 // state. Tests start each case from here.

@@ -303,15 +303,13 @@ glm::vec2 ParsePoint(const std::vector<std::string>& args, size_t at, const char
     const int w = Screen::width(), h = Screen::height();
     if (x < 0 || x >= w || y < 0 || y >= h)
         throw ConsoleError{fmt::format("point ({}, {}) is outside the screen (0..{} × 0..{}; origin bottom-left)",
-                                       args[at], args[at + 1], w - 1, h - 1)};
+                                       Console::Shown(args[at]), Console::Shown(args[at + 1]), w - 1, h - 1)};
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 long long FramesFor(const std::vector<std::string>& args, size_t at, ConsoleContext& ctx, double defaultSeconds) {
-    double seconds = defaultSeconds;
-    if (args.size() > at) seconds = Console::ParseNumber(args[at], "seconds");
-    if (seconds < 0) throw ConsoleError{fmt::format("seconds must be 0 or more, got '{}'", args[at])};
-    return std::max(1LL, std::llround(seconds / ctx.StepSeconds()));
+    if (args.size() <= at) return std::max(1LL, std::llround(defaultSeconds / ctx.StepSeconds()));
+    return std::max(1LL, Console::ParseSecondsAsFrames(args[at], "seconds", ctx.StepSeconds()));
 }
 
 void Tap(const std::vector<std::string>& args, ConsoleContext& ctx) {
@@ -344,7 +342,7 @@ void Drag(const std::vector<std::string>& args, ConsoleContext& ctx) {
 void Pinch(const std::vector<std::string>& args, ConsoleContext& ctx) {
     Console::ExpectArgs(args, 3, 4, "pinch X Y SCALE [seconds]");
     const glm::vec2 c = ParsePoint(args, 0, "X", "Y");
-    const double scale = Console::ParseNumber(args[2], "SCALE");
+    const double scale = Console::ParseFloat(args[2], "SCALE");
     if (!(scale > 0)) throw ConsoleError{fmt::format("SCALE must be above 0, got '{}'", args[2])};
     const long long frames = FramesFor(args, 3, ctx, 0.3);
     const float start = 0.25f * static_cast<float>(std::min(Screen::width(), Screen::height()));
@@ -391,7 +389,7 @@ void ReleaseHold(const std::vector<std::string>& args, ConsoleContext& ctx) {
 // A key name as Input takes it: lower case, no spaces.
 std::string KeyArg(const std::string& text) {
     if (text.empty() || text.find(' ') != std::string::npos)
-        throw ConsoleError{fmt::format("key name '{}' is not one word (e.g. w, left, q, escape)", text)};
+        throw ConsoleError{fmt::format("key name '{}' is not one word (e.g. w, left, q, escape)", Console::Shown(text))};
     return LowerKey(text);
 }
 
@@ -410,7 +408,7 @@ void Scroll(const std::vector<std::string>& args, ConsoleContext& ctx) {
     const glm::vec2 p = ParsePoint(args, 0, "X", "Y");
     const double steps = Console::ParseNumber(args[2], "STEPS");
     if (!std::isfinite(steps) || std::fabs(steps) > 1000.0)
-        throw ConsoleError{fmt::format("STEPS must be a number from -1000 to 1000, got '{}'", args[2])};
+        throw ConsoleError{fmt::format("STEPS must be a number from -1000 to 1000, got '{}'", Console::Shown(args[2]))};
     Input::InjectMousePosition(p);
     Input::InjectScroll({0.0f, static_cast<float>(steps)});
     ctx.RunFrames(1);
@@ -421,7 +419,7 @@ int ButtonArg(const std::string& text) {
     if (b == "left" || b == "0") return 0;
     if (b == "right" || b == "1") return 1;
     if (b == "middle" || b == "2") return 2;
-    throw ConsoleError{fmt::format("BUTTON must be left, right or middle (or 0, 1, 2), got '{}'", text)};
+    throw ConsoleError{fmt::format("BUTTON must be left, right or middle (or 0, 1, 2), got '{}'", Console::Shown(text))};
 }
 
 // The mouse alone (no touch): on the desktop the left button is also the first touch, which `drag` gives.
@@ -468,7 +466,7 @@ void Press(const std::vector<std::string>& args, ConsoleContext& ctx) {
     if (!go) {
         if (GameObject* hidden = FindIncludingInactive(path))
             throw ConsoleError{fmt::format("'{}' is not visible (it or an object above it is inactive)", hidden->transform().Path())};
-        throw ConsoleError{fmt::format("no object '{}'", path)};
+        throw ConsoleError{fmt::format("no object '{}'", Console::Shown(path))};
     }
     RectTransform* rt = RectTransform::Of(go);
     if (!rt || !rt->canvas()) throw ConsoleError{fmt::format("'{}' is not an interface element", path)};
@@ -501,16 +499,38 @@ void Press(const std::vector<std::string>& args, ConsoleContext& ctx) {
     ctx.RunFrames(1);
 }
 
+constexpr const char* kScreenPoint =
+    "X Y are screen pixels from the bottom-left corner, Y upwards (headless: 1920 × 1080; in the window, its size)";
+
 const bool g_registered = [] {
-    Console::Register("tap", "tap X Y", Tap);
-    Console::Register("drag", "drag X1 Y1 X2 Y2 [seconds]", Drag);
-    Console::Register("pinch", "pinch X Y SCALE [seconds]", Pinch);
-    Console::Register("hold", "hold X Y", Hold);
-    Console::Register("release", "release", ReleaseHold);
-    Console::Register("press", "press PATH", Press);
-    Console::Register("key", "key NAME [seconds]", KeyCommand);
-    Console::Register("scroll", "scroll X Y STEPS", Scroll);
-    Console::Register("mousedrag", "mousedrag BUTTON X1 Y1 X2 Y2 [seconds]", MouseDrag);
+    Console::Register("tap", "tap X Y", fmt::format("a finger down and up at a screen point, one frame each; {}", kScreenPoint),
+                      Tap);
+    Console::Register("drag", "drag X1 Y1 X2 Y2 [seconds]",
+                      "a finger from one screen point to another over the seconds (0.3 by default); screen pixels as for tap",
+                      Drag);
+    Console::Register("pinch", "pinch X Y SCALE [seconds]",
+                      "two fingers about a screen point, spreading (SCALE above 1) or closing (below 1) over the seconds "
+                      "(0.3 by default); screen pixels as for tap",
+                      Pinch);
+    Console::Register("hold", "hold X Y", "a finger down at a screen point that stays down until release; pixels as for tap",
+                      Hold);
+    Console::Register("release", "release", "lifts the finger that hold put down", ReleaseHold);
+    Console::Register("press", "press PATH",
+                      "a tap at the centre of an interface element; PATH is its object path from its scene's root, names "
+                      "joined by '/' (\"Canvas/Build Menu/Ok_\"), as the scene files under assets/Scenes name them",
+                      Press);
+    Console::Register("key", "key NAME [seconds]",
+                      "holds a keyboard key for the seconds (one frame by default); NAME is one word as the keyboard "
+                      "names it (w, left, q, escape)",
+                      KeyCommand);
+    Console::Register("scroll", "scroll X Y STEPS",
+                      "the mouse wheel at a screen point, STEPS notches from -1000 to 1000 (above 0 away from the "
+                      "player); pixels as for tap",
+                      Scroll);
+    Console::Register("mousedrag", "mousedrag BUTTON X1 Y1 X2 Y2 [seconds]",
+                      "the mouse alone (no touch) with BUTTON (left, right or middle) held from one screen point to "
+                      "another over the seconds (0.3 by default); pixels as for tap",
+                      MouseDrag);
     return true;
 }();
 

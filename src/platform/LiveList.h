@@ -1,5 +1,7 @@
 // Engine-internal: the live (enabled) components of one type that a service walks every frame, with
 // constant-time adding and swap-removal. Each component keeps its own slot index (-1 when not listed).
+// The lists are never destroyed: a component may be disabled while the process exits (after the static
+// destructors of function-local lists would have run).
 #pragma once
 
 #include <cstdint>
@@ -9,8 +11,8 @@ namespace engine {
 
 template <class T>
 std::vector<T*>& LiveList() {
-    static std::vector<T*> list;
-    return list;
+    static auto* list = new std::vector<T*>();
+    return *list;
 }
 
 template <class T>

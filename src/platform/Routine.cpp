@@ -81,8 +81,8 @@ struct RoutineScheduler {
     std::vector<Ready> ready;
 
     static RoutineScheduler& Get() {
-        static RoutineScheduler s;
-        return s;
+        static auto* s = new RoutineScheduler();  // never destroyed: hosts may outlive static destruction
+        return *s;
     }
 
     Task* Resolve(Entry e) {

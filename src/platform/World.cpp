@@ -320,9 +320,11 @@ struct Lists {
     bool updatersHaveHoles = false;
     bool lateHaveHoles = false;
 };
+// The world's tables are never destroyed: when the process exits with scenes loaded (exit() from a
+// library, say), no object is destroyed after the lists it would remove itself from.
 Lists& L() {
-    static Lists l;
-    return l;
+    static auto* l = new Lists();
+    return *l;
 }
 
 bool IsDue(size_t i) { return L().pinned.Get(i) || L().due.Get(i); }
@@ -386,15 +388,15 @@ void World::UnlistUpdater(Component* c) {
 }
 
 std::vector<std::unique_ptr<SceneData>>& World::Scenes() {
-    static std::vector<std::unique_ptr<SceneData>> scenes = [] {
-        std::vector<std::unique_ptr<SceneData>> v;
+    static auto* scenes = [] {
+        auto* v = new std::vector<std::unique_ptr<SceneData>>();
         auto s = std::make_unique<SceneData>();
         s->handle = 0;
         s->name = "Untitled";
-        v.push_back(std::move(s));
+        v->push_back(std::move(s));
         return v;
     }();
-    return scenes;
+    return *scenes;
 }
 
 SceneData* World::FindScene(int handle) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/ui/Text.h"
 
 namespace {
 constexpr float kShowSeconds = 5.0f;    // from display to the start of the closing slide
@@ -29,7 +30,7 @@ void Notification::Send(Notification* service, std::string text, Type type, Icon
     } else {
         static constexpr const char* kKinds[] = {"Hint", "Alert", "Error"};
         const auto k = static_cast<size_t>(type);
-        engine::Log::Info("notification ({}): {}", k < 3 ? kKinds[k] : "?", text);
+        engine::Log::Info("notification ({}): {}", k < 3 ? kKinds[k] : "?", engine::PlainText(text));
     }
     if (g_sent.size() >= kSentKept) g_sent.erase(g_sent.begin(), g_sent.begin() + kSentKept / 2);
     g_sent.push_back({std::move(text), type, std::move(icon)});
@@ -110,6 +111,7 @@ void Notification::Reflect(engine::FieldVisitor& v) {
     v("hintSprite", hintSprite);
     v("errorSprite", errorSprite);
     v("notificationSound", notificationSound);
+    v("sideMargin", sideMargin);
 }
 
 void Notification::Awake() {
@@ -129,7 +131,10 @@ void Notification::Awake() {
     runningAnimations.assign(static_cast<size_t>(slots), false);
     shownSince_.assign(static_cast<size_t>(slots), 0);
     if (slots > 0)
-        if (engine::RectTransform* first = notification[0].GetRect()) defaultPos = first->anchoredPosition();
+        if (engine::RectTransform* first = notification[0].GetRect()) {
+            defaultPos = first->anchoredPosition();
+            bannerWidth = first->sizeDelta().x;
+        }
     for (int i = 0; i < slots; ++i) {
         auto* source = gameObject()->AddComponent<engine::AudioSource>();
         source->playOnAwake = false;
@@ -153,6 +158,9 @@ bool Notification::IsOnScreen(std::string_view text) const {
 }
 
 void Notification::Update() {
+    // Banners on screen follow the window's size.
+    for (size_t i = 0; i < runningAnimations.size(); ++i)
+        if (runningAnimations[i]) FitWidth(static_cast<int>(i));
     if (PendingNotifications.empty()) return;
     const auto free = std::find(runningAnimations.begin(), runningAnimations.end(), false);
     if (free == runningAnimations.end()) return;
@@ -165,6 +173,7 @@ void Notification::Update() {
 void Notification::Display(const std::string& Text, Type type, Icon icon, int index) {
     if (index < 0 || index >= static_cast<int>(notification.size())) return;
     NotificationData& slot = notification[static_cast<size_t>(index)];
+    FitWidth(index);
     slot.SetColor(OutlineColor(type));
     slot.SetTitle(Text);
     if (icon)
@@ -180,6 +189,15 @@ void Notification::Display(const std::string& Text, Type type, Icon icon, int in
 engine::Routine Notification::WaitThenClose(float time, int index) {
     co_await engine::WaitSeconds(time);
     StartRoutine(Animation(false, index));
+}
+
+void Notification::FitWidth(int index) {
+    engine::RectTransform* r = notification[static_cast<size_t>(index)].GetRect();
+    const engine::RectTransform* parent = r ? r->parentRect() : nullptr;
+    if (!parent || sideMargin <= 0.0f || bannerWidth <= 0.0f) return;
+    const float room = parent->rect().width - 2.0f * sideMargin;
+    const float width = std::clamp(room, bannerWidth / 3.0f, bannerWidth);
+    if (r->sizeDelta().x != width) r->SetSizeDelta({width, r->sizeDelta().y});
 }
 
 void Notification::Place(int index, glm::vec2 position) {

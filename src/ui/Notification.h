@@ -67,12 +67,16 @@ public:
     engine::Ref<engine::GameObject> notificationPool;  // its children are the banners ("slots")
     std::string alertSprite, hintSprite, errorSprite;  // default icons (sprite resource paths)
     std::string notificationSound;                     // clip resource path, played on each display
+    // Canvas units a banner leaves free on either side (the menu column's width): on a narrow canvas a
+    // banner narrows to keep them, never below a third of its width. 0: banners keep their width.
+    float sideMargin = 0.0f;
 
     // Set up when the service is created.
     std::vector<NotificationData> notification;  // one per slot, in the pool's child order at creation
     std::vector<PendingNotification> PendingNotifications;  // first in, first out
     std::vector<bool> runningAnimations;  // per slot: from its display until its closing slide ended
     glm::vec2 defaultPos{0.0f};           // slot 0's anchored position in the scene: where banners rest
+    float bannerWidth = 0.0f;             // slot 0's width in the scene: the widest a banner gets
     std::vector<engine::Ref<engine::AudioSource>> sources;  // one player per slot
 
     // A message that some part of the game asked for (what Send recorded).
@@ -103,6 +107,8 @@ public:
     Icon DefaultIcon(Type type) const;
     // The closed position of every slot: the resting position mirrored in its vertical coordinate.
     glm::vec2 ClosedPosition() const { return {defaultPos.x, -defaultPos.y}; }
+    // Narrows or widens a slot to its canvas (see sideMargin).
+    void FitWidth(int index);
     // Whether a banner showing (opening, shown or closing) carries exactly this text.
     bool IsOnScreen(std::string_view text) const;
     // The texts of the banners on screen, oldest display first, then the pending ones in order.

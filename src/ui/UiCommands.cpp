@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Console.h"
+#include "platform/ui/Text.h"
 #include "ui/Notification.h"
 #include "ui/UiRegistration.h"
 
@@ -33,13 +34,18 @@ void Notify(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     Notification* service = engine::FindObjectOfType<Notification>();
     if (!service) throw engine::ConsoleError{"there is no notification service in the scene"};
     if (service->IsOnScreen(text)) {
-        ctx.Print(fmt::format("dropped (already on screen): {}", text));
+        ctx.Print(fmt::format("dropped (already on screen): {}", engine::PlainText(text)));
         return;
     }
     service->DisplayNotification(text, type);
-    ctx.Print(fmt::format("queued: {}", text));
+    ctx.Print(fmt::format("queued: {}", engine::PlainText(text)));
 }
 
 }  // namespace
 
-void RegisterUiCommands() { Console::Register("notify", kNotifyUsage, Notify); }
+void RegisterUiCommands() {
+    Console::Register("notify", kNotifyUsage,
+                      "shows TEXT in a notification banner of that kind (hint by default); TEXT may carry the "
+                      "interface's rich-text tags (<b>, <i>, <color=#RRGGBB>), the console prints it plain",
+                      Notify);
+}

@@ -3,6 +3,7 @@
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "ui/Notification.h"
+#include "ui/OrientationLayout.h"
 #include "ui/OverviewHistory.h"
 #include "ui/OverviewPanel.h"
 #include "ui/ScreenNotch.h"
@@ -14,6 +15,7 @@
 
 void RegisterUi() {
     engine::RegisterComponent<Notification>();
+    engine::RegisterComponent<OrientationLayout>();
     engine::RegisterComponent<OverviewPanel>();
     engine::RegisterComponent<ScreenNotch>();
     engine::RegisterComponent<Show_HideLeftMenu>();

@@ -89,9 +89,8 @@ TEST(ConsoleSplit, SplitsWordsQuotesAndComments) {
 }
 
 TEST_F(ConsoleTest, BadCommandsGiveOneErrorLineAndTheRunGoesOn) {
-    engine::Console::Register("test-throws", "test-throws", [](const std::vector<std::string>&, engine::ConsoleContext&) {
-        throw std::runtime_error("boom");
-    });
+    engine::Console::Register("test-throws", "test-throws", "a command of this test that always throws",
+                              [](const std::vector<std::string>&, engine::ConsoleContext&) { throw std::runtime_error("boom"); });
     struct Case {
         std::string line;
         std::string error;  // the whole error line
@@ -108,7 +107,22 @@ TEST_F(ConsoleTest, BadCommandsGiveOneErrorLineAndTheRunGoesOn) {
         {"seconds soon", "error: seconds: S must be a number, got 'soon'"},
         {"seconds nan", "error: seconds: S must be a number, got 'nan'"},
         {"seconds -2", "error: seconds: S must be 0 or more, got '-2'"},
-        {"seconds 1e300", "error: seconds: S is too large, got '1e300'"},
+        {"seconds 1e300", "error: seconds: S is too large: at most 166667 seconds (10000000 frames of 0.0166667 s; split "
+                          "longer runs), got '1e300'"},
+        {"seconds 1e14", "error: seconds: S is too large: at most 166667 seconds (10000000 frames of 0.0166667 s; split "
+                         "longer runs), got '1e14'"},
+        {"frames 4294967297", "error: frames: N must be at most 10000000 (one command's frames; split longer runs), got "
+                              "'4294967297'"},
+        {"frames 1e3", "error: frames: N must be a whole number, got '1e3'"},
+        {"sceonds 1", "error: unknown command 'sceonds' (did you mean seconds? type help)"},
+        {"help nothing", "error: help: no command 'nothing' (type help)"},
+        {"help fram", "error: help: no command 'fram' (did you mean frames? type help)"},
+        // A huge argument is shown by its start and its length, not repeated whole.
+        {"frames " + std::string(60000, '7') + "x",
+         "error: frames: N is out of range, got '777777777777777777777777777777777777777777777777… (60001 bytes)'"},
+        {"press " + std::string(60000, 'z'), "error: press: no object 'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz… (60000 bytes)'"},
+        // A line longer than the console takes is skipped whole, with memory to match.
+        {std::string(engine::Console::kMostLineBytes + 1, 'e'), "error: the line is longer than 65536 bytes: skipped"},
         {"quit now", "error: quit: too many arguments (usage: quit)"},
         {"state all", "error: state: too many arguments (usage: state)"},
         {"set money", "error: set: too few arguments (usage: set money X | set research X | set level N | set language 10|28|34)"},
@@ -122,18 +136,19 @@ TEST_F(ConsoleTest, BadCommandsGiveOneErrorLineAndTheRunGoesOn) {
         {"test-throws", "error: test-throws: boom"},
     };
     for (const Case& c : cases) {
+        const std::string line = c.line.substr(0, 80);
         const RunResult r = RunScript("echo before\n" + c.line + "\necho after\nframes 2\nstate\n");
-        EXPECT_EQ(r.code, 0) << c.line;
-        EXPECT_EQ(Lines(r.err), std::vector<std::string>{c.error}) << c.line;
+        EXPECT_EQ(r.code, 0) << line;
+        EXPECT_EQ(Lines(r.err), std::vector<std::string>{c.error}) << line;
         const std::vector<std::string> out = Lines(r.out);
-        ASSERT_EQ(out.size(), 3u) << c.line << "\n" << r.out;
+        ASSERT_EQ(out.size(), 3u) << line << "\n" << r.out;
         EXPECT_EQ(out[0], "before");
         EXPECT_EQ(out[1], "after");
         // The bad line changed nothing: two frames ran, the state is the first one.
         const json state = json::parse(out[2]);
-        EXPECT_EQ(state["frame"], 2) << c.line;
-        EXPECT_EQ(state["money"], 20000.0) << c.line;
-        EXPECT_EQ(state["level"], 0) << c.line;
+        EXPECT_EQ(state["frame"], 2) << line;
+        EXPECT_EQ(state["money"], 20000.0) << line;
+        EXPECT_EQ(state["level"], 0) << line;
     }
 }
 
@@ -323,15 +338,26 @@ TEST_F(HeadlessBootTest, AScriptsFirstPurchaseIsListedAfterTheCentrals) {
     }
 }
 
-TEST_F(ConsoleTest, HelpListsEveryCommandAndEchoJoinsItsWords) {
+TEST_F(ConsoleTest, HelpGivesEveryCommandOneLineOfMeaningAndEchoJoinsItsWords) {
     const RunResult r = RunScript("help\necho  a   \"b  c\"\n");
     std::vector<std::string> out = Lines(r.out);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), "a b  c");
     out.pop_back();
-    EXPECT_EQ(out, engine::Console::Usages());
-    for (const char* name : {"help", "frames", "seconds", "quit", "echo", "state", "set"})
+    EXPECT_EQ(out, engine::Console::HelpLines());
+    const std::vector<std::string> usages = engine::Console::Usages();
+    ASSERT_EQ(out.size(), usages.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        // "usage — what it does", one line.
+        EXPECT_EQ(out[i].rfind(usages[i] + " — ", 0), 0u) << out[i];
+        EXPECT_GT(out[i].size(), usages[i].size() + 20) << out[i];
+    }
+    for (const char* name : {"help", "frames", "seconds", "quit", "echo", "state", "set", "tap", "press", "spawn", "link"})
         EXPECT_TRUE(engine::Console::Has(name)) << name;
+
+    const RunResult frames = RunScript("help frames\n");
+    EXPECT_EQ(Lines(frames.out).front(), "usage: frames N");
+    EXPECT_EQ(frames.err, "");
 }
 
 TEST_F(ConsoleTest, HeadlessCommandLine) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -152,7 +153,8 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
     EXPECT_EQ(panel->builtMapIndex, 1);
 
     EXPECT_EQ(console.Run("link 1 0"), "linked 1 to 0 with cable 0");
-    EXPECT_EQ(console.Run("link 0 1"), "refused: All <color=#00FF00>input</color> ports of Small Solar Panel are occupied");
+    // The banner's text without its markup.
+    EXPECT_EQ(console.Run("link 0 1"), "refused: All input ports of Small Solar Panel are occupied");
     EXPECT_EQ(console.Error("link 1 1"), "error: link: cannot link 1 to 1: a building cannot be linked to itself");
 
     const nlohmann::json state = GameState::Build();
@@ -171,8 +173,8 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
     Step();
     EXPECT_EQ(GM::GameBuildings.size(), 1u);
     EXPECT_EQ(console.Error("destroy 7"), "error: destroy: no building 7 (the list has 1)");
-    EXPECT_EQ(console.Error("spawn Nope 0 0"), "error: spawn: no building record named 'Nope'");
-    EXPECT_EQ(console.Error("spawn Harbor"), "error: spawn: no building record named 'Harbor'");
+    EXPECT_EQ(console.Error("spawn Nope 0 0"), "error: spawn: no building record named 'Nope' (help spawn lists them)");
+    EXPECT_EQ(console.Error("spawn Harbor"), "error: spawn: no building record named 'Harbor' (help spawn lists them)");
     EXPECT_EQ(console.Error("spawn Solar_Small 500 500"), "error: spawn: no ground at 500 500");
 }
 
@@ -189,13 +191,65 @@ TEST_F(EnergyConsoleTest, SpawnByTemplatePathAndShowAPart) {
     EXPECT_FALSE(model->gameObject()->activeSelf()) << "one level shown at a time";
     EXPECT_EQ(console.Run("active " + level2 + " 1"), level2 + " shown");
     EXPECT_TRUE(model->gameObject()->activeSelf());
-    console.Run("spawn Templates/Tree_Pine 0 10");
+    console.Run("spawn Templates/Tree_Pine 20 30");
     EXPECT_EQ(GM::GameBuildings.size(), 2u);
     Step();
     EXPECT_FALSE(GameState::Build()["buildings"].empty()) << "the state lists objects without a record too";
     EXPECT_EQ(console.Error("spawn Templates/Nope 0 0"), "error: spawn: no template 'Templates/Nope'");
     EXPECT_EQ(console.Error("active Nowhere 1"), "error: active: no object at 'Nowhere'");
     EXPECT_EQ(console.Error("active " + level2 + " yes"), "error: active: give 0 or 1, got 'yes'");
+}
+
+// A testing aid must not build what the game could never hold: a point placement would refuse is refused
+// with the reason (unless forced), bad numbers never reach the building, and the centrals stay.
+TEST_F(EnergyConsoleTest, SpawnAtAPointRefusesWhatPlacementWouldRefuseUnlessForced) {
+    console.Run("spawn Transformator_Small 0 0");
+    struct Case {
+        const char* line;
+        const char* error;  // the whole error line
+    };
+    const Case cases[] = {
+        {"spawn Solar_Small 60 0", "error: spawn: placement would refuse 60 0: the spot is under water (add force to place it anyway)"},
+        {"spawn Solar_Small 36.5 0", "error: spawn: placement would refuse 36.5 0: part of the footprint is over water"},
+        {"spawn Solar_Small 1 1", "error: spawn: placement would refuse 1 1: the spot is taken by building 0 (Transformator_Small)"},
+        {"spawn Solar_Small force", "error: spawn: force needs a point: without one the spot is free anyway"},
+        {"spawn Solar_Small 20 0 1e40", "error: spawn: ROTATION_Y is out of range, got '1e40'"},
+        {"spawn Solar_Small 1e39 0", "error: spawn: X is out of range, got '1e39'"},
+        {"spawn Solar_Small 20 nan", "error: spawn: Z must be a number, got 'nan'"},
+        {"spawn Solar_Smal 20 0", "error: spawn: no building record named 'Solar_Smal' (did you mean Solar_Small? help "
+                                  "spawn lists them)"},
+        {"spawn Eolic 20 0", "error: spawn: no building record named 'Eolic' (did you mean Eolic_Big, Eolic_Medium or "
+                             "Eolic_Small? help spawn lists them)"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = console.Error(c.line);
+        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.line;
+    }
+    EXPECT_EQ(GM::GameBuildings.size(), 1u) << "nothing refused was built";
+
+    console.Run("spawn Solar_Small 1 1 0 force");
+    console.Run("spawn Solar_Small 60 0 45 force");
+    ASSERT_EQ(GM::GameBuildings.size(), 3u);
+    for (const auto& ref : GM::GameBuildings) {
+        const glm::vec3 p = ref->transform().position();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+    EXPECT_NEAR(GM::GameBuildings[2]->transform().eulerAngles().y, 45.0f, 1e-3f);
+
+    // A central as the map holds it.
+    engine::GameObject* central = engine::Instantiate(engine::Resources::LoadTemplate("Templates/ElectricCentral"),
+                                                      glm::vec3(20.0f, 2.0f, 20.0f), glm::quat(1, 0, 0, 0));
+    GM::GameBuildings.emplace_back(central->GetComponent<PObject_Base>());
+    ASSERT_EQ(GM::GameBuildings.size(), 4u);
+    EXPECT_EQ(console.Error("destroy 3"),
+              "error: destroy: building 3 is an electric central: centrals belong to the map and are never destroyed");
+    Step();
+    EXPECT_EQ(GM::GameBuildings.size(), 4u);
+
+    // help spawn names every record it can build.
+    const std::string help = console.Run("help spawn");
+    for (const char* record : {"Solar_Small", "Transformator_Big", "Eolic_Medium", "ResearchCenter_Small"})
+        EXPECT_NE(help.find(std::string("  ") + record + " — "), std::string::npos) << record << "\n" << help;
 }
 
 TEST_F(EnergyConsoleTest, SpawnWithoutAPointStartsAtTheCentreOfTheView) {

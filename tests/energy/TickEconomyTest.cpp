@@ -85,6 +85,12 @@ TEST_F(TickEconomyTest, ASolarPanelThroughATransformerEarnsFiftyEveryTickOnScree
     console.Run("ticks 0");
     EXPECT_EQ(console.Error("ticks -1"), "error: ticks: N must be from 0 to 1000000, got '-1'");
     EXPECT_EQ(console.Error("ticks many"), "error: ticks: N must be a whole number, got 'many'");
+    // A count the command could not run in its frames is refused before any frame runs.
+    const uint64_t frame = engine::Time::frameCount();
+    const std::string tooMany = console.Error("ticks 1000000");
+    EXPECT_EQ(tooMany.rfind("error: ticks: 1000000 ticks of about ", 0), 0u) << tooMany;
+    EXPECT_NE(tooMany.find("split longer runs"), std::string::npos) << tooMany;
+    EXPECT_EQ(engine::Time::frameCount(), frame);
 }
 
 TEST_F(TickEconomyTest, TicksAreCountedOnlyWhenTheyRun) {

@@ -319,13 +319,9 @@ std::vector<uint8_t> Wav(int format, int channels, int rate, int bits, const std
 }
 
 std::vector<uint8_t> FloatBytes(std::initializer_list<float> fs) {
-    std::vector<uint8_t> out;
-    out.resize(fs.size() * 4);  // sized first: GCC 12 warns falsely about inserting 4 bytes at a time
-    size_t at = 0;
-    for (float f : fs) {
-        std::memcpy(out.data() + at, &f, 4);
-        at += 4;
-    }
+    // One copy into a buffer of the final size (GCC 12's -O2 misreads growing inserts as an overflow).
+    std::vector<uint8_t> out(fs.size() * sizeof(float));
+    if (!out.empty()) std::memcpy(out.data(), fs.begin(), out.size());
     return out;
 }
 

@@ -33,6 +33,7 @@ TEST(CommandLine, ParsesTheOptions) {
         {{"--screenshot", "out.png", "--after", "2.5"}, {.screenshot = "out.png", .screenshotAfter = 2.5}},
         {{"--after=0", "--screenshot=x.png"}, {.screenshot = "x.png", .screenshotAfter = 0.0}},
         {{"--config-dir", "/tmp/c", "--data-dir", "/tmp/d"}, {.configDir = "/tmp/c", .dataDir = "/tmp/d"}},
+        {{"--size", "720x1280"}, {.width = 720, .height = 1280}},
     };
     for (const Case& c : cases) {
         const CommandLine got = Parse(c.args);
@@ -55,11 +56,22 @@ TEST(CommandLine, ReportsBadArguments) {
         {{"--config-dir", "--headless"}, "--config-dir needs a value (--config-dir DIR)"},
         {{"--data-dir="}, "--data-dir needs a non-empty value"},
         {{"--headless=yes"}, "--headless takes no value"},
-        {{"--screenshot", "a.png", "--after", "soon"}, "seconds >= 0, got 'soon'"},
-        {{"--screenshot", "a.png", "--after", "-1"}, "seconds >= 0, got '-1'"},
-        {{"--screenshot", "a.png", "--after", "3s"}, "seconds >= 0, got '3s'"},
-        {{"--screenshot", "a.png", "--after", "inf"}, "seconds >= 0, got 'inf'"},
+        {{"--screenshot", "a.png", "--after", "soon"}, "seconds from 0 to 3600, got 'soon'"},
+        {{"--screenshot", "a.png", "--after", "-1"}, "seconds from 0 to 3600, got '-1'"},
+        {{"--screenshot", "a.png", "--after", "3s"}, "seconds from 0 to 3600, got '3s'"},
+        {{"--screenshot", "a.png", "--after", "inf"}, "seconds from 0 to 3600, got 'inf'"},
+        {{"--screenshot", "a.png", "--after", "1e40"}, "seconds from 0 to 3600, got '1e40'"},
+        {{"--screenshot", "a.png", "--after", "3600.5"}, "seconds from 0 to 3600, got '3600.5'"},
         {{"--after", "1"}, "--after needs --screenshot"},
+        {{"--size", "big"}, "--size needs WIDTHxHEIGHT in pixels, each from 240 to 8192, got 'big'"},
+        {{"--size", "100x100"}, "each from 240 to 8192, got '100x100'"},
+        {{"--size", "1280x720x2"}, "got '1280x720x2'"},
+        {{"--size=99999x720"}, "got '99999x720'"},
+        // A headless run has no window: these would be ignored without a word.
+        {{"--headless", "--screenshot", "a.png"}, "--screenshot needs a window: leave out --headless"},
+        {{"--showcase", "--headless"}, "--showcase needs a window: leave out --headless"},
+        // A huge argument is not repeated whole.
+        {{std::string(10 << 20, 'x')}, "unexpected argument 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx… (10485760 bytes)'"},
     };
     for (const Case& c : cases) {
         const CommandLine got = Parse(c.args);

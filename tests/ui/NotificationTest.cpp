@@ -53,8 +53,9 @@ protected:
 
 TEST_F(NotificationTest, SetUpHidesEverySlotAndGivesEachItsOwnTwoDimensionalPlayer) {
     EXPECT_EQ(Slots(), service->notificationPool->childObjectCount());
-    EXPECT_EQ(service->defaultPos, glm::vec2(0.0f, -96.0f));
-    EXPECT_EQ(service->ClosedPosition(), glm::vec2(0.0f, 96.0f));
+    // Below the counters; hidden above the screen.
+    EXPECT_EQ(service->defaultPos, glm::vec2(0.0f, -140.0f));
+    EXPECT_EQ(service->ClosedPosition(), glm::vec2(0.0f, 140.0f));
     ASSERT_EQ(service->sources.size(), service->notification.size());
     for (int i = 0; i < Slots(); ++i) {
         SCOPED_TRACE(i);

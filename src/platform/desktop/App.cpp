@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <iostream>
@@ -49,14 +50,56 @@ private:
 };
 
 // The in-game developer console: an ImGui window (a developer overlay, so ImGui widgets are fine here).
+// Its input line is edited from the event queue itself (text, Enter, Backspace, history keys), never from
+// the keys' state once a frame: at a low frame rate a key goes down and up between two frames, and
+// polling would miss it.
 struct DevConsole : ConsoleContext {
     bool open = false;
-    bool focusInput = false;
-    char input[512] = {};
+    std::string input;
     std::deque<std::string> lines;
     std::deque<std::string> pending;  // lines to run at the start of the next step
     std::vector<std::string> history;
+    size_t historyAt = 0;  // history.size(): editing a new line
     App* app = nullptr;
+
+    // One event while the console is open; true when the console took it.
+    bool HandleEvent(const SDL_Event& e) {
+        if (e.type == SDL_TEXTINPUT) {
+            for (const char* c = e.text.text; *c; ++c)
+                if (*c != '`' && input.size() < Console::kMostLineBytes) input += *c;  // the backquote opens and closes
+            return true;
+        }
+        if (e.type == SDL_KEYUP) return true;
+        if (e.type != SDL_KEYDOWN) return false;
+        switch (e.key.keysym.sym) {
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: Submit(); return true;
+            case SDLK_BACKSPACE:
+                // One UTF-8 character: its continuation bytes, then its lead byte.
+                while (!input.empty() && (static_cast<unsigned char>(input.back()) & 0xC0) == 0x80) input.pop_back();
+                if (!input.empty()) input.pop_back();
+                return true;
+            case SDLK_UP:
+                if (historyAt > 0) input = history[--historyAt];
+                return true;
+            case SDLK_DOWN:
+                if (historyAt < history.size()) ++historyAt;
+                input = historyAt < history.size() ? history[historyAt] : std::string();
+                return true;
+            case SDLK_ESCAPE: open = false; return true;
+            default: return true;  // every other key is the console's while it is open
+        }
+    }
+    void Submit() {
+        std::string line = std::move(input);
+        input.clear();
+        historyAt = history.size();
+        if (line.empty()) return;
+        Add("> " + line);
+        history.push_back(line);
+        historyAt = history.size();
+        pending.push_back(std::move(line));
+    }
 
     void Print(std::string_view line) override {
         std::cout << line << '\n';
@@ -96,22 +139,10 @@ struct DevConsole : ConsoleContext {
         }
         if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4.0f) ImGui::SetScrollHereY(1.0f);
         ImGui::EndChild();
-        if (focusInput) {
-            ImGui::SetKeyboardFocusHere();
-            focusInput = false;
-        }
-        ImGui::PushItemWidth(-1);
-        if (ImGui::InputText("##cmd", input, sizeof(input), ImGuiInputTextFlags_EnterReturnsTrue)) {
-            std::string line = input;
-            input[0] = 0;
-            if (!line.empty()) {
-                Add("> " + line);
-                history.push_back(line);
-                pending.push_back(line);
-            }
-            ImGui::SetKeyboardFocusHere(-1);
-        }
-        ImGui::PopItemWidth();
+        // The input line, with a caret that blinks twice a second.
+        const bool caret = std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.5;
+        const std::string shown = "> " + input + (caret ? "_" : "");
+        ImGui::TextUnformatted(shown.c_str());
         ImGui::End();
     }
 };
@@ -283,8 +314,11 @@ void App::PumpEvents() {
     I.input.BeginFrame();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // While the console is open, the keyboard is its own (the toggle keys excepted, below).
+        const bool toggle = e.type == SDL_KEYDOWN && !e.key.repeat &&
+                            (e.key.keysym.sym == SDLK_BACKQUOTE || e.key.keysym.sym == SDLK_F11 || e.key.keysym.sym == SDLK_F3);
+        if (I.console.open && !toggle && I.console.HandleEvent(e)) continue;
         ImGui_ImplSDL2_ProcessEvent(&e);
-        const bool consoleTyping = I.console.open && ImGui::GetIO().WantCaptureKeyboard;
         switch (e.type) {
             case SDL_QUIT: quitting_ = true; break;
             case SDL_APP_WILLENTERBACKGROUND: Engine::SendApplicationPause(true); break;
@@ -314,7 +348,7 @@ void App::PumpEvents() {
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_BACKQUOTE && !e.key.repeat) {
                     I.console.open = !I.console.open;
-                    I.console.focusInput = I.console.open;
+                    if (I.console.open) I.input.ReleaseAll();  // keys held for the game are let go
                     break;
                 }
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
@@ -326,11 +360,9 @@ void App::PumpEvents() {
                     I.options.fpsCounter = !I.options.fpsCounter;
                     break;
                 }
-                if (!consoleTyping) I.input.HandleEvent(e, width_, height_);
+                I.input.HandleEvent(e, width_, height_);
                 break;
-            case SDL_KEYUP:
-                if (!consoleTyping) I.input.HandleEvent(e, width_, height_);
-                break;
+            case SDL_KEYUP: I.input.HandleEvent(e, width_, height_); break;
             case SDL_TEXTINPUT: break;
             default:
                 if (!(I.console.open && ImGui::GetIO().WantCaptureMouse)) I.input.HandleEvent(e, width_, height_);
@@ -342,6 +374,9 @@ void App::PumpEvents() {
 }
 
 void App::QueueConsoleLine(std::string line) { impl_->console.pending.push_back(std::move(line)); }
+void App::SetConsoleOpen(bool open) { impl_->console.open = open; }
+bool App::consoleOpen() const { return impl_->console.open; }
+const std::string& App::consoleInput() const { return impl_->console.input; }
 void App::SetFpsCounter(bool on) { impl_->options.fpsCounter = on; }
 
 void App::RunConsoleLines() {

@@ -79,6 +79,10 @@ public:
     SceneRenderer& renderer() { return *scene_; }
     // Runs a console line at the start of the next step (scripts, the in-game console).
     void QueueConsoleLine(std::string line);
+    // The in-game console (the backquote key opens and closes it) and the line being typed into it.
+    void SetConsoleOpen(bool open);
+    bool consoleOpen() const;
+    const std::string& consoleInput() const;
     // The frame-rate counter in the corner.
     void SetFpsCounter(bool on);
 

@@ -2,9 +2,14 @@
 
 #include <stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -14,10 +19,59 @@
 
 namespace {
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
+// Writes the picture; on failure returns why (the system's own words), else an empty string. Every step is
+// checked, the final flush and close too: a full disk shows there and nowhere else.
+std::string WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
     std::vector<uint8_t> opaque = rgba;
     for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-    return stbi_write_png(path.c_str(), w, h, 4, opaque.data(), w * 4) != 0;
+    std::vector<unsigned char> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, w, h, 4, opaque.data(), w * 4) || png.empty())
+        return "the picture could not be encoded as PNG";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return std::strerror(errno);
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    int error = written ? 0 : errno;
+    if (std::fflush(file) != 0 && error == 0) error = errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    if (!written && error == 0) error = EIO;
+    return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
+// Queues the script's lines. False (after logging why) when it cannot be read or is not text.
+bool QueueScript(engine::desktop::App& app, const std::string& path) {
+    using engine::Console::LineReader;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        engine::Log::Error("cannot read the script {}: {}", engine::Console::Shown(path), std::strerror(EISDIR));
+        return false;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        engine::Log::Error("cannot read the script {}: {}", engine::Console::Shown(path), std::strerror(errno));
+        return false;
+    }
+    LineReader reader(in);
+    std::string line;
+    for (;;) {
+        const LineReader::Status status = reader.Next(line);
+        if (status == LineReader::Status::End) break;
+        if (status == LineReader::Status::Line) {
+            app.QueueConsoleLine(line);
+            continue;
+        }
+        engine::Log::Error("{}:{}: {}", engine::Console::Shown(path), reader.lineNumber(), reader.Problem(status));
+        if (status == LineReader::Status::Binary) return false;
+    }
+    if (in.bad()) {
+        engine::Log::Error("cannot read the script {}: reading failed", engine::Console::Shown(path));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -28,6 +82,8 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
     App app;
     AppOptions options;
     options.fpsCounter = run.showcase && !run.screenshot;
+    options.width = run.width;
+    options.height = run.height;
     // A picture needs one drawn frame: the script's frames before it run undrawn.
     options.drawConsoleFrames = !run.screenshot;
     if (!app.Init(options)) {
@@ -41,17 +97,14 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
         app.Shutdown();
         return 1;
     }
-    if (run.script) {
-        std::ifstream in(*run.script);
-        if (!in) {
-            Log::Error("cannot read the script {}", *run.script);
-            Engine::Reset();
-            app.Shutdown();
-            return 1;
-        }
-        std::string line;
-        while (std::getline(in, line)) app.QueueConsoleLine(line);
+    if (run.script && !QueueScript(app, *run.script)) {
+        Engine::Reset();
+        app.Shutdown();
+        return 1;
     }
+    // From here on the game runs: however the process ends (the display going away makes Xlib call exit()),
+    // the game quits, and so saves, first.
+    Engine::QuitAtProcessExit(true);
 
     int code = 0;
     if (run.screenshot) {
@@ -67,8 +120,8 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
         if (!app.TakeCapture(pixels, w, h)) {
             Log::Error("screenshot: no frame was drawn");
             code = 1;
-        } else if (!WritePng(*run.screenshot, pixels, w, h)) {
-            Log::Error("screenshot: cannot write {}", *run.screenshot);
+        } else if (const std::string why = WritePng(*run.screenshot, pixels, w, h); !why.empty()) {
+            Log::Error("screenshot: cannot write {}: {}", Console::Shown(*run.screenshot), why);
             code = 1;
         } else {
             Log::Info("screenshot: {} ({}×{}, {:.3f} s of game time, {})", *run.screenshot, w, h, Time::time(),

@@ -15,6 +15,7 @@ struct RunOptions {
     std::optional<std::string> script;     // console lines run one a frame from the first frame on
     std::optional<std::string> screenshot; // PNG path
     double screenshotAfter = 0.5;          // game seconds before the pictured frame
+    int width = 1280, height = 720;        // the window's size in pixels
 };
 
 // Returns the process exit code: 0, or 1 when there is no display, `start` fails or the picture cannot be

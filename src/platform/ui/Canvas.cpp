@@ -14,12 +14,12 @@ namespace engine {
 
 namespace {
 std::vector<Canvas*>& LiveCanvases() {
-    static std::vector<Canvas*> v;
-    return v;
+    static auto* v = new std::vector<Canvas*>();  // never destroyed, as the world
+    return *v;
 }
 std::vector<SafeArea*>& LiveSafeAreas() {
-    static std::vector<SafeArea*> v;
-    return v;
+    static auto* v = new std::vector<SafeArea*>();
+    return *v;
 }
 unsigned long long g_canvasVersion = 1;
 
@@ -40,11 +40,12 @@ OrderCache g_order;
 float Canvas::scaleFactor() const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f;
     const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
-    const float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
-    const float rh = referenceResolution.y > 0.0f ? referenceResolution.y : sh;
+    float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
+    float rh = referenceResolution.y > 0.0f ? referenceResolution.y : sh;
+    if (turnWithScreen && (sh > sw) != (rh > rw)) std::swap(rw, rh);
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float logW = std::log2(sw / rw), logH = std::log2(sh / rh);
-    return std::exp2(logW + (logH - logW) * m);
+    return std::max(std::exp2(logW + (logH - logW) * m), minScaleFactor);
 }
 
 bool Canvas::isRootCanvas() const { return !ui_detail::HasCanvasAbove(gameObject()); }
@@ -93,6 +94,8 @@ void Canvas::Reflect(FieldVisitor& v) {
     v("referenceResolution", referenceResolution);
     v("matchWidthOrHeight", matchWidthOrHeight);
     v("constantScaleFactor", constantScaleFactor);
+    v("turnWithScreen", turnWithScreen);
+    v("minScaleFactor", minScaleFactor);
 }
 
 void Canvas::Awake() {

@@ -5,7 +5,11 @@
 // size divided by scaleFactor():
 //   ConstantPixelSize:   scaleFactor = constantScaleFactor;
 //   ScaleWithScreenSize: scaleFactor = 2^lerp(log2(screenW / refW), log2(screenH / refH), matchWidthOrHeight)
-//                        (0 matches the width, 1 the height, values between blend them logarithmically).
+//                        (0 matches the width, 1 the height, values between blend them logarithmically);
+//                        with turnWithScreen, a screen taller than wide takes the reference turned (its
+//                        width and height swapped), so that a portrait window gets a portrait canvas; and
+//                        the factor never falls below minScaleFactor (0: no floor), so that text stays
+//                        readable in a small window, whose canvas then has fewer units.
 // Canvases draw by increasing sortOrder, equal orders in hierarchy order; the event system hits them in
 // the opposite order (topmost first). A canvas under another canvas is laid out and drawn as a plain
 // element of the outer one (its own sort order and scaling are not used).
@@ -35,6 +39,8 @@ public:
     glm::vec2 referenceResolution{1920.0f, 1080.0f};
     float matchWidthOrHeight = 0.0f;
     float constantScaleFactor = 1.0f;
+    bool turnWithScreen = false;
+    float minScaleFactor = 0.0f;
 
     // Screen pixels per canvas unit for the current screen (see above).
     float scaleFactor() const;

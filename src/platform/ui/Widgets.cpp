@@ -19,8 +19,8 @@ namespace engine {
 
 namespace {
 std::vector<Selectable*>& LiveSelectables() {
-    static std::vector<Selectable*> v;
-    return v;
+    static auto* v = new std::vector<Selectable*>();  // never destroyed, as the world
+    return *v;
 }
 template <class T>
 void Remove(std::vector<T*>& v, T* x) {

@@ -1,0 +1,143 @@
+// The menu frame and the notification banners at every window size a player may have: from 640×360 to
+// 3840×2160, landscape and portrait, nothing covers anything, everything stays on the screen and the texts
+// stay readable.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "support/Scenario.h"
+#include "ui/Notification.h"
+#include "ui/WindowManager.h"
+
+namespace {
+
+class FrameLayout : public Scenario {
+protected:
+    engine::RectTransform* Element(const std::string& path) {
+        engine::GameObject* go = engine::FindGameObject(path);
+        EXPECT_NE(go, nullptr) << path;
+        return go ? engine::RectTransform::Of(go) : nullptr;
+    }
+};
+
+TEST_F(FrameLayout, NothingOverlapsAndTextsStayReadableAtEveryWindowSize) {
+    ASSERT_TRUE(Boot());
+    // A long alert and the largest amounts a counter shows in practice.
+    Run("set money 999999999999999");
+    Run("set research 123456789");
+    Run("notify \"All <color=#00FF00>input</color> ports of Small Solar Panel are occupied\" alert");
+    const std::vector<std::string> column = {"FoldButton", "BuildButton", "UpgradesButton", "ResearchButton",
+                                             "OverviewButton", "OptionsButton"};
+    const struct {
+        int w, h;
+    } sizes[] = {{640, 360}, {1280, 720}, {1920, 1080}, {3840, 2160}, {360, 640}, {720, 1280}, {1080, 1920},
+                 {2160, 3840}, {800, 600}, {1024, 1366}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.w, size.h));
+        engine::Screen::SetSize(size.w, size.h);
+        Run("seconds 0.5");  // the banner has slid in
+        struct Box {
+            std::string name;
+            engine::Rect rect;
+        };
+        std::vector<Box> boxes;
+        for (const std::string& button : column)
+            // The fold button stays in the column; the others move into its mask when the game starts.
+            if (engine::RectTransform* r = Element("MenuFrame/SafeArea/LeftMenu/" + std::string(button == "FoldButton" ? "" : "Mask/") + button))
+                boxes.push_back({button, r->GetWorldRect()});
+        for (const char* counter : {"Money", "Research"})
+            if (engine::RectTransform* r = Element(std::string("MenuFrame/SafeArea/Counters/") + counter))
+                boxes.push_back({counter, r->GetWorldRect()});
+        if (engine::RectTransform* r = Element("MenuFrame/SafeArea/CameraMode")) boxes.push_back({"CameraMode", r->GetWorldRect()});
+        const Notification* service = engine::FindObjectOfType<Notification>();
+        ASSERT_NE(service, nullptr);
+        engine::RectTransform* banner = nullptr;
+        for (size_t i = 0; i < service->notification.size(); ++i)
+            if (service->runningAnimations[i]) banner = service->notification[i].GetRect();
+        ASSERT_NE(banner, nullptr) << "a banner shows the alert";
+        boxes.push_back({"banner", banner->GetWorldRect()});
+
+        const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.w), static_cast<float>(size.h)};
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const engine::Rect& r = boxes[i].rect;
+            EXPECT_TRUE(r.x >= 0.0f && r.y >= 0.0f && r.x + r.width <= screen.width + 0.5f && r.y + r.height <= screen.height + 0.5f)
+                << boxes[i].name << " leaves the screen";
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(r.Overlaps(boxes[j].rect)) << boxes[i].name << " covers " << boxes[j].name;
+        }
+
+        // Texts: at least 9 pixels high, the counters on one line.
+        for (const char* counter : {"Money", "Research"}) {
+            engine::GameObject* value = engine::FindGameObject(std::string("MenuFrame/SafeArea/Counters/") + counter + "/Value");
+            ASSERT_NE(value, nullptr);
+            const auto* text = value->GetComponent<engine::Text>();
+            const float scale = engine::RectTransform::Of(value)->canvas()->scaleFactor();
+            EXPECT_EQ(text->Layout().lines.size(), 1u) << counter << ": " << text->text;
+            EXPECT_FALSE(text->Layout().truncated) << counter;
+            EXPECT_LE(text->Layout().width, engine::RectTransform::Of(value)->rect().width + 0.5f) << counter << ": " << text->text;
+            EXPECT_GE(text->drawnFontSize() * scale, 9.0f) << counter;
+        }
+        engine::GameObject* label = engine::FindGameObject("MenuFrame/SafeArea/LeftMenu/Mask/BuildButton/Label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->GetComponent<engine::Text>()->drawnFontSize() *
+                      engine::RectTransform::Of(label)->canvas()->scaleFactor(),
+                  9.0f);
+    }
+}
+
+// The overview window: its figures and graphs side by side on a landscape screen, one above the other on
+// a portrait one, never on top of each other; the camera's mode button gives way to an open window.
+TEST_F(FrameLayout, AnOpenWindowKeepsItsPartsApartAndTheCornerFree) {
+    ASSERT_TRUE(Boot());
+    engine::GameObject* cameraMode = engine::FindGameObject("MenuFrame/SafeArea/CameraMode");
+    ASSERT_NE(cameraMode, nullptr);
+    const engine::Ref<engine::GameObject> mode(cameraMode);
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/OverviewButton");
+    Run("seconds 1.5");
+    EXPECT_FALSE(mode->activeSelf()) << "hidden while a window is open";
+    const std::string panel = "WindowManager/OverviewWindow/Panel";
+    for (const auto& [w, h] : {std::pair{1280, 720}, {720, 1280}, {640, 360}, {360, 640}, {3840, 2160}, {2160, 3840}}) {
+        SCOPED_TRACE(fmt::format("{}x{}", w, h));
+        engine::Screen::SetSize(w, h);
+        Run("frames 2");
+        engine::RectTransform* figures = Element(panel + "/Content/OverviewPanel/Figures");
+        engine::RectTransform* graphs = Element(panel + "/Content/OverviewPanel/Graphs");
+        engine::RectTransform* frame = Element(panel);
+        ASSERT_TRUE(figures && graphs && frame);
+        const engine::Rect f = figures->GetWorldRect(), g = graphs->GetWorldRect(), p = frame->GetWorldRect();
+        EXPECT_FALSE(f.Overlaps(g));
+        for (const engine::Rect& part : {f, g})
+            EXPECT_TRUE(part.x >= p.x - 0.5f && part.y >= p.y - 0.5f && part.x + part.width <= p.x + p.width + 0.5f &&
+                        part.y + part.height <= p.y + p.height + 0.5f)
+                << "inside the window";
+        EXPECT_GT(g.width, 0.4f * p.width) << "the graphs keep room";
+    }
+    Run("press WindowManager/OverviewWindow/Panel/Header/Close");
+    Run("frames 2");
+    EXPECT_TRUE(mode->activeSelf()) << "back once the window closes";
+
+    // Beside a side panel (the build window), at every size.
+    WindowManager* manager = engine::FindObjectOfType<WindowManager>();
+    ASSERT_NE(manager, nullptr);
+    manager->Display(WindowManager::BuildWindowIndex);
+    Run("seconds 1.2");
+    for (const auto& [w, h] : {std::pair{1280, 720}, {720, 1280}, {640, 360}, {360, 640}}) {
+        SCOPED_TRACE(fmt::format("side panel, {}x{}", w, h));
+        engine::Screen::SetSize(w, h);
+        Run("frames 2");
+        EXPECT_TRUE(mode->activeSelf());
+        engine::RectTransform* side = Element("WindowManager/BuildWindow/Panel");
+        ASSERT_NE(side, nullptr);
+        EXPECT_FALSE(side->GetWorldRect().Overlaps(engine::RectTransform::Of(mode.Get())->GetWorldRect()));
+    }
+}
+
+}  // namespace
