@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -465,14 +466,38 @@ TEST_F(AudioTest, InaudiblePlayersHandOverNoVoiceAndComeBackInStep) {
             AudioListener::volume = 1.0f;
             s->transform().SetPosition(glm::vec3(0, 0, 10));
             rec.started.clear();
-            Step();
+            int frames = 0;
+            while (rec.started.empty() && frames < 20) Step(), ++frames;
             ASSERT_EQ(rec.started.size(), 1u) << c.what;
-            EXPECT_NEAR(rec.started[0].time, 31.0f / 60.0f, 1e-4) << c.what;
+            EXPECT_LE(frames, 10) << c.what << ": heard within a few frames";
+            EXPECT_NEAR(rec.started[0].time, (31.0f + static_cast<float>(frames - 1)) / 60.0f, 1e-4) << c.what;
+            EXPECT_NEAR(s->time(), rec.started[0].time, 1e-4) << c.what;
             EXPECT_EQ(rec.started[0].velocity, glm::vec3(0.0f)) << c.what;
         }
         Destroy(s->gameObject());
         Step();
     }
+    // A far loop, out of the per-frame pass: it still plays, wraps at the clip's end, stops, restarts
+    // and goes away like any other.
+    AudioSource* far = Source("Test/Hum", {0, 0, 500});
+    far->loop = true;
+    far->spatialBlend = 1.0f;
+    far->rolloffMode = AudioRolloffMode::Linear;
+    far->maxDistance = 50.0f;
+    far->pitch = 2.0f;
+    far->Play();
+    Step(61 * 6);  // 12.2 s of a 10 s clip at double speed
+    EXPECT_TRUE(far->isPlaying());
+    EXPECT_NEAR(far->time(), std::fmod(2.0f * 366.0f / 60.0f, 10.0f), 1e-3);
+    far->Stop();
+    EXPECT_FALSE(far->isPlaying());
+    EXPECT_EQ(far->time(), 0.0f);
+    far->Play();
+    Step(20);
+    Destroy(far->gameObject());
+    Step(20);
+    EXPECT_TRUE(Audio::Voices().empty());
+
     // Without a listener nothing is heard.
     Destroy(listener->gameObject());
     AudioSource* s = Source("Test/Hum");
