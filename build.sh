@@ -3,7 +3,7 @@
 #   ./build.sh play [game args]   install what is missing, build (release) and start the game
 #   ./build.sh test               install what is missing, build (debug) and run every test
 #   ./build.sh sanitize           the tests again, built with AddressSanitizer + UBSan
-#   ./build.sh bench [filter]     release build, run the benchmarks
+#   ./build.sh bench [filter]     release build, run the benchmarks and the island's frames (`island`: only those)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -56,7 +56,23 @@ case "$cmd" in
   bench)
     install_missing
     configure_build release
-    ./build/release/bench/voltisle_bench ${1:+--benchmark_filter="$1"}
+    # `bench island`: only the island's frames; another filter: only the benchmarks it matches.
+    [ "${1:-}" = island ] || ./build/release/bench/voltisle_bench ${1:+--benchmark_filter="$1"}
+    [ -z "${1:-}" ] || [ "${1:-}" = island ] || exit 0
+    # The island's frames, pass by pass: with a display, or under xvfb-run (one at a time: llvmpipe
+    # takes every core). 200 buildings at the default and the lowest quality, then 1,000.
+    island=(./build/release/voltisle_island_bench)
+    if [ -z "${DISPLAY:-}" ]; then
+      if command -v xvfb-run >/dev/null; then
+        island=(xvfb-run -a -s "-screen 0 1280x720x24" "${island[@]}")
+      else
+        echo "island frames skipped: no display and no xvfb-run"
+        exit 0
+      fi
+    fi
+    "${island[@]}" --buildings 200
+    "${island[@]}" --buildings 200 --quality 0
+    "${island[@]}" --buildings 1000
     ;;
   *)
     echo "usage: $0 play|test|sanitize|bench" >&2

@@ -9,6 +9,20 @@ endif()
 add_executable(voltisle_frame_budget ${CMAKE_SOURCE_DIR}/tests/desktop/FrameBudget.cpp)
 target_link_libraries(voltisle_frame_budget PRIVATE voltisle_desktop PkgConfig::STB)
 
+# The weather's timed run (not a test): the game's frame dry and in a storm at full strength.
+add_executable(voltisle_weather_frames ${CMAKE_SOURCE_DIR}/bench/desktop/WeatherFrames.cpp)
+target_link_libraries(voltisle_weather_frames PRIVATE ${VOLTISLE_LINK_ALL} "$<LINK_LIBRARY:WHOLE_ARCHIVE,voltisle_desktop>")
+
+# The options' timed run (not a test): the game's frame at the lowest and highest graphics settings and at
+# render scale 50 %, on the island with 200 buildings.
+add_executable(voltisle_graphics_frames ${CMAKE_SOURCE_DIR}/bench/desktop/GraphicsFrames.cpp)
+target_link_libraries(voltisle_graphics_frames PRIVATE ${VOLTISLE_LINK_ALL} "$<LINK_LIBRARY:WHOLE_ARCHIVE,voltisle_desktop>")
+
+# The island's frames pass by pass (not a test): 200 buildings and their cables, ./build.sh bench runs it.
+add_executable(voltisle_island_bench ${CMAKE_SOURCE_DIR}/bench/desktop/IslandFrames.cpp)
+target_link_libraries(voltisle_island_bench PRIVATE ${VOLTISLE_LINK_ALL} "$<LINK_LIBRARY:WHOLE_ARCHIVE,voltisle_desktop>"
+                      PkgConfig::STB)
+
 if(VOLTISLE_TESTS)
   find_package(GTest CONFIG REQUIRED)
   file(GLOB _voltisle_desktop_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/desktop/*Test.cpp)

@@ -247,7 +247,7 @@ def notification():
     return normalise(fade_edges(out), 0.65)
 
 
-def rain(seconds=2.2):
+def rain(seconds=6.0):
     rng = random.Random(7)
     fade = n_samples(0.4)
     total = n_samples(seconds) + fade
@@ -266,7 +266,7 @@ def rain(seconds=2.2):
     return normalise(seamless(out, n_samples(seconds), fade), 0.6)
 
 
-def birds(seconds=2.2):
+def birds(seconds=8.0):
     rng = random.Random(11)
     length = n_samples(seconds)
     out = [0.0] * length
@@ -274,23 +274,27 @@ def birds(seconds=2.2):
     bed = lowpass(highpass([rng.uniform(-1.0, 1.0) for _ in range(length + n_samples(0.3))], 800.0), 3000.0)
     bed = seamless(bed, length, n_samples(0.3))
     mix_wrapped(out, bed, 0, 0.04)
-    # Two birds, each singing short phrases of chirps (fast up-down glides).
-    for bird, (lo, hi, start) in enumerate(((2600.0, 4200.0, 0.05), (3300.0, 5200.0, 1.05))):
-        t = start
-        for _ in range(rng.randint(4, 6)):
-            dur = rng.uniform(0.04, 0.09)
-            f0 = rng.uniform(lo, hi)
-            f1 = f0 * rng.uniform(1.15, 1.45) if rng.random() < 0.6 else f0 * rng.uniform(0.7, 0.85)
-            n = n_samples(dur)
-            c = sweep(f0, f1, dur, shape=0.7, harmonics=((1, 1.0), (2, 0.08)))
-            # A rounded envelope (sine window) keeps chirps soft.
-            env = [math.sin(math.pi * i / max(1, n - 1)) ** 2 for i in range(n)]
-            mix_wrapped(out, apply(c, env), n_samples(t), rng.uniform(0.5, 0.9) * (1.0 if bird == 0 else 0.75))
-            t += dur + rng.uniform(0.02, 0.07)
+    # Three birds, near and far, each singing short phrases of chirps (fast up-down glides) now and then;
+    # phrases that run past the end wrap to the start, so the loop has no seam.
+    voices = ((2600.0, 4200.0, 1.0, 1.6), (3300.0, 5200.0, 0.75, 2.1), (2200.0, 3400.0, 0.45, 2.7))
+    for lo, hi, gain, spacing in voices:
+        t = rng.uniform(0.0, spacing)
+        while t < seconds:
+            for _ in range(rng.randint(3, 6)):
+                dur = rng.uniform(0.04, 0.09)
+                f0 = rng.uniform(lo, hi)
+                f1 = f0 * rng.uniform(1.15, 1.45) if rng.random() < 0.6 else f0 * rng.uniform(0.7, 0.85)
+                n = n_samples(dur)
+                c = sweep(f0, f1, dur, shape=0.7, harmonics=((1, 1.0), (2, 0.08)))
+                # A rounded envelope (sine window) keeps chirps soft.
+                env = [math.sin(math.pi * i / max(1, n - 1)) ** 2 for i in range(n)]
+                mix_wrapped(out, apply(c, env), n_samples(t), rng.uniform(0.5, 0.9) * gain)
+                t += dur + rng.uniform(0.02, 0.07)
+            t += rng.uniform(0.6, 1.4) * spacing
     return normalise(out, 0.55)
 
 
-def crickets(seconds=2.0):
+def crickets(seconds=4.0):
     rng = random.Random(13)
     length = n_samples(seconds)
     out = [0.0] * length
@@ -309,6 +313,31 @@ def crickets(seconds=2.0):
     air = seamless(lowpass([rng.uniform(-1.0, 1.0) for _ in range(length + fade)], 1200.0), length, fade)
     mix_wrapped(out, air, 0, 0.05)
     return normalise(out, 0.45)
+
+
+def thunder(seed, seconds, crack):
+    """Rolling thunder: a low rumble of filtered noise in a few swells; `crack` adds a sharp lightning
+    crack at the start (a strike close by)."""
+    rng = random.Random(seed)
+    n = n_samples(seconds)
+    rumble = lowpass(lowpass(noise(seconds, rng), 180.0), 260.0)
+    # Swells: the rumble rolls in two or three waves that die away.
+    swells = [(rng.uniform(0.0, 0.15), rng.uniform(0.8, 1.0))]
+    for _ in range(rng.randint(1, 2)):
+        swells.append((rng.uniform(0.4, seconds * 0.5), rng.uniform(0.45, 0.8)))
+    shape = [0.0] * n
+    for at, gain in swells:
+        start = n_samples(at)
+        env = envelope(n - start, 0.12, decay_rate=1.6)
+        for i, g in enumerate(env):
+            shape[start + i] += g * gain
+    out = [r * s for r, s in zip(rumble, shape)]
+    if crack:
+        snap = apply(highpass(noise(0.35, rng), 900.0), envelope(n_samples(0.35), 0.001, decay_rate=14.0))
+        boom = apply(sweep(90.0, 35.0, 0.8, shape=0.5), envelope(n_samples(0.8), 0.004, decay_rate=4.0))
+        mix(out, snap, 0, 0.9)
+        mix(out, boom, 0, 0.7)
+    return normalise(fade_edges(out[:n], 0.002, 0.4), 0.9)
 
 
 def electric_hum(seconds=1.0):
@@ -352,6 +381,10 @@ SOUNDS = {
     "SFX/Ambient/rain": rain,
     "SFX/Ambient/birds": birds,
     "SFX/Ambient/crickets": crickets,
+    "SFX/Trovao/1": lambda: thunder(seed=21, seconds=4.5, crack=False),
+    "SFX/Trovao/2": lambda: thunder(seed=22, seconds=5.5, crack=False),
+    "SFX/Raio/1": lambda: thunder(seed=23, seconds=4.0, crack=True),
+    "SFX/Raio/2": lambda: thunder(seed=24, seconds=4.8, crack=True),
     "SFX/Loop/electric_hum": electric_hum,
     "SFX/Loop/alarm": alarm,
 }

@@ -3,6 +3,8 @@
 #include "catalog/AdjustRedMesh.h"
 #include "catalog/Catalog.h"
 #include "catalog/PlaceableObject.h"
+#include "catalog/SO_UI_Item.h"
+#include "catalog/SO_UI_Research.h"
 #include "catalog/SO_UI_Root.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
@@ -10,6 +12,10 @@
 void RegisterCatalog() {
     engine::RegisterComponent<AdjustRedMesh>();
     engine::RegisterComponent<PlaceableObject>();
+    engine::RegisterComponent<SO_UI_Item>();
+    engine::RegisterComponent<SO_UI_Research>();
     engine::RegisterComponent<SO_UI_Root>();
     engine::Engine::RegisterStaticReset(Catalog::ResetRunTimeFlags);
+    engine::Engine::RegisterStaticReset(PlaceableObject::ResetStatics);
+    RegisterCatalogState();
 }

@@ -1,5 +1,6 @@
-// Registration of the catalog: the placement and build-menu components and the reset of the records'
-// run-time flags.
+// Registration of the catalog: the placement and build-menu components, the reset of the records'
+// run-time flags and the placement's class-wide flag, and the placement's part of the state.
 #pragma once
 
 void RegisterCatalog();
+void RegisterCatalogState();

@@ -1,23 +1,112 @@
-// One list of the build menu: its catalog records and its entries. The build-menu work gives it its
-// behaviour; content files already fill its list: "items": ["Solar_Small", "Transformator_Small", ...].
+// One list of the build menu and the purchase under way. The scene holds several (ThisWindowIndex 0 the
+// buildings, then the upgrades), each on the content object of a scroll view inside its window: the object
+// four levels above the list is that window. A tap on an entry buys its record:
+//   - a building record opens the build window (the list's window slides away but stays loaded, window
+//     switching is blocked, the red no-build areas show) and creates the building from its template,
+//     unregistered; the player drags it into place and confirms: only a valid spot is accepted, and only
+//     then is the price taken and the building listed in GameManager::GameBuildings. Cancel destroys it.
+//   - an upgrade or research record is paid and applied at once.
+// Too little money or a locked entry refuses the tap without a word.
+//
+// The build window is also the place where an existing building is moved (the building panel's Move
+// action): see BeginMove. Content fills the list with record names: "items": ["Solar_Small", ...].
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/Routine.h"
 
+namespace engine {
+class Button;
+class Image;
+class Slider;
+class Text;
+}  // namespace engine
+
+class PObject_Base;
+class PlaceableObject;
 class SO_Base;
+class SO_Build;
+class SO_UI_Item;
+class WindowManager;
 
 class SO_UI_Root : public engine::Component {
     VI_COMPONENT(SO_UI_Root)
 public:
-    int ThisWindowIndex = 0;      // identifies the list; 0 is the building list
-    std::vector<SO_Base*> items;  // the records the list sells, in list order
-    bool UpdateItems = false;     // a refresh of every entry is pending
+    // Scene fields.
+    int ThisWindowIndex = 0;  // identifies the list; 0 is the building list
+    int ConfirmPurchaseBuildingIndex = 3;
+    engine::Ref<engine::GameObject> ConfirmPurchaseBuilding;  // the build window
+    engine::Ref<engine::GameObject> Confirm_Money, Confirm_Research;  // price displays holding a text
+    std::string buildEntryTemplate;  // entry template of building records (a resource path)
+    std::string otherEntryTemplate;  // entry template of every other record
+    std::vector<SO_Base*> items;     // the records the list sells, in list order
+    engine::Ref<engine::GameObject> BuildingParent;  // new buildings go under it (default: "Buildings")
 
-    // Asks the list to refresh all its entries.
+    // Looked up at start (LoadConfirmPanel).
+    engine::Ref<WindowManager> windowManager;
+    engine::Ref<engine::Slider> BuildPanel_Slider;  // the rotation slider
+    engine::Ref<engine::Image> BuildPanel_ItemIcon, BuildPanel_ItemIconOutline;
+    engine::Ref<engine::Text> BuildPanel_WindowTitle;
+
+    // Run-time state.
+    std::vector<engine::Ref<SO_UI_Item>> instances;  // one entry per record, same order
+    int CurrentPurchase = -1;                        // the entry being bought; -1 none
+    engine::Ref<PObject_Base> BuildReference;         // the building being placed
+    engine::Ref<PlaceableObject> tempReference;       // its placement, cached on the first frame
+    bool UpdateItems = false;                         // a refresh of every entry is pending
+
+    // Starts the purchase of entry index (silently refused when locked or too dear).
+    void PurchaseItem(int index);
+    // Finishes the purchase under way: a building only at a valid spot (else nothing happens).
+    void ConfirmCurrentPurchase();
+    // Abandons the purchase under way: the unplaced building vanishes, nothing is paid.
+    void CancelCurrentPurchase();
+    bool IsPurchasing() const { return CurrentPurchase != -1; }
+
+    // The build window's parts (failures are silent).
+    void LoadConfirmPanel();
+    // Opens the build window for a record (title, icon, red areas) and blocks window switching;
+    // EndBuildWindow closes it and unblocks.
+    void PrepareBuildWindow(const SO_Build& item);
+    void EndBuildWindow();
+    void SetBuildReference(PObject_Base* building);
+    void ClearBuildReference();
+
+    // The build window's Ok_ and Cancel_ buttons (bound to ConfirmCurrentPurchase and CancelCurrentPurchase
+    // when the list starts). A Move borrows them: save their onClick lists, put its own, restore them after.
+    engine::Button* ConfirmButton() const;
+    engine::Button* CancelButton() const;
+
+    // Moving an existing building: opens the build window for its record and puts a copy of the building
+    // (unregistered, its building component off) at its place, in placement; the building itself stays.
+    // Returns the copy (null when the building has no placement component or the window cannot open).
+    // The caller binds ConfirmButton/CancelButton for the duration: on confirm, when the copy's
+    // PlaceableObject::Place() accepts, it swaps the copy in and calls EndMove(); on cancel it destroys the
+    // copy and calls EndMove().
+    PObject_Base* BeginMove(PObject_Base* building);
+    // Closes the build window after a move, clears the build reference and releases the camera.
+    void EndMove();
+
+    void InstantiateItems();
+    void UpdateItem(int index);
     void UpdateAllItems() { UpdateItems = true; }
+    engine::Routine updateAllSmooth();
+
+    // The root of the list with this window index in the scene, or null.
+    static SO_UI_Root* Find(int windowIndex);
 
     // The records travel by their asset names; an unknown name fails the content file.
     void Reflect(engine::FieldVisitor& v) override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    engine::GameObject* MenuRoot() const;  // the object four levels above the list
+    void PositionAtViewCentre(PObject_Base* building, const PlaceableObject& placement) const;
+    bool created_ = false;
+    bool firstPlacingFrame_ = true;
 };

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/AdjustRedMesh.h"
 #include "catalog/Catalog.h"
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
@@ -35,6 +36,7 @@
 #include "energy/GenericEnergyTechnology.h"
 #include "platform/Camera.h"
 #include "platform/Console.h"
+#include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -156,21 +158,64 @@ std::optional<std::string> SpotProblem(glm::vec2 centre, glm::vec2 half, float r
     return std::nullopt;
 }
 
-// No building (nor any other placeable object) within the footprint, and land under all of it.
-bool FreeSpot(glm::vec2 centre, glm::vec2 half) {
-    for (const glm::vec2 corner : {glm::vec2(0.0f), glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)}) {
-        const glm::vec2 p = centre + corner * half;
-        const std::optional<Ground> g = GroundAt(p.x, p.y);
-        if (!g || !g->land) return false;
+bool IsBuildingHit(const engine::RaycastHit& hit) {
+    const engine::GameObject* go = hit.gameObject();
+    return go && (go->CompareTag("PlaceableObject") || go->GetComponentInParent<PObject_Base>(true));
+}
+
+// Land straight below p and no building (nor any other placeable object) on the vertical line there.
+bool FreeLandAt(glm::vec2 p) {
+    const engine::Ray down({p.x, 500.0f, p.y}, {0.0f, -1.0f, 0.0f});
+    std::optional<glm::vec3> terrain, water;
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(down)) {
+        if (IsBuildingHit(hit)) return false;
+        const engine::GameObject* go = hit.gameObject();
+        if (!go) continue;
+        if (!terrain && go->CompareTag("Terrain")) terrain = hit.point;
+        if (!water && (go->CompareTag("Ocean") || go->CompareTag("River"))) water = hit.point;
     }
+    return terrain && terrain->y > kWaterLevel && (!water || terrain->y > water->y + kWaterLevel);
+}
+
+// No building within the footprint (and half a unit around it), and land under all of it. The cheap tests
+// go first: one vertical ray at the centre turns down most taken spots (spawned buildings stand on the
+// search grid), the corners the coast. A box over the footprint then finds any building standing between
+// the rays; it starts just above the ground, so that it does not rub against the terrain's triangles.
+bool FreeSpot(glm::vec2 centre, glm::vec2 half) {
+    if (!FreeLandAt(centre)) return false;
+    for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)})
+        if (!FreeLandAt(centre + corner * half)) return false;
     const std::optional<Ground> g = GroundAt(centre.x, centre.y);
-    const glm::vec3 boxCentre(centre.x, g->point.y + 10.0f, centre.y);
-    for (engine::Collider* c : engine::Physics::OverlapBox(boxCentre, glm::vec3(half.x + 0.5f, 15.0f, half.y + 0.5f))) {
+    constexpr float kHalfHeight = 15.0f, kClearance = 0.3f;
+    const glm::vec3 boxCentre(centre.x, g->point.y + kClearance + kHalfHeight, centre.y);
+    for (engine::Collider* c : engine::Physics::OverlapBox(boxCentre, glm::vec3(half.x + 0.5f, kHalfHeight, half.y + 0.5f))) {
         const engine::GameObject* go = c->gameObject();
         if (go->CompareTag("PlaceableObject") || go->GetComponentInParent<PObject_Base>(true)) return false;
     }
     return true;
 }
+
+// The search walks square rings of spots around the view's centre. Rings found full stay full while no
+// building is removed, so a search from the same centre with the same spacing starts at the ring where the
+// last one found its spot: spawning n buildings costs about n rings, not n².
+struct SearchMemo {
+    glm::vec2 from{0.0f};
+    float step = 0.0f;
+    int firstOpenRing = 0;
+    std::vector<engine::Ref<PObject_Base>> seen;  // the buildings standing when the rings were found full
+
+    bool Valid(glm::vec2 f, float s) const {
+        if (f != from || s != step) return false;
+        for (const engine::Ref<PObject_Base>& b : seen)
+            if (!b) return false;
+        return true;
+    }
+};
+SearchMemo& Memo() {
+    static SearchMemo memo;
+    return memo;
+}
+void ResetSearchMemo() { Memo() = SearchMemo{}; }
 
 // The ground at the centre of the view: where the main camera's ray through the middle of the screen
 // meets the terrain; without a camera (or looking past the land), the centre of the terrain.
@@ -189,7 +234,9 @@ glm::vec2 ViewCentre() {
 std::optional<glm::vec2> NearestFreeSpot(glm::vec2 from, glm::vec2 half) {
     const float step = std::max(half.x, half.y) * 2.0f + 1.0f;
     constexpr int kRings = 60;
-    for (int ring = 0; ring <= kRings; ++ring) {
+    SearchMemo& memo = Memo();
+    if (!memo.Valid(from, step)) memo = SearchMemo{from, step, 0, {}};
+    for (int ring = memo.firstOpenRing; ring <= kRings; ++ring) {
         std::optional<glm::vec2> best;
         float bestDistance = 0.0f;
         for (int i = -ring; i <= ring; ++i) {
@@ -201,7 +248,11 @@ std::optional<glm::vec2> NearestFreeSpot(glm::vec2 from, glm::vec2 half) {
                 if (FreeSpot(p, half)) best = p, bestDistance = d;
             }
         }
-        if (best) return best;
+        if (best) {
+            memo.firstOpenRing = ring;
+            memo.seen.assign(GameManager::GameBuildings.begin(), GameManager::GameBuildings.end());
+            return best;
+        }
     }
     return std::nullopt;
 }
@@ -262,7 +313,12 @@ void Spawn(const std::vector<std::string>& arguments, engine::ConsoleContext& ct
     building->SetEnabled(true);
     GameManager::GameBuildings.emplace_back(building);
     if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building)) node->EnableAutoRepair(true);
-    GameManagerClasses::ActiveRedMesh(false);  // as the build window does when it closes
+    // Its red areas hidden and remembered, as the build window's closing does (for this building only: a walk
+    // of the whole scene per spawn would make many spawns cost the square of their number).
+    for (AdjustRedMesh* area : go->GetComponentsInChildren<AdjustRedMesh>()) {
+        GameManagerClasses::Redmesh.emplace_back(area);
+        if (area->enabled() && !area->notFieldLimiter) area->gameObject()->SetActive(false);
+    }
     engine::Physics::SyncTransforms();
     ctx.Print(fmt::format("spawned {} as building {} at {:.2f} {:.2f} {:.2f} ({})", args[0],
                           GameManager::GameBuildings.size() - 1, position.x, position.y, position.z,
@@ -352,6 +408,7 @@ void Sell(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
 }  // namespace
 
 void RegisterEnergyCommands() {
+    engine::Engine::RegisterStaticReset(ResetSearchMemo);
     Console::Register("spawn", kSpawnUsage,
                       "testing aid: a building of a catalog record (help spawn lists them), unpaid, listed as a purchase; "
                       "at world point X Z, refused where placement would refuse it unless the last word is force (for "

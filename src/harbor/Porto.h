@@ -9,4 +9,11 @@ public:
     // The harbor's class-wide frame work, run whether or not the harbor object exists. The harbor work
     // fills it in.
     static void HarborStaticUpdate() {}
+
+    int32_t currentLevel = 1;  // 1 to 3
+    // The build menu's harbor upgrade: offered while the harbor can take it.
+    bool CanUpgradeNow() const { return true; }
+    void Upgrade() {
+        if (currentLevel < 3) ++currentLevel;
+    }
 };

@@ -341,7 +341,9 @@ void TerrainGenerator::Generate() {
     auto* filter = go->GetComponent<engine::MeshFilter>();
     if (!filter) filter = go->AddComponent<engine::MeshFilter>();
     filter->SetMesh(mesh);
-    if (!go->GetComponent<engine::MeshRenderer>()) go->AddComponent<engine::MeshRenderer>();
+    auto* renderer = go->GetComponent<engine::MeshRenderer>();
+    if (!renderer) renderer = go->AddComponent<engine::MeshRenderer>();
+    renderer->group = engine::RenderGroup::Terrain;
 
     auto* collider = go->GetComponent<engine::TerrainCollider>();
     if (!collider) collider = go->AddComponent<engine::TerrainCollider>();
@@ -353,7 +355,9 @@ void TerrainGenerator::Generate() {
         auto* f = d->GetComponent<engine::MeshFilter>();
         if (!f) f = d->AddComponent<engine::MeshFilter>();
         f->SetMesh(decoration);
-        if (!d->GetComponent<engine::MeshRenderer>()) d->AddComponent<engine::MeshRenderer>();
+        auto* scenery = d->GetComponent<engine::MeshRenderer>();
+        if (!scenery) scenery = d->AddComponent<engine::MeshRenderer>();
+        scenery->group = engine::RenderGroup::Scenery;
     }
 }
 

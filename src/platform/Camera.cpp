@@ -48,8 +48,10 @@ Camera* Camera::main() {
 
 const std::vector<Camera*>& Camera::allCameras() { return Live(); }
 
-int Camera::pixelWidth() const { return targetTexture ? targetTexture->width() : Screen::width(); }
-int Camera::pixelHeight() const { return targetTexture ? targetTexture->height() : Screen::height(); }
+int Camera::pixelWidth() const { return targetTexture && !targetFillsScreen ? targetTexture->width() : Screen::width(); }
+int Camera::pixelHeight() const {
+    return targetTexture && !targetFillsScreen ? targetTexture->height() : Screen::height();
+}
 float Camera::aspect() const {
     const int h = pixelHeight();
     return h > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(h) : 1.0f;

@@ -3,7 +3,8 @@
 // Conventions (the renderer uses the same matrices): left-handed view space, the camera looks along its
 // +Z (Transform::forward()), +Y up, +X right; clip space as OpenGL's (depth -1..1). Screen points are
 // pixels with the origin at the bottom-left corner, y up (as Input). A camera renders to its target
-// texture when it has one, else to the screen; pixelWidth/pixelHeight follow that target.
+// texture when it has one, else to the screen; pixelWidth/pixelHeight follow that target (unless the
+// target is marked as filling the screen).
 #pragma once
 
 #include <glm/glm.hpp>
@@ -35,6 +36,10 @@ public:
     glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     uint32_t cullingMask = 0xFFFFFFFFu;  // layers drawn
     std::shared_ptr<RenderTexture> targetTexture;
+    // The target is shown over the whole screen (a full-screen raw image): screen points keep meaning
+    // screen pixels, so pixelWidth/pixelHeight and the projections follow the screen, whatever the
+    // target's resolution.
+    bool targetFillsScreen = false;
 
     // The first enabled camera on an active object tagged "MainCamera", in hierarchy order; null if none.
     static Camera* main();

@@ -758,6 +758,9 @@ void RenderSettings::ResetToDefaults() {
     skyHorizonColor = {0.78f, 0.88f, 0.97f};
     skyBottomColor = {0.60f, 0.72f, 0.82f};
     sun.Reset();
+    nightAmbient = glm::vec3(0.0f);
+    starVisibility = 0.0f;
+    skyHaze = 0.0f;
 }
 
 float RenderSettings::FogFactor(float d) {

@@ -224,6 +224,9 @@ public:
 
 enum class ShadowCasting { Off = 0, On = 1 };
 
+// What a renderer draws, for the renderer's per-pass timings (the drawing itself is the same).
+enum class RenderGroup : uint8_t { Objects, Terrain, Scenery };
+
 class MeshRenderer : public Component {
     VI_COMPONENT(MeshRenderer)
 public:
@@ -231,6 +234,7 @@ public:
     std::vector<std::shared_ptr<Material>> materials;
     bool castShadows = true;
     bool receiveShadows = true;
+    RenderGroup group = RenderGroup::Objects;
 
     // The renderer's own copy of its first material: the first call copies the shared one (or makes a
     // white one), so editing it changes only this renderer.
@@ -341,6 +345,13 @@ struct RenderSettings {
     static inline glm::vec3 skyBottomColor{0.60f, 0.72f, 0.82f};
     // The light that lights the sky and casts the main shadow; null: the brightest directional light.
     static inline Ref<Light> sun;
+    // Night: the ambient colour that remains as ambientIntensity goes down from 1 to 0 (the renderer
+    // lights with ambientLight × intensity + nightAmbient × (1 − intensity)), and how much the star
+    // field shows in the sky (0 none … 1 full).
+    static inline glm::vec3 nightAmbient{0.0f};
+    static inline float starVisibility = 0.0f;
+    // Haze over the whole sky (morning fog): 0 none … 1 the sky is the fog colour.
+    static inline float skyHaze = 0.0f;
 
     static void ResetToDefaults();
     // The fog factor (1 = no fog) at a distance from the camera, as the renderer applies it.

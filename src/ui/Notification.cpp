@@ -8,6 +8,7 @@
 
 #include "platform/Log.h"
 #include "platform/ui/Text.h"
+#include "settings/Palette.h"
 
 namespace {
 constexpr float kShowSeconds = 5.0f;    // from display to the start of the closing slide
@@ -88,10 +89,10 @@ std::string Notification::NotificationData::GetText() const {
 
 glm::vec4 Notification::OutlineColor(Type type) {
     switch (type) {
-        case Type::Alert: return {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f};
-        case Type::Error: return {1.0f, 0.0f, 0.0f, 1.0f};
+        case Type::Alert: return Palette::Color(PaletteState::Alert);
+        case Type::Error: return Palette::Color(PaletteState::Error);
         case Type::Hint:
-        default: return {0.81f, 0.81f, 0.81f, 1.0f};
+        default: return Palette::Color(PaletteState::Hint);
     }
 }
 

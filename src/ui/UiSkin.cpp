@@ -73,7 +73,10 @@ void Make(std::string_view path, int size, const Shape& shape, float border = 0.
 std::vector<std::string_view> UiSkin::Paths() {
     namespace P = UiSkinPaths;
     return {P::Panel, P::Outline, P::Circle, P::Hint, P::Alert, P::Error, P::Close,
-            P::Menu, P::Build, P::Upgrades, P::Research, P::Overview, P::Options, P::Rotate, P::Move};
+            P::Menu, P::Build, P::Upgrades, P::Research, P::Overview, P::Options, P::Rotate, P::Move, P::Lock,
+            P::Coin, P::KindSolar, P::KindEolic, P::KindTransformator, P::KindElectricCentral, P::KindResearchCenter,
+            P::KindWaterWheel, P::KindSteam, P::KindNuclear, P::KindDam, P::KindHarbor, P::KindHeliport,
+            P::KindClock};
 }
 
 void UiSkin::ResetStatics() { g_registered = false; }
@@ -140,6 +143,116 @@ void UiSkin::Register() {
         const float tooth = std::cos(angle * 8.0f) > 0.2f ? 29.0f : 22.0f;
         const float gear = glm::length(v) - tooth;
         return Subtract(gear, Circle(p, c, 9.0f));
+    });
+
+    Make(P::Lock, kIcon, [=](glm::vec2 p) {
+        const float shackle = std::max(Circle(p, {32, 24}, 15.0f), -Circle(p, {32, 24}, 8.5f));
+        const float shackleTop = std::max(shackle, p.y - 30.0f);
+        const float body = RoundBox(p, {32, 42}, {20, 16}, 4.0f);
+        const float keyhole = Union(Circle(p, {32, 39}, 4.0f), RoundBox(p, {32, 46}, {1.8f, 6}, 1.0f));
+        return Subtract(Union(shackleTop, body), keyhole);
+    });
+    Make(P::Coin, kIcon, [=](glm::vec2 p) {
+        const float coin = Circle(p, c, 29.0f);
+        const float groove = std::max(Circle(p, c, 22.0f), -Circle(p, c, 19.0f));
+        return Subtract(coin, groove);
+    });
+
+    // Kinds: 128-pixel glyphs, white on transparent, drawn centred with room around them.
+    constexpr int kKind = 128;
+    const glm::vec2 k(64.0f);
+    Make(P::KindSolar, kKind, [=](glm::vec2 p) {
+        float d = Circle(p, k, 22.0f);
+        for (int i = 0; i < 8; ++i) {
+            const float a = static_cast<float>(i) * 0.785398f;
+            const glm::vec2 dir(std::cos(a), std::sin(a));
+            d = Union(d, Capsule(p, k + dir * 33.0f, k + dir * 48.0f, 5.0f));
+        }
+        return d;
+    });
+    Make(P::KindEolic, kKind, [=](glm::vec2 p) {
+        const glm::vec2 hub(64, 44);
+        float d = Union(Circle(p, hub, 8.0f), Polygon(p, {{60, 48}, {68, 48}, {72, 118}, {56, 118}}));
+        for (int i = 0; i < 3; ++i) {
+            const float a = -1.5708f + static_cast<float>(i) * 2.0944f;
+            const glm::vec2 dir(std::cos(a), std::sin(a)), side(-dir.y, dir.x);
+            d = Union(d, Polygon(p, {hub + side * 5.0f, hub + dir * 40.0f + side * 3.0f, hub + dir * 42.0f - side * 4.0f,
+                                     hub - side * 5.0f}));
+        }
+        return d;
+    });
+    Make(P::KindTransformator, kKind, [=](glm::vec2 p) {
+        return Union(Polygon(p, {{74, 8}, {36, 70}, {62, 70}}), Polygon(p, {{54, 120}, {92, 58}, {66, 58}}));
+    });
+    Make(P::KindElectricCentral, kKind, [=](glm::vec2 p) {
+        const float base = RoundBox(p, {64, 90}, {46, 24}, 3.0f);
+        const float saw = Union(Polygon(p, {{18, 68}, {48, 46}, {48, 68}}), Polygon(p, {{48, 68}, {78, 46}, {78, 68}}));
+        const float chimney = RoundBox(p, {96, 44}, {8, 30}, 2.0f);
+        const float windows = Union(RoundBox(p, {42, 92}, {8, 8}, 1.5f), RoundBox(p, {74, 92}, {8, 8}, 1.5f));
+        return Subtract(Union(Union(base, saw), chimney), windows);
+    });
+    Make(P::KindResearchCenter, kKind, [=](glm::vec2 p) {
+        const float neck = RoundBox(p, {64, 34}, {10, 22}, 2.0f);
+        const float body = Polygon(p, {{54, 50}, {74, 50}, {106, 112}, {22, 112}});
+        const float rim = RoundBox(p, {64, 14}, {17, 4}, 2.0f);
+        const float bubble = Circle(p, {58, 88}, 7.0f);
+        return Subtract(Union(Union(neck, body), rim), bubble);
+    });
+    Make(P::KindWaterWheel, kKind, [=](glm::vec2 p) {
+        float d = std::max(Circle(p, k, 48.0f), -Circle(p, k, 39.0f));
+        d = Union(d, Circle(p, k, 9.0f));
+        for (int i = 0; i < 4; ++i) {
+            const float a = static_cast<float>(i) * 0.785398f;
+            const glm::vec2 dir(std::cos(a), std::sin(a));
+            d = Union(d, Capsule(p, k - dir * 42.0f, k + dir * 42.0f, 3.5f));
+        }
+        for (int i = 0; i < 8; ++i) {
+            const float a = static_cast<float>(i) * 0.785398f + 0.3927f;
+            const glm::vec2 dir(std::cos(a), std::sin(a));
+            d = Union(d, Circle(p, k + dir * 52.0f, 7.0f));
+        }
+        return d;
+    });
+    Make(P::KindSteam, kKind, [=](glm::vec2 p) {
+        const float outer = Union(Circle(p, {64, 82}, 34.0f), Polygon(p, {{64, 6}, {96, 74}, {32, 74}}));
+        const float inner = Union(Circle(p, {64, 94}, 15.0f), Polygon(p, {{64, 52}, {78, 92}, {50, 92}}));
+        return Subtract(outer, inner);
+    });
+    Make(P::KindNuclear, kKind, [=](glm::vec2 p) {
+        float d = Circle(p, k, 10.0f);
+        for (int i = 0; i < 3; ++i) {
+            const float a = static_cast<float>(i) * 1.0472f;
+            const glm::vec2 q = p - k;
+            const glm::vec2 r(q.x * std::cos(a) + q.y * std::sin(a), -q.x * std::sin(a) + q.y * std::cos(a));
+            const float ellipse = (glm::length(r / glm::vec2(52.0f, 19.0f)) - 1.0f) * 19.0f;
+            d = Union(d, std::abs(ellipse) - 3.5f);
+        }
+        return d;
+    });
+    Make(P::KindDam, kKind, [=](glm::vec2 p) {
+        const float wall = Polygon(p, {{70, 20}, {96, 20}, {112, 112}, {54, 112}});
+        float waves = Capsule(p, {14, 50}, {44, 50}, 4.5f);
+        waves = Union(waves, Capsule(p, {14, 72}, {48, 72}, 4.5f));
+        waves = Union(waves, Capsule(p, {14, 94}, {50, 94}, 4.5f));
+        return Union(wall, waves);
+    });
+    Make(P::KindHarbor, kKind, [=](glm::vec2 p) {
+        const float ring = std::max(Circle(p, {64, 22}, 11.0f), -Circle(p, {64, 22}, 5.5f));
+        const float shaft = Capsule(p, {64, 34}, {64, 110}, 5.0f);
+        const float bar = Capsule(p, {44, 46}, {84, 46}, 4.5f);
+        const float arc = std::max(std::abs(Circle(p, {64, 70}, 42.0f)) - 5.0f, 74.0f - p.y);
+        return Union(Union(ring, shaft), Union(bar, arc));
+    });
+    Make(P::KindHeliport, kKind, [=](glm::vec2 p) {
+        const float ring = std::abs(Circle(p, k, 48.0f)) - 5.0f;
+        const float h = Union(Union(RoundBox(p, {44, 64}, {6, 28}, 1.5f), RoundBox(p, {84, 64}, {6, 28}, 1.5f)),
+                              RoundBox(p, {64, 64}, {20, 5}, 1.5f));
+        return Union(ring, h);
+    });
+    Make(P::KindClock, kKind, [=](glm::vec2 p) {
+        const float ring = std::abs(Circle(p, k, 46.0f)) - 6.0f;
+        const float hands = Union(Capsule(p, k, {64, 30}, 5.0f), Capsule(p, k, {90, 64}, 5.0f));
+        return Union(ring, hands);
     });
     Make(P::Rotate, kIcon, [=](glm::vec2 p) {
         // Three quarters of a ring, open at the top right, with an arrow head at its upper end.

@@ -29,6 +29,21 @@ inline constexpr std::string_view Overview = "UI/Skin/Overview";  // a bar chart
 inline constexpr std::string_view Options = "UI/Skin/Options";    // a gear
 inline constexpr std::string_view Rotate = "UI/Skin/Rotate";      // a circling arrow (the camera turns)
 inline constexpr std::string_view Move = "UI/Skin/Move";          // arrows to four sides (the camera pans)
+inline constexpr std::string_view Lock = "UI/Skin/Lock";          // a padlock
+inline constexpr std::string_view Coin = "UI/Skin/Coin";          // a coin with a rim
+// Kinds of catalog record, drawn on a coloured tile where a record has no picture of its own.
+inline constexpr std::string_view KindSolar = "UI/Skin/Kind/Solar";              // a sun
+inline constexpr std::string_view KindEolic = "UI/Skin/Kind/Eolic";              // a three-bladed rotor on a mast
+inline constexpr std::string_view KindTransformator = "UI/Skin/Kind/Transformator";  // a lightning bolt
+inline constexpr std::string_view KindElectricCentral = "UI/Skin/Kind/ElectricCentral";  // a factory
+inline constexpr std::string_view KindResearchCenter = "UI/Skin/Kind/ResearchCenter";    // a flask
+inline constexpr std::string_view KindWaterWheel = "UI/Skin/Kind/WaterWheel";    // a spoked wheel
+inline constexpr std::string_view KindSteam = "UI/Skin/Kind/Steam";              // a flame
+inline constexpr std::string_view KindNuclear = "UI/Skin/Kind/Nuclear";          // an atom
+inline constexpr std::string_view KindDam = "UI/Skin/Kind/Dam";                  // a wall holding waves
+inline constexpr std::string_view KindHarbor = "UI/Skin/Kind/Harbor";            // an anchor
+inline constexpr std::string_view KindHeliport = "UI/Skin/Kind/Heliport";        // an H in a ring
+inline constexpr std::string_view KindClock = "UI/Skin/Kind/Clock";              // a clock face
 }  // namespace UiSkinPaths
 
 class UiSkin : public engine::Component {

@@ -1,6 +1,10 @@
 // The interface's part of the console's `state` JSON:
 //   "notifications": the texts shown or queued by the scene's notification service, oldest first
 //                    (an empty list without one)
+//   "window":        the window manager's open window (its child index), -1 for none
+//   every building's "screen": where a tap lands on it, [x, y] in the pixels `tap` takes (the middle of
+//                    its collider, else its position), null when that is off screen, behind the camera or
+//                    on the other map
 //   "overview": the overview window's rows as numbers, and the graphs' sample counts:
 //               {"money": [total profit, island, valley, total spent, profit per second],
 //                "research": [total researched, spent, per second, progress %],
@@ -9,10 +13,15 @@
 #include <string>
 
 #include "core/GameState.h"
+#include "energy/PObject_Base.h"
+#include "platform/Camera.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
 #include "ui/Notification.h"
 #include "ui/OverviewHistory.h"
 #include "ui/OverviewPanel.h"
 #include "ui/UiRegistration.h"
+#include "ui/WindowManager.h"
 
 namespace {
 
@@ -21,6 +30,27 @@ nlohmann::json NotificationsState() {
     if (const Notification* service = engine::FindObjectOfType<Notification>())
         for (std::string& text : service->ShownAndQueuedTexts()) out.push_back(std::move(text));
     return out;
+}
+
+nlohmann::json OpenWindow() {
+    const WindowManager* wm = engine::FindObjectOfType<WindowManager>();
+    return wm ? wm->currentOpenWindow : -1;
+}
+
+void ScreenPosition(const PObject_Base& building, nlohmann::json& out) {
+    const engine::Camera* camera = engine::Camera::main();
+    glm::vec3 world = building.transform().position();
+    if (const auto* collider = building.GetComponent<engine::Collider>(); collider && collider->isActiveAndEnabled()) {
+        const engine::Bounds b = collider->bounds();
+        if (!b.empty) world = b.center();
+    }
+    out["screen"] = nullptr;
+    if (!camera || !building.childState) return;
+    const glm::vec3 p = camera->WorldToScreenPoint(world);
+    if (p.z <= 0.0f || p.x < 0.0f || p.y < 0.0f || p.x >= static_cast<float>(engine::Screen::width()) ||
+        p.y >= static_cast<float>(engine::Screen::height()))
+        return;
+    out["screen"] = {std::round(p.x * 10.0f) / 10.0f, std::round(p.y * 10.0f) / 10.0f};
 }
 
 nlohmann::json OverviewState() {
@@ -37,5 +67,7 @@ nlohmann::json OverviewState() {
 
 void RegisterUiState() {
     GameState::RegisterSection("notifications", NotificationsState);
+    GameState::RegisterSection("window", OpenWindow);
+    GameState::RegisterBuildingFields(ScreenPosition);
     GameState::RegisterSection("overview", OverviewState);
 }

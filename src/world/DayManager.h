@@ -1,18 +1,118 @@
-// The day clock: the time of day, the day counter, the day's weather forecast and the night flag that
-// the solar panels read. Until the clock runs, it stands at 06:00 of day 1 and it is always daytime.
+// The day clock: the time of day (5 in-game minutes a real second), the day counter, the day's fixed
+// events (fog at 03:00, dawn at 06:00, end of fog at 08:00, dusk at 18:00, a new day at 24:00), the hour
+// label and the daily weather forecast, which schedules the day's rain or storm and hands it to the
+// rain controller. Solar panels read `noite`: at night they produce nothing.
+//
+// Without a clock in the scene (tests that build buildings alone) it is always day.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/GameObject.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+class Chuva;
+class CicloDiaNoite;
 
 class DayManager : public engine::Component {
     VI_COMPONENT(DayManager)
 public:
-    bool _dia = true;       // daytime: the opposite of noite
-    int32_t dia = 1;        // day counter
-    float horario = 360.0f; // in-game minutes after midnight (360 = 06:00)
-    bool noite = false;     // night: solar panels produce nothing
+    static constexpr float kMinutesPerSecond = 5.0f;
+    static constexpr int kRecordSize = 46;  // bytes of the save record
+    // A frame advances the clock in steps of at most this many in-game minutes, so that no fixed event's
+    // hour-long window is jumped over, however long the frame.
+    static constexpr float kMaxStepMinutes = 30.0f;
+
+    bool _dia = true;  // daytime: always the opposite of noite
+    // The weather icons (sprite paths) and the image that shows the current one.
+    std::string sprite_sol = "World/Weather/Sun";
+    std::string sprite_chuva = "World/Weather/Rain";
+    std::string sprite_tempestade = "World/Weather/Storm";
+    engine::Ref<engine::Image> Icone_Tempo;
+    int32_t dia = 1;         // day counter, one more at each midnight
+    float horario = 360.0f;  // in-game minutes after midnight (360 = 06:00), 0 … 1440
+    engine::Ref<engine::Text> _DisplayDias;           // "Day N"
+    engine::Ref<engine::Text> _DisplayHorario;        // "HH:MM"
+    engine::Ref<engine::Text> _DisplayPrevisaoTempo;  // the day's chance of rain, "N%"
+    std::string zero = "0";  // the hour label's prefix: "0" before 10:00
+    bool noite = false;      // night: from 18:00 to 06:00
+    bool neblina = true;     // morning fog: from 03:00 to 08:00 (a fresh game starts flagged)
+    int32_t duracaoChuva = 0;    // hours of the scheduled or running rain; -1 once it has ended
+    int32_t horarioInicio = 0;   // its start hour; -1 once it has ended
+    int32_t relampagosHora = 0;  // the day's storm: flashes a minute, 1 … 14
+    int32_t raios2Horas = 0;     // the day's storm: strikes a minute, 0 or 1
+    engine::Ref<engine::GameObject> ObjChuva;  // carries the rain controller
+    engine::Ref<Chuva> chuva;                  // taken from ObjChuva when the clock starts
+    engine::Ref<CicloDiaNoite> diaNoite;       // the presentation on the same object
+
+    // The day's forecast (not saved): the displayed chance and the drawn start hour (-1: no rain today).
+    int32_t chanceChuva = 0;
+    int32_t qualHorario = -1;
+    bool jaIniciou = false;  // the day's storm has been announced
+    // How often each fixed event has fired since the clock was made (diagnostics).
+    struct Fired {
+        int fog = 0, dawn = 0, fogEnd = 0, dusk = 0, newDay = 0;
+    };
+    Fired fired;
+
+    // The current hour (0 … 23) and minute of horario, truncated.
+    int CurrentHour() const;
+    int CurrentMinute() const;
+    // The hour label for a time of day: "07:05", "18:30".
+    static std::string HourLabel(float horario);
+    // Minutes since the clock's day 1 began (day counter and time of day together): the routines wait
+    // for moments on it, so that a long frame cannot step over them.
+    double AbsoluteMinutes() const;
 
     void Reflect(engine::FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+
+    // The fixed events of the current time and the hour label.
+    void DayMan();
+    // The forecast routine, one run a day; the rain routine from its start hour to its end hour.
+    engine::Routine PrevisaoTempo();
+    engine::Routine IniciaChuva(int duracao, int inicio);
+
+    // The save record: 46 bytes (flags, clock, rain schedule, and the presentation's light, fog, stars and
+    // rain). LoadSavedData returns the index just past the record; a record cut short throws
+    // std::out_of_range before anything is changed.
+    std::vector<uint8_t> GetDataToSave() const;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index);
+
+    // Testing aids (console). SetTime moves the clock to a time of day and puts night, fog, light, stars
+    // and the ambient sound in the state they have at that hour, without rolling a new forecast.
+    void SetTime(float minutes);
+    // Forces the weather until the next forecast: stops the day's scheduled rain; rain and storm start
+    // now and last until midnight.
+    enum class Weather { Dry, Rain, Storm };
+    void ForceWeather(Weather weather);
+
+    // The clock of the scene, if any: the first enabled one.
+    static DayManager* Current() { return current_.Get(); }
+    static void ResetStatics() { current_.Reset(); }
+
+    // Takes the rain controller and the presentation when they are not taken yet (at start, or when a
+    // testing aid comes first).
+    void Link();
+
+private:
+    static engine::Ref<DayManager> current_;
+    void Advance(float minutes);
+    void SetIcon(const std::string& sprite);
+    void SetZero(bool on);
+    static void WakeSolarPanels();
+    void StartStorm();
+    engine::RoutineHandle forecast_;
+    engine::RoutineHandle rain_;
+    bool forced_ = false;
+    int32_t shownDay_ = -1;
+    int shownLanguage_ = -1;
 };

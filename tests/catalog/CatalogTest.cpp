@@ -119,17 +119,36 @@ TEST_F(CatalogTest, ANewPlayerCanAffordASolarPanelAndATransformer) {
     EXPECT_TRUE(solar->map1 && transformer->map1);
 }
 
-// Each research unlock raises the level by one, so every level up to the overview's 14 unlocks exactly
-// one building; a level shared by two buildings would sell the same step twice.
-TEST_F(CatalogTest, EveryUnlockLevelOpensOneBuilding) {
+// Each research unlock raises the level by one, so every level up to the overview's 14 opens a building
+// (the research shop sells the unlock of a level shared by two buildings once: BuildMenuTest).
+TEST_F(CatalogTest, EveryUnlockLevelOpensABuilding) {
     std::map<int, std::vector<std::string>> byLevel;
     for (const SO_Base* record : Catalog::All())
         if (const auto* b = dynamic_cast<const SO_Build*>(record); b && b->HasBuildTemplate() && b->UnlockLevel > 0)
             byLevel[b->UnlockLevel].push_back(b->name());
-    for (int level = 1; level <= 15; ++level) {
-        ASSERT_EQ(byLevel[level].size(), 1u) << "level " << level;
-    }
-    EXPECT_EQ(byLevel.rbegin()->first, 15);
+    for (int level = 1; level <= 14; ++level) EXPECT_FALSE(byLevel[level].empty()) << "level " << level;
+    EXPECT_EQ(byLevel.rbegin()->first, 14);
+}
+
+// The build menu knows four records by a part of their name: no other record may carry that part, or it
+// would be locked or priced as that record is.
+TEST_F(CatalogTest, OnlyTheSpecialRecordsCarryTheSpecialNames) {
+    for (const char* special : {"Harbor", "OfflineBonus", "Heliporto", "Barragem"})
+        for (const SO_Base* record : Catalog::All())
+            if (record->name().find(special) != std::string::npos) {
+                EXPECT_EQ(record->name(), special);
+            }
+}
+
+// The furnace burns four times the fuel at level Big: both sizes exist, at one unlock level.
+TEST_F(CatalogTest, SteamComesInTwoSizes) {
+    const auto* medium = Catalog::GetAs<SO_Build>("Steam_Medium");
+    const auto* big = Catalog::GetAs<SO_Build>("Steam_Big");
+    ASSERT_TRUE(medium && big);
+    EXPECT_EQ(big->Level, BL::Big);
+    EXPECT_EQ(big->EnergyType, ET::Steam);
+    EXPECT_EQ(big->UnlockLevel, medium->UnlockLevel);
+    EXPECT_GT(big->price, medium->price);
 }
 
 // ---------------------------------------------------------------------------------------------------

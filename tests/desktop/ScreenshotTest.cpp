@@ -224,6 +224,47 @@ TEST_F(Screen, TheSunCastsAShadow) {
     EXPECT_GT(RenderStats::shadowDrawCalls, 0);
 }
 
+// The shadow box is fitted to what is seen and casters are left out when their shadow cannot reach the
+// view: a slab above and behind the camera, itself out of sight, still shades the floor in view.
+TEST_F(Screen, ACasterOutOfSightStillShadowsTheFloorInView) {
+    RenderSettings::ambientLight = {0.3f, 0.3f, 0.3f};
+    GameObject* sunObj = GameObject::Create("Sun");
+    sunObj->transform().SetLocalEulerAngles({60, 0, 0});  // down and towards +Z
+    Light* sun = sunObj->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->intensity = 1.0f;
+    sun->shadows = LightShadows::Hard;
+    LookFrom({0, 12, -0.01f}, {0, 0, 0});
+    cam_->backgroundColor = {0, 0, 0, 1};
+    auto white = Material::Make({1, 1, 1, 1});
+    Box({0, -0.05f, 0}, {14, 0.1f, 14}, white);
+    // 14 up, above the camera: its shadow falls 14 / tan 60° = 8.1 towards +Z, on the middle of the floor.
+    Box({0, 14.0f, -8.1f}, {3, 0.2f, 3}, white);
+    Shoot();
+    const glm::ivec2 lit = Project({0, 0, -4}), shadowed = Project({0, 0, 0});
+    const Rgb a = At(lit.x, lit.y), b = At(shadowed.x, shadowed.y);
+    EXPECT_GT(a.r, 200) << Str(a);
+    EXPECT_LT(b.r, 120) << Str(b);
+}
+
+// A large mesh is cut into cells of the ground: only those in view are drawn, and the part in view is
+// drawn whole, also where it crosses from one cell into the next.
+TEST_F(Screen, ALargeMeshIsDrawnOnlyWhereItIsSeen) {
+    auto grid = Meshes::PlaneGrid({400, 400}, 128, 128);  // 32,768 triangles, cells of 100 × 100
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshFilter>()->SetMesh(grid);
+    ground->AddComponent<MeshRenderer>()->SetMaterial(Unlit({1, 0, 0, 1}));
+    // Straight down on the corner where four cells meet, close enough to see a few metres around it.
+    LookFrom({100, 6, 100.01f}, {100, 0, 100});
+    Shoot();
+    EXPECT_LT(RenderStats::triangles, static_cast<int>(grid->triangleCount()) / 2);
+    for (const glm::vec3 p : {glm::vec3(100, 0, 100), glm::vec3(98, 0, 98), glm::vec3(102, 0, 98), glm::vec3(98, 0, 102),
+                              glm::vec3(102, 0, 102)}) {
+        const glm::ivec2 px = Project(p);
+        EXPECT_TRUE(Near(At(px.x, px.y), {255, 0, 0})) << p.x << " " << p.z << ": " << Str(At(px.x, px.y));
+    }
+}
+
 TEST_F(Screen, LineRenderersDrawCameraFacingRibbons) {
     GameObject* go = GameObject::Create("Line");
     auto* lr = go->AddComponent<LineRenderer>();

@@ -54,7 +54,9 @@ TEST_F(ProducerTest, ProductionFollowsTheTableTheLevelTheUpgradesTheDayAndTheWin
         engine::Engine::Reset();
         GM::CurrentMapIndex = 1;
         World::windSpeed = c.windSpeed;
-        engine::GameObject::Create("Day")->AddComponent<DayManager>()->noite = c.night;
+        auto* day = engine::GameObject::Create("Day")->AddComponent<DayManager>();
+        day->noite = c.night;
+        if (c.night) day->horario = 0.0f;  // midnight: the clock keeps it night through the ticks
         auto* p = Bought<GenericEnergyProducer>(c.record);
         ASSERT_NE(p, nullptr);
         auto* sink = Bought<ElectricCentral>("ElectricCentral", {20, 0, 0});  // sells, never passes on

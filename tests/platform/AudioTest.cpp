@@ -259,6 +259,8 @@ TEST_F(AudioTest, GameSoundsLoadFromAssets) {
         {"SFX/UI/money", 0.0f},         {"SFX/UI/levelup", 0.0f},          {"SFX/UI/notification", 0.0f},
         {"SFX/Ambient/rain", 0.0f},     {"SFX/Ambient/birds", 0.0f},       {"SFX/Ambient/crickets", 0.0f},
         {"SFX/Loop/electric_hum", 0.0f}, {"SFX/Loop/alarm", 0.0f},
+        {"SFX/Trovao/1", 4.5f},         {"SFX/Trovao/2", 5.5f},            {"SFX/Raio/1", 4.0f},
+        {"SFX/Raio/2", 4.8f},
     };
     for (const Case& c : cases) {
         auto clip = AudioClip::Load(c.path);

@@ -8,6 +8,7 @@
 
 #include "core/GameState.h"
 #include "platform/Sprites.h"
+#include "settings/Palette.h"
 #include "support/ConsoleCapture.h"
 #include "support/GameTest.h"
 #include "support/LogCapture.h"
@@ -216,9 +217,9 @@ TEST_F(NotificationTest, KindsColourTheOutlineAndPickTheIcon) {
         std::string defaultIcon;
     };
     const Case cases[] = {
-        {Type::Hint, {0.81f, 0.81f, 0.81f, 1.0f}, "UI/Skin/Hint"},
-        {Type::Alert, {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}, "UI/Skin/Alert"},
-        {Type::Error, {1.0f, 0.0f, 0.0f, 1.0f}, "UI/Skin/Error"},
+        {Type::Hint, Palette::Color(PaletteState::Hint), "UI/Skin/Hint"},
+        {Type::Alert, Palette::Color(PaletteState::Alert), "UI/Skin/Alert"},
+        {Type::Error, Palette::Color(PaletteState::Error), "UI/Skin/Error"},
     };
     int slot = 0;
     for (const Case& c : cases)

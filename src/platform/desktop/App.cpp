@@ -17,6 +17,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
+#include "platform/ReflectionProbe.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "platform/desktop/AudioAL.h"
@@ -156,6 +157,8 @@ struct App::Impl {
     ImGuiRenderer imguiRenderer;
     FontSet fonts;
     gl::RenderTarget sceneTarget;
+    gl::RenderTarget probeViews[4];  // the reflection probe's side views
+    bool probeValid = false;
     gl::Program blit;
     GLuint blitVao = 0;
     std::unique_ptr<DrawSystem> drawSystem;
@@ -170,6 +173,7 @@ struct App::Impl {
     int captureW = 0, captureH = 0;
     double fpsSmoothed = 0.0;
     double lastDraw = 0.0;
+    GLuint interfaceQuery = 0;  // timed runs: the interface's GPU time
     int swapInterval = -1;
     bool logSinkSet = false;
 };
@@ -260,6 +264,7 @@ bool App::Init(const AppOptions& options) {
         if (I.audio->Open()) Audio::SetBackend(I.audio.get());
         else I.audio.reset();
     }
+    ReflectionProbe::rendererPresent = true;
     I.drawSystem = std::make_unique<DrawSystem>(this);
     Engine::RegisterSystem(I.drawSystem.get(), 100000);
     I.swapInterval = -1;
@@ -293,9 +298,12 @@ void App::Shutdown() {
     if (I.context) {
         scene_->Shutdown();
         I.sceneTarget.Release();
+        for (gl::RenderTarget& t : I.probeViews) t.Release();
         I.blit.Release();
         if (I.blitVao) glDeleteVertexArrays(1, &I.blitVao);
         I.blitVao = 0;
+        if (I.interfaceQuery) glDeleteQueries(1, &I.interfaceQuery);
+        I.interfaceQuery = 0;
         SDL_GL_DeleteContext(I.context);
         I.context = nullptr;
     }
@@ -437,6 +445,35 @@ void App::Draw() {
     RenderStats::Clear();
     if (width_ <= 0 || height_ <= 0) return;
 
+    // ---- The water's reflection probe: four side views from the probe, rendered when it asks.
+    ReflectionProbe* probe = ReflectionProbe::All().empty() ? nullptr : ReflectionProbe::All().front();
+    if (!probe || !QualitySettings::realtimeReflectionProbes) {
+        I.probeValid = false;
+        scene_->SetWaterReflection(nullptr);
+    } else if (const int request = probe->pendingRequest()) {
+        scene_->SetWaterReflection(nullptr);  // the water in the views does not reflect the views
+        const int size = std::clamp(probe->resolution, 8, 2048);
+        const glm::vec3 at = probe->transform().position();
+        for (int face = 0; face < 4; ++face) {
+            const glm::mat4 toWorld = glm::rotate(glm::translate(glm::mat4(1.0f), at), glm::radians(90.0f * face),
+                                                  glm::vec3(0.0f, 1.0f, 0.0f));
+            RenderView v = MakePerspectiveView(toWorld, 90.0f, 1.0f, 0.5f, 2500.0f);
+            v.clear = ClearMode::Sky;
+            I.probeViews[face].Ensure(size, size, 1);
+            I.probeViews[face].BindDraw();
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            scene_->Render(v, size, size, Time::time());
+        }
+        probe->MarkRendered(request);
+        I.probeValid = true;
+    }
+    if (probe && QualitySettings::realtimeReflectionProbes && I.probeValid) {
+        const GLuint views[4] = {I.probeViews[0].texture(), I.probeViews[1].texture(), I.probeViews[2].texture(),
+                                 I.probeViews[3].texture()};
+        scene_->SetWaterReflection(&views);
+    }
+
     // ---- 3D: every camera, by depth, into its target or the screen target.
     std::vector<BillboardBatch> billboards = CollectParticles();
     std::vector<CameraPass> passes = CollectCameraPasses(width_, height_);
@@ -447,8 +484,10 @@ void App::Draw() {
     const int sh = std::max(1, static_cast<int>(std::lround(height_ * renderScale)));
     const int samples = std::max(1, QualitySettings::antiAliasing);
     // Without anti-aliasing or scaling the scene goes straight to the window (no copy); otherwise into
-    // an off-screen target that is resolved and put on the screen.
-    const bool direct = samples == 1 && sw == width_ && sh == height_;
+    // an off-screen target that is resolved and put on the screen. When every camera renders into its own
+    // target (a raw image shows it), the screen only needs clearing.
+    const bool anyScreenPass = std::any_of(passes.begin(), passes.end(), [](const CameraPass& p) { return !p.target; });
+    const bool direct = (samples == 1 && sw == width_ && sh == height_) || (!anyScreenPass && !passes.empty());
     if (direct) I.sceneTarget.Release();
     else I.sceneTarget.Ensure(sw, sh, samples);
     auto bindScreenTarget = [&] {
@@ -534,6 +573,29 @@ void App::Draw() {
     const UiFrame uiFrame = I.ui.Draw(ImGui::GetBackgroundDrawList(), width_, height_, io.DisplaySize.x / std::max(width_, 1),
                                       I.imguiRenderer.LayerValid(width_, height_));
     const double u1 = NowMs();
+    // Raw images (camera pictures) go on the screen under the interface picture.
+    if (!I.ui.rawImages().empty()) {
+        for (const UiDrawer::RawImageDraw& raw : I.ui.rawImages()) {
+            const int x0 = static_cast<int>(std::lround(raw.screenRect.xMin()));
+            const int y0 = static_cast<int>(std::lround(raw.screenRect.yMin()));
+            const int x1 = static_cast<int>(std::lround(raw.screenRect.xMax()));
+            const int y1 = static_cast<int>(std::lround(raw.screenRect.yMax()));
+            if (x1 <= x0 || y1 <= y0) continue;
+            gl::RenderTarget& rt = scene_->TargetFor(*raw.texture);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(x0, y0, x1 - x0, y1 - y0);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            I.blit.Use();
+            glUniform1i(I.blit.Loc("uTex"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, rt.texture());
+            glBindVertexArray(I.blitVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+        }
+        glViewport(0, 0, width_, height_);
+    }
     if (overlay_) overlay_();
     const double now = NowMs();
     if (I.lastDraw > 0.0) {
@@ -553,8 +615,18 @@ void App::Draw() {
     I.console.Draw();
     const double u2 = NowMs();
     ImGui::Render();
+    if (measure_) {
+        if (!I.interfaceQuery) glGenQueries(1, &I.interfaceQuery);
+        glBeginQuery(GL_TIME_ELAPSED, I.interfaceQuery);
+    }
     I.imguiRenderer.Render(ImGui::GetDrawData(), width_, height_, ImGui::GetBackgroundDrawList(), &uiFrame);
-    if (measure_) glFinish();
+    if (measure_) {
+        glEndQuery(GL_TIME_ELAPSED);
+        GLuint64 ns = 0;
+        glGetQueryObjectui64v(I.interfaceQuery, GL_QUERY_RESULT, &ns);
+        timings_.interfaceGpu = static_cast<double>(ns) / 1e6;
+        glFinish();
+    }
     const double t2 = NowMs();
 
     if (captureWanted_) {

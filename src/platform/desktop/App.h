@@ -33,6 +33,7 @@ struct FrameTimings {
     double uiBuild = 0.0;    //           our draw lists from them
     double uiSubmit = 0.0;   //           ImGui's render and the GL drawing
     double total = 0.0;      // the whole Draw
+    double interfaceGpu = 0.0;  // a GL timer query around the interface's GL drawing
 };
 
 class App {

@@ -43,7 +43,7 @@ bool ImGuiRenderer::Init(FontSet& fonts) {
     const std::string regular = ui::FontFile(ui::FontFace::Regular);
     const std::string bold = ui::FontFile(ui::FontFace::Bold);
     const std::string italic = ui::FontFile(ui::FontFace::Italic);
-    if (fonts.sizes.empty()) fonts.sizes = {13, 16, 20, 26, 34, 44, 58, 76};
+    if (fonts.sizes.empty()) fonts.sizes = {13, 16, 20, 26, 34, 44, 58, 76, 100};
     fonts.regular.clear();
     fonts.bold.clear();
     fonts.italic.clear();

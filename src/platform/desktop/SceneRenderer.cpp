@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/Log.h"
 #include "platform/desktop/Shaders.h"
@@ -58,6 +59,13 @@ void PackColor(uint8_t out[4], glm::vec4 c) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
 }
 
+// A part of a large sub-mesh: its triangles in one square of a grid over the ground, with their box, so
+// that a terrain, its scenery or a sea is culled and sorted piece by piece.
+struct MeshCell {
+    uint32_t indexStart, indexCount;
+    Bounds bounds;
+};
+
 struct GpuMesh {
     std::weak_ptr<Mesh> owner;
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -70,7 +78,50 @@ struct GpuMesh {
     bool flat = false;
     bool keepsUvs = false;  // uploaded for a textured material: vertices with other UVs stay apart
     size_t vertexCount = 0;
+    std::vector<std::vector<MeshCell>> cells;  // per sub-mesh; empty: drawn whole
 };
+
+// Sub-meshes of more triangles than this are cut into cells of about this many.
+constexpr uint32_t kCellTriangles = 2048;
+
+// Sorts the triangles of idx[start, start + count) by the square of an n × n grid over their box in x
+// and z that holds their centre, and returns the non-empty squares.
+std::vector<MeshCell> CutIntoCells(const std::vector<Vertex>& verts, std::vector<uint32_t>& idx, uint32_t start,
+                                   uint32_t count) {
+    const uint32_t tris = count / 3;
+    Bounds all;
+    for (uint32_t i = start; i < start + tris * 3; ++i) all.Encapsulate(verts[idx[i]].position);
+    const glm::vec3 size = all.size();
+    const int n = std::clamp(static_cast<int>(std::lround(std::sqrt(static_cast<double>(tris) / kCellTriangles))), 1, 16);
+    if (n < 2 || size.x <= 0.0f || size.z <= 0.0f) return {};
+    auto cellOf = [&](uint32_t t) {
+        const glm::vec3 c = (verts[idx[start + t * 3]].position + verts[idx[start + t * 3 + 1]].position +
+                             verts[idx[start + t * 3 + 2]].position) / 3.0f;
+        const int cx = std::clamp(static_cast<int>((c.x - all.min.x) / size.x * n), 0, n - 1);
+        const int cz = std::clamp(static_cast<int>((c.z - all.min.z) / size.z * n), 0, n - 1);
+        return cz * n + cx;
+    };
+    std::vector<uint32_t> firstOf(static_cast<size_t>(n * n) + 1, 0);
+    std::vector<int> cellOfTri(tris);
+    for (uint32_t t = 0; t < tris; ++t) ++firstOf[static_cast<size_t>(cellOfTri[t] = cellOf(t)) + 1];
+    for (size_t c = 1; c < firstOf.size(); ++c) firstOf[c] += firstOf[c - 1];
+    std::vector<uint32_t> sorted(static_cast<size_t>(tris) * 3);
+    std::vector<uint32_t> fill(firstOf.begin(), firstOf.end() - 1);
+    for (uint32_t t = 0; t < tris; ++t) {
+        const uint32_t at = fill[static_cast<size_t>(cellOfTri[t])]++ * 3;
+        for (int k = 0; k < 3; ++k) sorted[at + k] = idx[start + t * 3 + k];
+    }
+    std::copy(sorted.begin(), sorted.end(), idx.begin() + start);
+    std::vector<MeshCell> cells;
+    for (size_t c = 0; c + 1 < firstOf.size(); ++c) {
+        if (firstOf[c + 1] == firstOf[c]) continue;
+        MeshCell cell{start + firstOf[c] * 3, (firstOf[c + 1] - firstOf[c]) * 3, {}};
+        for (uint32_t i = cell.indexStart; i < cell.indexStart + cell.indexCount; ++i)
+            cell.bounds.Encapsulate(verts[idx[i]].position);
+        cells.push_back(cell);
+    }
+    return cells;
+}
 
 // Every triangle's vertex normals equal its face normal (the builders' faceted meshes).
 bool IsFaceted(const std::vector<glm::vec3>& p, const std::vector<glm::vec3>& n, const std::vector<uint32_t>& idx) {
@@ -153,6 +204,7 @@ struct DrawItem {
     float nearest;  // distance from the camera to the nearest point of the world box
     bool receiveShadows;
     bool water;
+    PassGroup group;
 };
 
 struct Batch {
@@ -184,12 +236,19 @@ struct LightPick {
     float score;
 };
 
+// The scene's ambient light; as its intensity goes down from 1 to 0 the night ambient takes its place.
+glm::vec3 AmbientLight() {
+    const float level = std::max(RenderSettings::ambientIntensity, 0.0f);
+    return ToLinear(RenderSettings::ambientLight) * level +
+           ToLinear(RenderSettings::nightAmbient) * (1.0f - std::min(level, 1.0f));
+}
+
 // What the passes of one frame share: the camera, the lights, the shadow box, the ambient light and fog.
 struct Frame {
     Frame(const RenderView& v, int w, int h, double t, GLuint target)
         : view(v), width(w), height(h), time(t), targetFbo(target), viewProj(v.projection * v.view),
           frustum(FrustumOf(viewProj)),
-          ambient(ToLinear(RenderSettings::ambientLight) * std::max(RenderSettings::ambientIntensity, 0.0f)),
+          ambient(AmbientLight()),
           fogColor(ToLinear(RenderSettings::fogColor)),
           fogParams(RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance),
           horizon(ToLinear(RenderSettings::skyHorizonColor)),
@@ -208,14 +267,50 @@ struct Frame {
     std::vector<LightPick> lights;  // the strongest others, at most kMaxLights
     glm::vec3 lineTint{0.0f};       // ribbons and lit particles
 
-    // Shadows (PlanShadows)
+    // Shadows (PlanShadows, FitShadows): shadowFar is where they fade out, shadowFit how far the shadow
+    // box reaches (no farther than anything seen).
     bool shadows = false;
-    float shadowFar = 0.0f, shadowRadius = 0.0f;
+    float shadowFar = 0.0f, shadowFit = 0.0f, shadowRadius = 0.0f;
+    glm::vec3 edgeOrigin[4]{}, edgeDir[4]{};  // the view's four side edges, from the near plane on
+    float seenFloor = 0.0f;                   // the bottom of the lowest box seen
     glm::mat4 lightViewProj{1.0f};
     Frustum lightFrustum{};
 
     glm::vec3 ambient, fogColor, fogParams, horizon;
     int fogMode;
+
+    // The depth (along the view axis) of the farthest point of a world box that the view can see: the
+    // box's far corner, or where the view's side edges go below the box's bottom, whichever is nearer.
+    // (The part of the view above a height is bounded by where its edges cross that height.)
+    float Reach(const Bounds& b) const {
+        const glm::vec3 c = b.center(), h = b.size() * 0.5f;
+        const float boxFar = glm::dot(c - view.position, view.forward) + glm::dot(h, glm::abs(view.forward));
+        float edges = view.nearClip;
+        for (int i = 0; i < 4; ++i) {
+            const glm::vec3 o = edgeOrigin[i], d = edgeDir[i];
+            float depth;
+            if (d.y > -1e-5f) depth = view.farClip;  // level or rising: it never leaves the box's height
+            else if (o.y <= b.min.y) depth = glm::dot(o - view.position, view.forward);
+            else depth = glm::dot(o + d * ((o.y - b.min.y) / -d.y) - view.position, view.forward);
+            edges = std::max(edges, depth);
+            if (edges >= boxFar) break;
+        }
+        return std::min(boxFar, edges);
+    }
+
+    // Whether a caster's box can shade anything seen: its box swept away from the sun down to the
+    // lowest thing seen (`floor`) must meet the view, no deeper than the shadow box reaches.
+    bool CastsIntoView(const Bounds& b) const {
+        if (!lightFrustum.Visible(b)) return false;
+        const float drop = std::max(b.max.y - seenFloor, 0.0f) / std::max(sunDir.y, 0.05f);
+        Bounds swept = b;
+        const glm::vec3 away = -sunDir * std::min(drop, 2.0f * shadowRadius + 600.0f);
+        swept.Encapsulate(b.min + away);
+        swept.Encapsulate(b.max + away);
+        if (!frustum.Visible(swept)) return false;
+        const glm::vec3 c = swept.center(), h = swept.size() * 0.5f;
+        return glm::dot(c - view.position, view.forward) - glm::dot(h, glm::abs(view.forward)) <= shadowFit;
+    }
 };
 
 // A camera-facing ribbon along a line renderer's points (two triangles a segment).
@@ -301,7 +396,72 @@ private:
     double mark_;
 };
 
+// GL timer queries around the groups of a frame's drawing, one query open at a time: switching to
+// another group ends the open query and begins the next. Only when profiling.
+class GpuTimer {
+public:
+    void Begin(bool on) {
+        on_ = on;
+        used_ = 0;
+        groups_.clear();
+        current_ = -1;
+    }
+    void Switch(PassGroup g) { Switch(static_cast<int>(g)); }
+    // Ends the open query and adds every query's milliseconds to its group (waits for the GPU).
+    void Collect(double (&out)[kPassGroups]) {
+        if (!on_) return;
+        Switch(-1);
+        for (size_t i = 0; i < used_; ++i) {
+            GLuint64 ns = 0;
+            glGetQueryObjectui64v(pool_[i], GL_QUERY_RESULT, &ns);
+            out[groups_[i]] += static_cast<double>(ns) / 1e6;
+        }
+        on_ = false;
+    }
+    void Release() {
+        if (!pool_.empty()) glDeleteQueries(static_cast<GLsizei>(pool_.size()), pool_.data());
+        pool_.clear();
+    }
+
+private:
+    void Switch(int g) {
+        if (!on_ || g == current_) return;
+        if (current_ >= 0) glEndQuery(GL_TIME_ELAPSED);
+        current_ = g;
+        if (g < 0) return;
+        if (used_ == pool_.size()) {
+            GLuint q = 0;
+            glGenQueries(1, &q);
+            pool_.push_back(q);
+        }
+        glBeginQuery(GL_TIME_ELAPSED, pool_[used_++]);
+        groups_.push_back(g);
+    }
+    bool on_ = false;
+    int current_ = -1;
+    size_t used_ = 0;
+    std::vector<GLuint> pool_;
+    std::vector<int> groups_;
+};
+
+PassGroup GroupOf(const MeshRenderer& mr, bool water) {
+    if (water) return PassGroup::Water;
+    switch (mr.group) {
+        case RenderGroup::Terrain: return PassGroup::Terrain;
+        case RenderGroup::Scenery: return PassGroup::Scenery;
+        case RenderGroup::Objects: break;
+    }
+    return PassGroup::Buildings;
+}
+
 }  // namespace
+
+const char* PassGroupName(PassGroup g) {
+    static const char* const kNames[kPassGroups] = {"shadow", "terrain", "buildings", "scenery",
+                                                    "water",  "cables",  "particles", "sky"};
+    const int i = static_cast<int>(g);
+    return i >= 0 && i < kPassGroups ? kNames[i] : "?";
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Set-up and shutdown
@@ -320,6 +480,7 @@ RenderView MakePerspectiveView(const glm::mat4& cameraToWorld, float fovY, float
 }
 
 struct SceneRenderer::Impl {
+    GLuint reflection[4] = {0, 0, 0, 0};  // the probe's side views (+Z, +X, −Z, −X); 0: no probe
     gl::Program lit, shadow, sky, basic;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -333,8 +494,17 @@ struct SceneRenderer::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;  // by sprite id
     std::unordered_map<uint64_t, std::unique_ptr<gl::RenderTarget>> targets;
+    std::unordered_map<uint64_t, uint64_t> targetUsed;  // frame each target was last asked for
 
     std::vector<DrawItem> opaque, transparent, casters;
+    // Renderers that may cast a shadow this frame, until the shadow box is known.
+    struct Caster {
+        MeshRenderer* renderer;
+        const glm::mat4* model;
+        GpuMesh* gpu;  // the simplest level of detail
+        Bounds bounds;
+    };
+    std::vector<Caster> mayCast;
     std::vector<InstanceData> instances;
     std::vector<Batch> batches;
     std::vector<BasicVertex> basicVerts;
@@ -344,6 +514,8 @@ struct SceneRenderer::Impl {
     uint32_t transparentBase = 0;  // the first transparent item's instance
     const Material* boundMaterial = nullptr;  // the lit program's material uniforms are this one's
     SceneRenderer& owner;  // textures
+    GpuTimer timer;
+    PassTimings* timings = nullptr;  // filled while profiling
 
     explicit Impl(SceneRenderer& o) : owner(o) {}
 
@@ -356,7 +528,8 @@ struct SceneRenderer::Impl {
     // The frame, step by step (Render).
     void PickLights(Frame& f);
     void PlanShadows(Frame& f);
-    void GatherRenderers(const Frame& f);
+    void GatherRenderers(Frame& f);
+    void FitShadows(Frame& f, float reach);
     void PushInstance(const glm::mat4& m);
     void BuildBatches();
     void ShadowPass(const Frame& f);
@@ -419,6 +592,7 @@ void SceneRenderer::Shutdown() {
         if (t.id) glDeleteTextures(1, &t.id);
     I.textures.clear();
     I.targets.clear();
+    I.targetUsed.clear();
     if (I.shadowFbo) glDeleteFramebuffers(1, &I.shadowFbo);
     if (I.shadowTex) glDeleteTextures(1, &I.shadowTex);
     if (I.whiteTex) glDeleteTextures(1, &I.whiteTex);
@@ -427,6 +601,7 @@ void SceneRenderer::Shutdown() {
     if (I.basicVbo) glDeleteBuffers(1, &I.basicVbo);
     if (I.instanceVbo) glDeleteBuffers(1, &I.instanceVbo);
     I.shadowFbo = I.shadowTex = I.whiteTex = I.emptyVao = I.basicVao = I.basicVbo = I.instanceVbo = 0;
+    I.timer.Release();
     I.lit.Release();
     I.shadow.Release();
     I.sky.Release();
@@ -518,6 +693,14 @@ GpuMesh* SceneRenderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh, bool tex
         }
     }
     g.vertexCount = verts.size();
+    // Large sub-meshes in cells (their triangles reordered cell by cell before the upload).
+    g.cells.assign(static_cast<size_t>(m.subMeshCount()), {});
+    for (int s = 0; s < m.subMeshCount(); ++s) {
+        SubMesh sm = m.subMesh(s);
+        const uint32_t end = std::min<uint32_t>(sm.indexStart + sm.indexCount, static_cast<uint32_t>(idx.size()));
+        if (sm.indexStart >= end || (end - sm.indexStart) / 3 < kCellTriangles * 3) continue;
+        g.cells[static_cast<size_t>(s)] = CutIntoCells(verts, idx, sm.indexStart, end - sm.indexStart);
+    }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
@@ -615,7 +798,7 @@ GLuint SceneRenderer::Texture(const std::string& path) {
     return sprite ? Texture(*sprite) : 0;
 }
 
-GLuint SceneRenderer::Texture(const Sprite& sprite) {
+GLuint SceneRenderer::Texture(const Sprite& sprite, bool limited) {
     Impl& I = *impl_;
     if (sprite.width <= 0 || sprite.height <= 0 ||
         sprite.pixels.size() < static_cast<size_t>(sprite.width) * sprite.height * 4)
@@ -641,8 +824,9 @@ GLuint SceneRenderer::Texture(const Sprite& sprite) {
         ++textureGeneration_;
         t.limit = -1;
     }
-    if (t.limit != QualitySettings::masterTextureLimit) {
-        t.limit = QualitySettings::masterTextureLimit;
+    const int limit = limited ? QualitySettings::masterTextureLimit : 0;
+    if (t.limit != limit) {
+        t.limit = limit;
         glBindTexture(GL_TEXTURE_2D, t.id);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::max(0, t.limit));
     }
@@ -650,8 +834,13 @@ GLuint SceneRenderer::Texture(const Sprite& sprite) {
     return t.id;
 }
 
+void SceneRenderer::SetWaterReflection(const GLuint (*views)[4]) {
+    for (int i = 0; i < 4; ++i) impl_->reflection[i] = views ? (*views)[i] : 0;
+}
+
 gl::RenderTarget& SceneRenderer::TargetFor(const RenderTexture& rt) {
     auto& slot = impl_->targets[rt.id()];
+    impl_->targetUsed[rt.id()] = impl_->frame;
     if (!slot) slot = std::make_unique<gl::RenderTarget>();
     slot->Ensure(rt.width(), rt.height(), rt.antiAliasing());
     return *slot;
@@ -665,6 +854,15 @@ void SceneRenderer::CollectGarbage() {
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
             it = I.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Render textures replaced by new ones (a change of render scale) free their targets.
+    for (auto it = I.targets.begin(); it != I.targets.end();) {
+        if (I.frame - I.targetUsed[it->first] > 120) {
+            I.targetUsed.erase(it->first);
+            it = I.targets.erase(it);
         } else {
             ++it;
         }
@@ -731,12 +929,33 @@ void SceneRenderer::Impl::PickLights(Frame& f) {
 void SceneRenderer::Impl::PlanShadows(Frame& f) {
     const RenderView& view = f.view;
     f.shadows = f.sun && f.sun->shadows != LightShadows::None && QualitySettings::shadowDistance > 0.0f &&
-                f.sunColor != glm::vec3(0.0f);
-    // The shadow box: a sphere around the visible part of the view up to the shadow distance.
+                QualitySettings::shadowResolution > 0 && f.sunColor != glm::vec3(0.0f);
     f.shadowFar = std::min(QualitySettings::shadowDistance, view.farClip);
+    // The side edges of the view, for fitting the shadow box to what is seen.
+    const glm::mat4 inv = glm::inverse(f.viewProj);
+    const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        glm::vec4 n = inv * glm::vec4(corners[i], -1.0f, 1.0f), x = inv * glm::vec4(corners[i], 1.0f, 1.0f);
+        const glm::vec3 a = glm::vec3(n) / n.w, b = glm::vec3(x) / x.w;
+        f.edgeOrigin[i] = a;
+        f.edgeDir[i] = glm::length(b - a) > 1e-6f ? glm::normalize(b - a) : view.forward;
+    }
+}
+
+// The shadow box: a sphere around the visible part of the view up to the shadow distance, or nearer when
+// nothing seen lies that far (`reach`, the depth of the farthest thing seen): the shadow map's texels are
+// then spent on what is on the screen.
+void SceneRenderer::Impl::FitShadows(Frame& f, float reach) {
+    const RenderView& view = f.view;
     if (!f.shadows) return;
     float aspect = static_cast<float>(f.width) / std::max(f.height, 1);
-    float n = view.nearClip, far = f.shadowFar;
+    float n = view.nearClip;
+    // A little beyond what is seen, in steps of a quarter octave: the box's size (and its texels) stays the
+    // same while the camera moves a little, so that the shadows do not shimmer.
+    const float wanted = std::max(reach * 1.05f + 1.0f - n, 1.0f);
+    const float stepped = std::exp2(std::ceil(std::log2(wanted) * 4.0f) / 4.0f);
+    f.shadowFit = std::clamp(n + stepped, n + 1.0f, std::max(f.shadowFar, n + 1.0f));
+    float far = f.shadowFit;
     glm::vec3 center;
     if (view.orthographic) {
         // A box: its bounding sphere.
@@ -771,16 +990,27 @@ void SceneRenderer::Impl::PlanShadows(Frame& f) {
 // ---------------------------------------------------------------------------------------------------
 // Gathering: renderers to draw items, draw items to instanced batches
 
-void SceneRenderer::Impl::GatherRenderers(const Frame& f) {
+// Visible sub-meshes into the opaque and transparent lists (large ones cell by cell); then the shadow
+// box is fitted to what is seen (FitShadows) and the casters in the sun's view of it are listed.
+void SceneRenderer::Impl::GatherRenderers(Frame& f) {
     const RenderView& view = f.view;
     opaque.clear();
     transparent.clear();
     casters.clear();
+    mayCast.clear();
     const auto& renderers = MeshRenderer::All();
     models.resize(renderers.size());
     const float lodTan = std::tan(glm::radians(std::clamp(view.fieldOfView, 1.0f, 170.0f)) * 0.5f);
     // Orthographic views see everything at the same size: the fraction of the screen height is fixed.
     const float orthoHeight = 2.0f * std::max(view.orthographicSize, 1e-3f);
+    auto materialOf = [](const MeshRenderer& mr, int s) {
+        const Material* mat = nullptr;
+        if (!mr.materials.empty())
+            mat = mr.materials[static_cast<size_t>(std::min(s, static_cast<int>(mr.materials.size()) - 1))].get();
+        return mat ? mat : &DefaultMaterial();
+    };
+    float reach = 0.0f;  // the depth of the farthest thing seen
+    f.seenFloor = std::numeric_limits<float>::max();
     for (size_t r = 0; r < renderers.size(); ++r) {
         MeshRenderer* mr = renderers[r];
         auto* mf = mr->GetComponent<MeshFilter>();
@@ -804,42 +1034,63 @@ void SceneRenderer::Impl::GatherRenderers(const Frame& f) {
         GpuMesh* gpu = Upload(*mesh, textured);
         Bounds wb = gpu->bounds.Transformed(*model);
         const bool visible = f.frustum.Visible(wb);
-        const bool caster = f.shadows && mr->castShadows && f.lightFrustum.Visible(wb);
-        if (!visible && !caster) continue;
-        // Shadows use the simplest level of detail: finer parts are smaller than a shadow texel.
-        GpuMesh* shadowGpu = gpu;
-        if (caster && !mf->mesh->lods.empty() && mf->mesh->lods.back().mesh && !mf->mesh->lods.back().mesh->positions.empty())
-            shadowGpu = Upload(mf->mesh->lods.back().mesh, false);
-        const float dist = glm::length(wb.center() - view.position);
-        const float nearest = glm::length(glm::max(glm::max(wb.min - view.position, view.position - wb.max), glm::vec3(0.0f)));
+        if (f.shadows && mr->castShadows) {
+            // Shadows use the simplest level of detail: finer parts are smaller than a shadow texel.
+            GpuMesh* shadowGpu = gpu;
+            if (!mf->mesh->lods.empty() && mf->mesh->lods.back().mesh && !mf->mesh->lods.back().mesh->positions.empty())
+                shadowGpu = Upload(mf->mesh->lods.back().mesh, false);
+            mayCast.push_back({mr, model, shadowGpu, wb});
+        }
+        if (!visible) continue;
         const int subs = static_cast<int>(gpu->subMeshes.size());
         for (int s = 0; s < subs; ++s) {
-            const Material* mat = nullptr;
-            if (!mr->materials.empty())
-                mat = mr->materials[static_cast<size_t>(std::min(s, static_cast<int>(mr->materials.size()) - 1))].get();
-            if (!mat) mat = &DefaultMaterial();
+            const Material* mat = materialOf(*mr, s);
             const SubMesh& sm = gpu->subMeshes[static_cast<size_t>(s)];
             if (sm.indexCount == 0) continue;
             const bool water = mat->HasProperty("water");
-            DrawItem item{gpu, mat, 0, sm.indexStart, sm.indexCount, model, dist, nearest, mr->receiveShadows, water};
             const bool isTransparent = mat->IsTransparent() || water;
-            if (visible) {
-                if (isTransparent) {
-                    transparent.push_back(item);
-                } else {
-                    item.materialHash = mat->Hash();
-                    opaque.push_back(item);
-                }
+            const uint64_t hash = isTransparent ? 0 : mat->Hash();
+            auto add = [&](uint32_t start, uint32_t count, const Bounds& box) {
+                const float dist = glm::length(box.center() - view.position);
+                const float nearest =
+                    glm::length(glm::max(glm::max(box.min - view.position, view.position - box.max), glm::vec3(0.0f)));
+                DrawItem item{gpu,     mat,     hash, start, count, model, dist,
+                              nearest, mr->receiveShadows, water, GroupOf(*mr, water)};
+                (isTransparent ? transparent : opaque).push_back(item);
+                reach = std::max(reach, f.Reach(box));
+                f.seenFloor = std::min(f.seenFloor, box.min.y);
+            };
+            const auto& cells = gpu->cells[static_cast<size_t>(s)];
+            if (cells.empty()) {
+                add(sm.indexStart, sm.indexCount, wb);
+                continue;
             }
-            if (caster && !isTransparent && !mat->unlit) {
-                DrawItem c = item;
-                if (shadowGpu != gpu) {
-                    if (s >= static_cast<int>(shadowGpu->subMeshes.size())) continue;
-                    c.gpu = shadowGpu;
-                    c.indexStart = shadowGpu->subMeshes[static_cast<size_t>(s)].indexStart;
-                    c.indexCount = shadowGpu->subMeshes[static_cast<size_t>(s)].indexCount;
-                }
-                casters.push_back(c);
+            for (const MeshCell& cell : cells) {
+                const Bounds box = cell.bounds.Transformed(*model);
+                if (f.frustum.Visible(box)) add(cell.indexStart, cell.indexCount, box);
+            }
+        }
+    }
+    FitShadows(f, reach);
+    if (!f.shadows) return;
+    for (const Caster& c : mayCast) {
+        if (!f.CastsIntoView(c.bounds)) continue;
+        const int subs = static_cast<int>(c.gpu->subMeshes.size());
+        for (int s = 0; s < subs; ++s) {
+            const Material* mat = materialOf(*c.renderer, s);
+            const SubMesh& sm = c.gpu->subMeshes[static_cast<size_t>(s)];
+            if (sm.indexCount == 0 || mat->unlit || mat->IsTransparent() || mat->HasProperty("water")) continue;
+            DrawItem item{c.gpu, mat, 0, sm.indexStart, sm.indexCount, c.model, 0.0f, 0.0f, true, false, PassGroup::Shadow};
+            const auto& cells = c.gpu->cells[static_cast<size_t>(s)];
+            if (cells.empty()) {
+                casters.push_back(item);
+                continue;
+            }
+            for (const MeshCell& cell : cells) {
+                if (!f.CastsIntoView(cell.bounds.Transformed(*c.model))) continue;
+                item.indexStart = cell.indexStart;
+                item.indexCount = cell.indexCount;
+                casters.push_back(item);
             }
         }
     }
@@ -892,11 +1143,13 @@ void SceneRenderer::Impl::BuildBatches() {
         batches.push_back(b);
         i = j;
     }
-    // Near batches first (the ground before what stands on it): hidden fragments fail the depth test
-    // before they are shaded.
+    // Near batches first, and the terrain after what stands on it (its box is nearer than the buildings
+    // on it, but they hide much of it): hidden fragments fail the depth test before they are shaded.
     std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
         if (a.first->material->renderQueue != b.first->material->renderQueue)
             return a.first->material->renderQueue < b.first->material->renderQueue;
+        const bool ta = a.first->group == PassGroup::Terrain, tb = b.first->group == PassGroup::Terrain;
+        if (ta != tb) return tb;
         return a.nearest < b.nearest;
     });
     std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -929,6 +1182,7 @@ void SceneRenderer::Impl::ShadowPass(const Frame& f) {
     glPolygonOffset(1.5f, 2.0f);
     shadow.Use();
     glUniformMatrix4fv(shadow.Loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+    timer.Switch(PassGroup::Shadow);
     for (const Batch& b : casterBatches) {
         if (b.first->material->doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
@@ -937,6 +1191,7 @@ void SceneRenderer::Impl::ShadowPass(const Frame& f) {
                                 reinterpret_cast<void*>(static_cast<size_t>(b.first->indexStart) * 4),
                                 static_cast<GLsizei>(b.instanceCount));
         ++RenderStats::shadowDrawCalls;
+        if (timings) timings->triangles[static_cast<int>(PassGroup::Shadow)] += b.first->indexCount / 3 * b.instanceCount;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     gl::CheckErrors("shadow pass");
@@ -1009,6 +1264,14 @@ void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
     glUniform1i(lit.Loc("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowTex : 0);
+    // The water's reflection probe: four side views around it (units 2 … 5).
+    glUniform1i(lit.Loc("uReflect"), reflection[0] ? 1 : 0);
+    static const char* const kReflNames[4] = {"uRefl0", "uRefl1", "uRefl2", "uRefl3"};
+    for (int i = 0; i < 4; ++i) {
+        glUniform1i(lit.Loc(kReflNames[i]), 2 + i);
+        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, reflection[i]);
+    }
     glActiveTexture(GL_TEXTURE0);
     boundMaterial = nullptr;
 }
@@ -1020,7 +1283,7 @@ void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
     if (boundMaterial == &m) return;
     boundMaterial = &m;
     glUniform4fv(lit.Loc("uColor"), 1, glm::value_ptr(m.color));
-    glUniform3fv(lit.Loc("uEmission"), 1, glm::value_ptr(m.emission));
+    glUniform3fv(lit.Loc("uEmission"), 1, glm::value_ptr(ToLinear(m.emission)));
     glUniform1i(lit.Loc("uUnlit"), m.unlit ? 1 : 0);
     glUniform1i(lit.Loc("uWater"), item.water ? 1 : 0);
     glUniform1f(lit.Loc("uWaveHeight"), item.water ? m.GetFloat("water", 0.0f) : 0.0f);
@@ -1033,6 +1296,8 @@ void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
 }
 
 void SceneRenderer::Impl::DrawLit(const DrawItem& item, uint32_t instanceOffset, uint32_t count) {
+    timer.Switch(item.group);
+    if (timings) timings->triangles[static_cast<int>(item.group)] += item.indexCount / 3 * count;
     glUniform1i(lit.Loc("uFlatNormals"), item.gpu->flat && !item.water ? 1 : 0);
     SetupInstanceAttributes(*item.gpu, instanceOffset);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
@@ -1058,6 +1323,7 @@ void SceneRenderer::Impl::SkyPass(const Frame& f) {
     if (f.view.clear != ClearMode::Sky) return;
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
+    timer.Switch(PassGroup::Sky);
     sky.Use();
     SetCommonUniforms(sky, f);
     glm::mat4 inv = glm::inverse(f.viewProj);
@@ -1068,6 +1334,8 @@ void SceneRenderer::Impl::SkyPass(const Frame& f) {
     glUniform3fv(sky.Loc("uSunDir"), 1, glm::value_ptr(f.sunDir));
     glUniform3fv(sky.Loc("uSunColor"), 1, glm::value_ptr(f.sunColor));
     glUniform1f(sky.Loc("uSkyFog"), RenderSettings::fog ? 1.0f - RenderSettings::FogFactor(f.view.farClip * 0.6f) : 0.0f);
+    glUniform1f(sky.Loc("uSkyHaze"), std::clamp(RenderSettings::skyHaze, 0.0f, 1.0f));
+    glUniform1f(sky.Loc("uStars"), std::clamp(RenderSettings::starVisibility, 0.0f, 1.0f));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++RenderStats::drawCalls;
@@ -1080,6 +1348,7 @@ void SceneRenderer::Impl::SkyPass(const Frame& f) {
 void SceneRenderer::Impl::LinePass(const Frame& f) {
     std::vector<LineRenderer*> lines(LineRenderer::All().begin(), LineRenderer::All().end());
     std::stable_sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    timer.Switch(PassGroup::Cables);
     basic.Use();
     SetCommonUniforms(basic, f);
     glUniformMatrix4fv(basic.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
@@ -1094,6 +1363,13 @@ void SceneRenderer::Impl::LinePass(const Frame& f) {
         std::vector<glm::vec3> pts = lr->WorldPoints();
         if (lr->loop && pts.size() > 2) pts.push_back(pts.front());
         if (pts.size() < 2) continue;
+        // Out of view: no ribbon (its box grown by the widest half width).
+        Bounds box;
+        for (const glm::vec3& p : pts) box.Encapsulate(p);
+        const float half = std::max(std::abs(lr->startWidth), std::abs(lr->endWidth)) * std::abs(lr->widthMultiplier) * 0.5f;
+        box.Encapsulate(box.min - glm::vec3(half));
+        box.Encapsulate(box.max + glm::vec3(half));
+        if (!f.frustum.Visible(box)) continue;
         ++RenderStats::lines;
         glm::vec4 tint = lr->material ? lr->material->color : glm::vec4(1.0f);
         bool unlit = !lr->material || lr->material->unlit;
@@ -1106,6 +1382,7 @@ void SceneRenderer::Impl::LinePass(const Frame& f) {
         glUniform3fv(basic.Loc("uTint"), 1, glm::value_ptr(tint));
         glUniform1i(basic.Loc("uShape"), 0);
         glBindTexture(GL_TEXTURE_2D, whiteTex);
+        if (timings) timings->triangles[static_cast<int>(PassGroup::Cables)] += static_cast<int64_t>(verts.size() / 3);
         DrawBasic(GL_TRIANGLES, verts);
     }
     gl::CheckErrors("lines");
@@ -1134,6 +1411,7 @@ void SceneRenderer::Impl::TransparentPass() {
 void SceneRenderer::Impl::ParticlePass(const Frame& f, const std::vector<BillboardBatch>& billboards) {
     if (billboards.empty()) return;
     const RenderView& view = f.view;
+    timer.Switch(PassGroup::Particles);
     basic.Use();
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
@@ -1158,6 +1436,7 @@ void SceneRenderer::Impl::ParticlePass(const Frame& f, const std::vector<Billboa
         glUniform1i(basic.Loc("uAdditive"), additive ? 1 : 0);
         if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (timings) timings->triangles[static_cast<int>(PassGroup::Particles)] += static_cast<int64_t>(verts.size() / 3);
         DrawBasic(GL_TRIANGLES, verts);
     }
     glDepthMask(GL_TRUE);
@@ -1183,13 +1462,15 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
     if (I.frame % 300 == 0) CollectGarbage();
     PassClock clock(profiling_);
     passTimings_ = {};
+    I.timings = profiling_ ? &passTimings_ : nullptr;
+    I.timer.Begin(profiling_);
     GLint targetFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo);
 
     Frame f(view, width, height, time, static_cast<GLuint>(targetFbo));
     I.PickLights(f);       // the sun, and the strongest other lights in view
-    I.PlanShadows(f);      // the sun's view of the shadow box, the shadow map's size
-    I.GatherRenderers(f);  // visible sub-meshes and shadow casters
+    I.PlanShadows(f);      // whether there are shadows, and how far
+    I.GatherRenderers(f);  // visible sub-meshes; the shadow box fitted to them; its casters
     I.BuildBatches();      // instanced batches; every instance of the frame uploaded at once
     clock.Lap(passTimings_.gather);
 
@@ -1207,6 +1488,8 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
     I.ParticlePass(f, billboards);
     clock.Lap(passTimings_.particles);
     I.EndFrame();  // hand-off to the interface drawing
+    I.timer.Collect(passTimings_.gpu);
+    I.timings = nullptr;
 }
 
 }  // namespace engine::desktop

@@ -51,9 +51,19 @@ struct BillboardBatch {
     std::vector<Billboard> items;
 };
 
-// Milliseconds of the passes of the last Render (only when profiling: each pass ends with glFinish).
+// What the GPU timings of a frame are split into. The shadow group's query stays open until the first
+// lit draw, so it holds the clear of the frame's target as well.
+enum class PassGroup : uint8_t { Shadow, Terrain, Buildings, Scenery, Water, Cables, Particles, Sky, Count };
+constexpr int kPassGroups = static_cast<int>(PassGroup::Count);
+const char* PassGroupName(PassGroup g);
+
+// The last Render, only when profiling. The CPU laps are milliseconds of wall time, each pass ending
+// with glFinish (on a software renderer they include the vertex work done when drawing is issued);
+// the GPU figures are GL timer queries around each group's drawing, and the triangles those draws sent.
 struct PassTimings {
     double gather = 0, shadow = 0, opaque = 0, sky = 0, lines = 0, transparent = 0, particles = 0;
+    double gpu[kPassGroups] = {};
+    int64_t triangles[kPassGroups] = {};
 };
 
 class SceneRenderer {
@@ -79,11 +89,18 @@ public:
     GLuint Texture(const std::string& path);
     // The GL texture of a sprite: uploaded once per sprite id, again when its version moves on. Rows are
     // stored bottom row first, so v = 0 is the bottom of the picture.
-    GLuint Texture(const Sprite& sprite);
+    GLuint Texture(const Sprite& sprite) { return Texture(sprite, true); }
+    // limited: the texture quality limit (QualitySettings::masterTextureLimit) applies; the interface's
+    // pictures are drawn at full resolution whatever the limit.
+    GLuint Texture(const Sprite& sprite, bool limited);
     // Moves on whenever a texture's pixels are uploaded (cached pictures that use textures compare it).
     uint64_t textureGeneration() const { return textureGeneration_; }
     // Forgets meshes and textures nobody uses any more.
     void CollectGarbage();
+
+    // The reflection probe's four side views for the water (looking +Z, +X, −Z, −X from the probe, 90°
+    // each), or none (null): the water then reflects the sky's horizon colour.
+    void SetWaterReflection(const GLuint (*views)[4]);
 
     // Renders and resolves into an off-screen target for a RenderTexture.
     gl::RenderTarget& TargetFor(const RenderTexture& rt);

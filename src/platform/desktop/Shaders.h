@@ -18,7 +18,9 @@ namespace engine::desktop::shaders {
     "  return 1.0;\n"                                                                                    \
     "}\n"
 
-inline const char* kLitVertex = R"(#version 330 core
+// The colour to linear light and the fog are worked out per vertex (far fewer vertices than pixels):
+// the colours of a triangle's corners are mostly the same, and the fog changes slowly with distance.
+inline const char* kLitVertex = "#version 330 core\n" VI_GLSL_COMMON R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -32,10 +34,12 @@ uniform int uWater;
 uniform float uTime;
 uniform float uWaveHeight;
 uniform vec4 uTexST;
+uniform vec4 uColor;  // display colour
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
+out vec4 vColor;  // linear, times the material's colour
 out vec2 vUv;
+out float vFog;
 float waves(vec2 p, float t) {
   float h = sin(dot(p, vec2(0.110, 0.060)) + t * 1.10) * 0.50;
   h += sin(dot(p, vec2(-0.070, 0.130)) + t * 0.85) * 0.35;
@@ -47,8 +51,9 @@ void main() {
   if (uWater != 0) w.y += waves(w.xz, uTime) * uWaveHeight;
   vWorld = w.xyz;
   vNormal = mat3(iN0, iN1, iN2) * aNormal;
-  vColor = aColor;
+  vColor = vec4(toLinear(aColor.rgb) * toLinear(uColor.rgb), aColor.a * uColor.a);
   vUv = aUv * uTexST.xy + uTexST.zw;
+  vFog = fogFactor(length(w.xyz - uCamPos));
   gl_Position = uViewProj * w;
 }
 )";
@@ -58,9 +63,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
+in float vFog;
 out vec4 oColor;
-uniform vec4 uColor;       // display colour
-uniform vec3 uEmission;    // display colour
+uniform vec3 uEmission;    // linear
 uniform sampler2D uTex;
 uniform int uHasTex;
 uniform int uUnlit;
@@ -72,6 +77,8 @@ uniform vec3 uSunColor;    // linear, times intensity
 uniform vec3 uSkyAmbient;  // linear
 uniform vec3 uGroundAmbient;
 uniform vec3 uHorizon;     // linear sky horizon, for water reflections
+uniform int uReflect;      // the reflection probe's side views are bound
+uniform sampler2D uRefl0, uRefl1, uRefl2, uRefl3;  // looking +Z, +X, -Z, -X (90 degrees each)
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
@@ -105,13 +112,16 @@ float shadowAt(vec3 world, vec3 n, float ndl) {
 }
 
 void main() {
-  vec4 base = uColor * vColor;
-  if (uHasTex != 0) base *= texture(uTex, vUv);
-  vec3 albedo = toLinear(base.rgb);
+  vec4 base = vColor;
+  if (uHasTex != 0) {
+    vec4 t = texture(uTex, vUv);
+    base *= vec4(toLinear(t.rgb), t.a);
+  }
+  vec3 albedo = base.rgb;
   float alpha = base.a;
   vec3 color;
   if (uUnlit != 0) {
-    color = albedo + toLinear(uEmission);
+    color = albedo + uEmission;
     oColor = vec4(toDisplay(color), alpha);
     return;
   }
@@ -157,12 +167,29 @@ void main() {
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
     vec3 h = normalize(uSunDir + v);
     float glint = pow(max(dot(n, h), 0.0), 90.0) * 2.5 * shadow;
-    color = mix(color, uHorizon * (0.6 + 0.4 * max(uSunDir.y, 0.0)), fresnel * 0.6) + uSunColor * glint;
+    vec3 sky = uHorizon * (0.6 + 0.4 * max(uSunDir.y, 0.0));
+    if (uReflect != 0) {
+      // The probe's picture in the reflected direction (steep directions take the top of the views).
+      vec3 r = reflect(-v, n);
+      r.y = max(r.y, 0.0);
+      vec2 uv;
+      vec3 seen;
+      if (abs(r.z) >= abs(r.x)) {
+        float f = abs(r.z);
+        uv = vec2(0.5 + 0.5 * (r.z > 0.0 ? r.x : -r.x) / f, min(0.5 + 0.5 * r.y / f, 0.995));
+        seen = r.z > 0.0 ? texture(uRefl0, uv).rgb : texture(uRefl2, uv).rgb;
+      } else {
+        float f = abs(r.x);
+        uv = vec2(0.5 + 0.5 * (r.x > 0.0 ? -r.z : r.z) / f, min(0.5 + 0.5 * r.y / f, 0.995));
+        seen = r.x > 0.0 ? texture(uRefl1, uv).rgb : texture(uRefl3, uv).rgb;
+      }
+      sky = toLinear(seen);
+    }
+    color = mix(color, sky, fresnel * 0.6 + (uReflect != 0 ? 0.12 : 0.0)) + uSunColor * glint;
     alpha = mix(alpha, 1.0, fresnel);
   }
-  color += toLinear(uEmission);
-  float f = fogFactor(length(vWorld - uCamPos));
-  color = mix(uFogColor, color, f);
+  color += uEmission;
+  color = mix(uFogColor, color, vFog);
   oColor = vec4(toDisplay(color), alpha);
 }
 )";
@@ -197,15 +224,33 @@ uniform vec3 uBottom;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uSkyFog;  // how much fog covers the horizon (0 none)
+uniform float uSkyHaze; // how much fog covers the whole sky (0 none)
+uniform float uStars;   // star field visibility (0 none)
+float starHash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 45.164))) * 43758.5453); }
+// Fixed stars: one in a few hundred cells of a grid around the viewer holds a star at a jittered spot.
+vec3 starField(vec3 dir) {
+  vec3 q = dir * 260.0;
+  vec3 cell = floor(q);
+  float h = starHash(cell);
+  if (h < 0.975) return vec3(0.0);
+  vec3 at = cell + 0.5 + (vec3(starHash(cell + 1.7), starHash(cell + 3.1), starHash(cell + 5.3)) - 0.5) * 0.5;
+  float d = length(q - at);
+  float b = (h - 0.975) / 0.025;
+  float glow = smoothstep(0.55, 0.0, d) * (0.35 + 0.65 * b * b);
+  vec3 tint = mix(vec3(0.75, 0.85, 1.0), vec3(1.0, 0.92, 0.80), starHash(cell + 7.7));
+  return tint * glow * 1.6;
+}
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
   float y = dir.y;
   vec3 c = y > 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uBottom, pow(-y, 0.4));
+  if (uStars > 0.0 && y > 0.0) c += starField(dir) * uStars * smoothstep(0.02, 0.25, y);
   float s = max(dot(dir, uSunDir), 0.0);
   c += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 12.0) * 0.12);
   c = mix(c, uFogColor, uSkyFog * (1.0 - smoothstep(0.0, 0.45, y)));
+  c = mix(c, uFogColor, uSkyHaze * 0.85);
   oColor = vec4(toDisplay(c), 1.0);
 }
 )";

@@ -13,6 +13,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LineGraph.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -48,6 +49,13 @@ UiFrame UiDrawer::Draw(ImDrawList* list, int width, int height, float pointScale
     const auto t0 = std::chrono::steady_clock::now();
     ui::CollectDrawItems(items_);
     collectMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    rawImages_.clear();
+    std::erase_if(items_, [&](const UiDrawItem& item) {
+        const auto* raw = dynamic_cast<const RawImage*>(item.graphic);
+        if (!raw) return false;
+        if (raw->texture && item.color.w > 0.0f) rawImages_.push_back({raw->texture.get(), item.screenRect});
+        return true;
+    });
     RenderStats::widgets = static_cast<int>(items_.size());
     const float H = static_cast<float>(height);
     const float s = pointScale;
@@ -229,7 +237,7 @@ void UiDrawer::DrawImage(ImDrawList* list, const UiDrawItem& item, const Image& 
                          ImTextureID fontTex) {
     const ImU32 col = ToImColor(item.color);
     auto sprite = image.sprite();
-    GLuint tex = sprite ? scene_->Texture(*sprite) : 0;
+    GLuint tex = sprite ? scene_->Texture(*sprite, false) : 0;
     glm::vec2 c[4] = {item.corners[0], item.corners[1], item.corners[2], item.corners[3]};
     if (sprite && tex && image.preserveAspect && sprite->width > 0 && sprite->height > 0 &&
         image.type != Image::Type::Sliced && image.type != Image::Type::Tiled) {

@@ -12,6 +12,7 @@
 namespace engine {
 class Image;
 class LineGraph;
+class RenderTexture;
 class Text;
 }  // namespace engine
 
@@ -43,6 +44,14 @@ public:
     // Milliseconds the widget tree took to hand over its draw items in the last Draw.
     double lastCollectMs() const { return collectMs_; }
 
+    // The raw images of the last Draw, in drawing order: they are not part of the interface picture (their
+    // texture changes every frame); the application puts them on the screen under it.
+    struct RawImageDraw {
+        const RenderTexture* texture = nullptr;
+        Rect screenRect;  // pixels, bottom-left origin
+    };
+    const std::vector<RawImageDraw>& rawImages() const { return rawImages_; }
+
 private:
     template <class ToIm>
     void DrawImage(ImDrawList* list, const UiDrawItem& item, const Image& image, const ToIm& P, ImVec2 white,
@@ -61,6 +70,7 @@ private:
     FontSet* fonts_ = nullptr;
     SceneRenderer* scene_ = nullptr;
     std::vector<UiDrawItem> items_;
+    std::vector<RawImageDraw> rawImages_;
     std::vector<Signature> current_, previous_;
     uint64_t frameKey_ = 0;
     double collectMs_ = 0.0;

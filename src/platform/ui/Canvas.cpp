@@ -37,7 +37,11 @@ struct OrderCache {
 OrderCache g_order;
 }  // namespace
 
-float Canvas::scaleFactor() const {
+void Canvas::SetInterfaceScale(float scale) {
+    interfaceScale = std::isfinite(scale) ? std::clamp(scale, MinInterfaceScale, MaxInterfaceScale) : 1.0f;
+}
+
+float Canvas::ScreenScale() const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f;
     const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
     float rw = referenceResolution.x > 0.0f ? referenceResolution.x : sw;
@@ -47,6 +51,16 @@ float Canvas::scaleFactor() const {
     const float logW = std::log2(sw / rw), logH = std::log2(sh / rh);
     return std::max(std::exp2(logW + (logH - logW) * m), minScaleFactor);
 }
+
+float Canvas::EffectiveInterfaceScale() const {
+    // Shrinking always fits; growing stops where the canvas would get shorter than the minimum.
+    if (interfaceScale <= 1.0f || scaleMode != CanvasScaleMode::ScaleWithScreenSize || minimumScaledHeight <= 0.0f)
+        return interfaceScale;
+    const float room = static_cast<float>(Screen::height()) / (ScreenScale() * minimumScaledHeight);
+    return std::min(interfaceScale, std::max(room, 1.0f));
+}
+
+float Canvas::scaleFactor() const { return ScreenScale() * EffectiveInterfaceScale(); }
 
 bool Canvas::isRootCanvas() const { return !ui_detail::HasCanvasAbove(gameObject()); }
 
@@ -151,6 +165,8 @@ void ResetCanvasState() {
     LiveSafeAreas().clear();
     g_order = OrderCache{};
     ++g_canvasVersion;
+    Canvas::interfaceScale = 1.0f;
+    Canvas::minimumScaledHeight = 0.0f;
 }
 }  // namespace ui_detail
 

@@ -10,6 +10,9 @@
 //                        width and height swapped), so that a portrait window gets a portrait canvas; and
 //                        the factor never falls below minScaleFactor (0: no floor), so that text stays
 //                        readable in a small window, whose canvas then has fewer units.
+// Both times the player's interface scale (Canvas::interfaceScale, 1 = 100 %), so that every root
+// canvas grows or shrinks together: its drawing, its hit rectangles and its text sizes (text is drawn
+// from the font at the scaled pixel size, so it stays crisp).
 // Canvases draw by increasing sortOrder, equal orders in hierarchy order; the event system hits them in
 // the opposite order (topmost first). A canvas under another canvas is laid out and drawn as a plain
 // element of the outer one (its own sort order and scaling are not used).
@@ -42,8 +45,22 @@ public:
     bool turnWithScreen = false;
     float minScaleFactor = 0.0f;
 
+    // The player's interface scale for every root canvas (class-wide; Engine::Reset sets it back to 1).
+    // Kept within [MinInterfaceScale, MaxInterfaceScale].
+    static constexpr float MinInterfaceScale = 0.75f;
+    static constexpr float MaxInterfaceScale = 2.0f;
+    static inline float interfaceScale = 1.0f;
+    static void SetInterfaceScale(float scale);
+    // The interface scale never makes a screen-scaled root canvas shorter than this many units (0: no
+    // limit), so that fixed layouts keep fitting the screen; the game sets it from its layouts' needs.
+    static inline float minimumScaledHeight = 0.0f;
+    // The interface scale a root canvas uses on the current screen (interfaceScale, limited as above).
+    float EffectiveInterfaceScale() const;
+
     // Screen pixels per canvas unit for the current screen (see above).
     float scaleFactor() const;
+    // The same without the player's interface scale.
+    float ScreenScale() const;
     // Whether no canvas is above this one.
     bool isRootCanvas() const;
     RectTransform* rectTransform() const;

@@ -1,0 +1,226 @@
+// Frames of the island, timed pass by pass (a desktop timed run; needs a display or xvfb-run):
+//   xvfb-run -a -s "-screen 0 1280x720x24" ./voltisle_island_bench [--buildings N] [--frames N]
+//       [--quality LEVEL] [--view default|near|far|X,Z,ZOOM,YAW,PITCH] [--screenshot FILE]
+//       [--msaa N] [--shadow-resolution N] [--shadow-distance M]   (one setting over the level's)
+// Boots the real game on the island, places N buildings (spawned around the centre of the view, as the
+// `spawn` command does) and links each to the one before it with a cable, then draws a fixed number of
+// frames at 1280×720 at the quality level asked (default: the game's default level). It prints, per
+// group of drawing, the GPU milliseconds from GL timer queries and the triangles sent, the CPU laps of
+// the renderer's passes, and per frame the wall time and the process's CPU time; every figure is the
+// median over the frames.
+#include <stb_image_write.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GameBoot.h"
+#include <fmt/format.h>
+
+#include "core/GameManager.h"
+#include "input/CameraTouchControl.h"
+#include "platform/DataFolder.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/Settings.h"
+#include "platform/desktop/App.h"
+
+using namespace engine;
+using namespace engine::desktop;
+
+namespace {
+
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A mix of the small and medium buildings a grown island has, in the order they are placed.
+const char* const kRecords[] = {"Solar_Small",  "Eolic_Small",  "Transformator_Small", "Solar_Medium",
+                                "Eolic_Medium", "Solar_Small",  "Transformator_Medium", "Eolic_Small"};
+
+struct Options {
+    int buildings = 200;
+    int frames = 60;
+    int quality = -1;  // -1: the game's default
+    std::string view = "default";
+    int msaa = -1, shadowResolution = -1;  // -1: as the level has them
+    float shadowDistance = -1.0f;
+    const char* screenshot = nullptr;
+};
+
+bool Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--buildings") && more) o.buildings = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--frames") && more) o.frames = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--quality") && more) o.quality = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--view") && more) o.view = argv[++i];
+        else if (!std::strcmp(argv[i], "--msaa") && more) o.msaa = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--shadow-resolution") && more) o.shadowResolution = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--shadow-distance") && more) o.shadowDistance = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--screenshot") && more) o.screenshot = argv[++i];
+        else {
+            std::fprintf(stderr, "unknown or incomplete option '%s'\n", argv[i]);
+            return false;
+        }
+    }
+    if (o.buildings < 0 || o.frames < 1) {
+        std::fprintf(stderr, "--buildings must be 0 or more and --frames 1 or more\n");
+        return false;
+    }
+    return true;
+}
+
+// The console line that puts the camera where the view asks; empty for the rig's own start. "near" and
+// "far" keep the rig's spot at the closest and the farthest zoom.
+std::string CameraLine(const std::string& view) {
+    if (view == "default") return {};
+    if (view == "near" || view == "far") {
+        const CameraTouchControl* rig = FindObjectOfType<CameraTouchControl>();
+        if (!rig) return {};
+        const glm::vec3 at = rig->transform().position();
+        return fmt::format("camera {} {} {}", at.x, at.z, view == "near" ? rig->minCameraDistance : rig->maxCameraDistance);
+    }
+    std::string args = view;
+    std::replace(args.begin(), args.end(), ',', ' ');
+    return "camera " + args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!Parse(argc, argv, opt)) return 2;
+    Log::SetLevel(std::getenv("VOLTISLE_DEBUG") ? LogLevel::Debug : LogLevel::Error);
+    // Fresh settings and data folders: no saved game or settings of the player change what is drawn.
+    const auto scratch = std::filesystem::temp_directory_path() / ("voltisle_island_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(scratch / "config");
+    std::filesystem::create_directories(scratch / "data");
+    Settings::SetFolder(scratch / "config");
+    DataFolder::SetPath(scratch / "data");
+
+    App app;
+    AppOptions ao;
+    ao.sound = false;
+    ao.vsync = false;
+    ao.resizable = false;
+    ao.drawConsoleFrames = false;
+    if (!app.Init(ao)) return 1;
+    if (!BootGame()) {
+        Engine::Reset();
+        app.Shutdown();
+        return 1;
+    }
+    if (opt.quality >= 0) QualitySettings::SetQualityLevel(opt.quality);
+    // Single settings over the level's, to see what each costs.
+    if (opt.msaa >= 0) QualitySettings::antiAliasing = opt.msaa;
+    if (opt.shadowResolution >= 0) QualitySettings::shadowResolution = opt.shadowResolution;
+    if (opt.shadowDistance >= 0.0f) QualitySettings::shadowDistance = opt.shadowDistance;
+    const QualityLevel& level = QualitySettings::Levels()[static_cast<size_t>(QualitySettings::GetQualityLevel())];
+
+    // Settle the scenes, then build the island: buildings spawned one after another around the view's
+    // centre, each linked to the one before it (refused links are left out).
+    for (int i = 0; i < 10; ++i) app.Step(1.0 / 60.0, false);
+    const size_t first = GameManager::GameBuildings.size();  // the map's own buildings come first
+    for (int i = 0; i < opt.buildings; ++i)
+        app.QueueConsoleLine(std::string("spawn ") + kRecords[i % (sizeof(kRecords) / sizeof(kRecords[0]))]);
+    app.Step(1.0 / 60.0, false);
+    for (size_t i = first + 1; i < first + static_cast<size_t>(opt.buildings); ++i)
+        app.QueueConsoleLine(fmt::format("link {} {}", i - 1, i));
+    if (const std::string cam = CameraLine(opt.view); !cam.empty()) app.QueueConsoleLine(cam);
+    app.Step(1.0 / 60.0, false);
+    // Cables settle and the game's first ticks run.
+    for (int i = 0; i < 120; ++i) app.Step(1.0 / 60.0, false);
+
+    // Plain frames first (the frame rate a player sees), then the same number profiled pass by pass.
+    for (int i = 0; i < 5; ++i) app.Step(1.0 / 60.0);  // uploads, caches
+    std::vector<double> frame, cpu;
+    for (int i = 0; i < opt.frames; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = CpuMs();
+        app.Step(1.0 / 60.0);
+        cpu.push_back(CpuMs() - c0);
+        frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    app.renderer().SetProfiling(true);
+    app.SetMeasure(true);
+    std::vector<double> scene, ui, uiGpu, gpuTotal;
+    std::vector<double> gpu[kPassGroups], laps[7];
+    PassTimings last;
+    int draws = 0, shadowDraws = 0, lines = 0;
+    for (int i = 0; i < opt.frames; ++i) {
+        app.Step(1.0 / 60.0);
+        scene.push_back(app.timings().scene);
+        ui.push_back(app.timings().interface);
+        uiGpu.push_back(app.timings().interfaceGpu);
+        const PassTimings& p = app.renderer().passTimings();
+        double sum = app.timings().interfaceGpu;
+        for (int g = 0; g < kPassGroups; ++g) {
+            gpu[g].push_back(p.gpu[g]);
+            sum += p.gpu[g];
+        }
+        gpuTotal.push_back(sum);
+        const double v[7] = {p.gather, p.shadow, p.opaque, p.sky, p.lines, p.transparent, p.particles};
+        for (int k = 0; k < 7; ++k) laps[k].push_back(v[k]);
+        last = p;
+        draws = RenderStats::drawCalls;
+        shadowDraws = RenderStats::shadowDrawCalls;
+        lines = RenderStats::lines;
+    }
+    app.SetMeasure(false);
+    app.renderer().SetProfiling(false);
+
+    std::printf("GL renderer: %s (%s), %d×%d\n", app.rendererName().c_str(), app.glVersion().c_str(), app.width(),
+                app.height());
+    std::printf("island: %zu buildings, %d cables drawn, quality %s (shadows %.0f m at %d², MSAA %d×, texture limit "
+                "%d), view %s, %d frames\n",
+                GameManager::GameBuildings.size(), lines, level.name.c_str(), QualitySettings::shadowDistance,
+                QualitySettings::shadowResolution, std::max(1, QualitySettings::antiAliasing),
+                QualitySettings::masterTextureLimit, opt.view.c_str(), opt.frames);
+    std::printf("%-12s %9s %11s\n", "group", "GPU ms", "triangles");
+    for (int g = 0; g < kPassGroups; ++g)
+        std::printf("%-12s %9.2f %11lld\n", PassGroupName(static_cast<PassGroup>(g)), Median(gpu[g]),
+                    static_cast<long long>(last.triangles[g]));
+    std::printf("%-12s %9.2f\n", "interface", Median(uiGpu));
+    std::printf("%-12s %9.2f\n", "GPU total", Median(gpuTotal));
+    std::printf("passes (CPU wall ms, each ending with glFinish): gather %.2f  shadow %.2f  opaque %.2f  sky %.2f  "
+                "lines %.2f  transparent %.2f  particles %.2f\n",
+                Median(laps[0]), Median(laps[1]), Median(laps[2]), Median(laps[3]), Median(laps[4]), Median(laps[5]),
+                Median(laps[6]));
+    std::printf("draw calls %d (+%d shadow)\n", draws, shadowDraws);
+    std::printf("profiled: scene %.2f ms, interface %.2f ms\n", Median(scene), Median(ui));
+    std::printf("frame %.2f ms (%.1f fps), process CPU %.2f ms a frame\n", Median(frame), 1000.0 / Median(frame),
+                Median(cpu));
+
+    if (opt.screenshot) {
+        app.CaptureNextFrame();
+        app.Step(1.0 / 60.0);
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        if (app.TakeCapture(px, w, h)) {
+            for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+            stbi_write_png(opt.screenshot, w, h, 4, px.data(), w * 4);
+        }
+    }
+    Engine::Reset();
+    app.Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    return 0;
+}

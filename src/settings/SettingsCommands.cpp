@@ -1,0 +1,76 @@
+// Console commands of the settings: `pref KEY [VALUE]` reads or writes the settings store (a testing aid;
+// the player changes settings in the options window). A value keeps the type of the stored one; a new
+// key takes an integer when VALUE is a whole number and a float otherwise. Writes are flushed at once.
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+#include "platform/Settings.h"
+#include "settings/SettingsRegistration.h"
+
+namespace {
+
+using engine::ConsoleError;
+namespace Console = engine::Console;
+namespace Settings = engine::Settings;
+
+constexpr const char* kPrefUsage = "pref KEY [VALUE]";
+
+enum class Kind { None, Int, Float, String };
+
+// The stored type of a key: the getters return their default for another type.
+Kind KindOf(const std::string& key) {
+    if (!Settings::HasKey(key)) return Kind::None;
+    if (Settings::GetInt(key, 1) == Settings::GetInt(key, 2)) return Kind::Int;
+    const float a = Settings::GetFloat(key, 1.0f), b = Settings::GetFloat(key, 2.0f);
+    if (a == b || (std::isnan(a) && std::isnan(b))) return Kind::Float;
+    return Kind::String;
+}
+
+std::string Show(const std::string& key) {
+    switch (KindOf(key)) {
+        case Kind::Int: return fmt::format("{} = {} (int)", key, Settings::GetInt(key));
+        case Kind::Float: return fmt::format("{} = {} (float)", key, Settings::GetFloat(key));
+        case Kind::String: return fmt::format("{} = \"{}\" (string)", key, Settings::GetString(key));
+        case Kind::None: break;
+    }
+    return fmt::format("{} is not set", key);
+}
+
+void Pref(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 1, 2, kPrefUsage);
+    const std::string& key = args[0];
+    if (key.empty()) throw ConsoleError{fmt::format("pref: the key is empty (usage: {})", kPrefUsage)};
+    if (args.size() == 2) {
+        const std::string& value = args[1];
+        Kind kind = KindOf(key);
+        if (kind == Kind::None) kind = value.find_first_of(".eE") == std::string::npos ? Kind::Int : Kind::Float;
+        switch (kind) {
+            case Kind::Int: {
+                const long long v = Console::ParseInteger(value, key);
+                if (v < INT32_MIN || v > INT32_MAX) throw ConsoleError{fmt::format("{} must fit in 32 bits, got '{}'", key, value)};
+                Settings::SetInt(key, static_cast<int>(v));
+                break;
+            }
+            case Kind::Float: Settings::SetFloat(key, static_cast<float>(Console::ParseNumber(value, key))); break;
+            case Kind::String: Settings::SetString(key, value); break;
+            case Kind::None: break;
+        }
+        Settings::Flush();
+    }
+    ctx.Print(Show(key));
+}
+
+}  // namespace
+
+void RegisterSettingsCommands() {
+    Console::Register("pref", kPrefUsage,
+                      "testing aid: prints a stored setting (its value and type), or stores VALUE under KEY and "
+                      "flushes the store; a value keeps the stored type, a new key takes an integer for a whole "
+                      "number and a float otherwise (the options read them at the next start)",
+                      Pref);
+}

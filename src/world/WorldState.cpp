@@ -1,0 +1,49 @@
+// The world's part of the console's `state` JSON:
+//   day (the day counter), clock ("HH:MM"), night, raining (the rain particles play), storm (thunder is on),
+//   rainChance (the day's forecast, percent), wind {speed (km/h), direction (heading in degrees, 0 toward
+//   +z, 90 toward +x), held (by the console)}.
+// Without a day clock in the scene: day 1, 06:00, daytime, dry.
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "core/GameState.h"
+#include "world/Chuva.h"
+#include "world/DayManager.h"
+#include "world/WindControl.h"
+#include "world/WorldRegistration.h"
+
+void RegisterWorldState() {
+    using GameState::RegisterSection;
+    RegisterSection("day", [] {
+        const DayManager* clock = DayManager::Current();
+        return nlohmann::json(clock ? clock->dia : 1);
+    });
+    RegisterSection("clock", [] {
+        const DayManager* clock = DayManager::Current();
+        return nlohmann::json(DayManager::HourLabel(clock ? clock->horario : 360.0f));
+    });
+    RegisterSection("night", [] {
+        const DayManager* clock = DayManager::Current();
+        return nlohmann::json(clock && clock->noite);
+    });
+    RegisterSection("raining", [] {
+        const Chuva* rain = Chuva::Current();
+        return nlohmann::json(rain && rain->IsRaining());
+    });
+    RegisterSection("storm", [] {
+        const Chuva* rain = Chuva::Current();
+        return nlohmann::json(rain && rain->TempestadeON);
+    });
+    RegisterSection("rainChance", [] {
+        const DayManager* clock = DayManager::Current();
+        return nlohmann::json(clock ? clock->chanceChuva : 0);
+    });
+    RegisterSection("wind", [] {
+        return nlohmann::json{
+            {"speed", WindControl::windSpeed},
+            {"direction", std::round(WindControl::HeadingDegrees(WindControl::windDirection) * 10.0f) / 10.0f},
+            {"held", WindControl::held},
+        };
+    });
+}

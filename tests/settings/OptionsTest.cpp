@@ -1,0 +1,277 @@
+// The options window played through the console as a player plays it: presses on its selectors, sliders
+// and buttons, restarts of the game on the same settings folder, the stored language and the device's.
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "core/GameManager.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/ReflectionProbe.h"
+#include "platform/Settings.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Draw.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "settings/OptionWindow.h"
+#include "settings/Palette.h"
+#include "support/Scenario.h"
+
+namespace {
+
+constexpr const char* kWindow = "WindowManager/OptionsWindow/Panel/Content/OptionWindow/Page";
+
+std::string Path(std::string_view rest) { return std::string(kWindow) + "/" + std::string(rest); }
+
+class OptionsTest : public Scenario {
+protected:
+    void TearDown() override {
+        engine::Device::OverrideSystemLanguage(std::nullopt);
+        Scenario::TearDown();
+    }
+    // Opens the options window from the left menu and lets its slide finish.
+    void Open() {
+        Run("press MenuFrame/SafeArea/LeftMenu/Mask/OptionsButton");
+        Run("seconds 1.2");
+    }
+    // Chooses option `item` of a selector of the window, through its list.
+    void Choose(std::string_view selector, int item) {
+        Run("press " + Path(selector));
+        Run("frames 1");
+        // The list's items are tapped where they are drawn.
+        engine::GameObject* option = engine::FindGameObject("WindowManager/Dropdown List/Item " + std::to_string(item));
+        ASSERT_NE(option, nullptr) << selector << " opened no list";
+        const glm::vec2 c = engine::RectTransform::Of(option)->GetWorldRect().center();
+        Run("tap " + std::to_string(c.x) + " " + std::to_string(c.y));
+        Run("frames 1");
+    }
+    // The game as it starts again: a new engine on the same settings folder.
+    bool Restart() {
+        engine::Settings::Flush();
+        engine::Engine::Reset();
+        return Boot();
+    }
+    static std::string TextAt(std::string_view path) {
+        engine::GameObject* go = engine::FindGameObject(std::string(kWindow) + "/" + std::string(path));
+        const engine::Text* t = go ? go->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : "<missing " + std::string(path) + ">";
+    }
+    static engine::Slider* SliderAt(std::string_view path) {
+        engine::GameObject* go = engine::FindGameObject(std::string(kWindow) + "/" + std::string(path));
+        return go ? go->GetComponent<engine::Slider>() : nullptr;
+    }
+};
+
+TEST_F(OptionsTest, FirstRunShowsTheDefaultsAndStoresNoSettingUntilApply) {
+    ASSERT_TRUE(Boot());
+    const nlohmann::json s = State()["settings"];
+    EXPECT_EQ(s["selectors"], nlohmann::json::array({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s["volume"], 1.0);
+    EXPECT_EQ(s["frameCounter"], false);
+    EXPECT_EQ(s["renderScale"], 1.0);
+    EXPECT_FALSE(engine::Settings::HasKey("Settings_0"));
+    EXPECT_FALSE(engine::Settings::HasKey("Settings_10"));
+    // The language and the detail values are stored at start already.
+    EXPECT_TRUE(engine::Settings::HasKey("Language"));
+    EXPECT_TRUE(engine::Settings::HasKey("DetailDistance_Dist"));
+    // The render component's own start reads the missing anti-aliasing key as 1: two samples.
+    EXPECT_EQ(s["antiAliasing"], 2);
+}
+
+// Every control the player can change, through the window, survives Apply and a restart.
+TEST_F(OptionsTest, EverySettingSurvivesARestart) {
+    ASSERT_TRUE(Boot());
+    Open();
+    Choose("Graphics/Preset/Dropdown", 3);        // preset Ultra: every selector 3, anti-aliasing 0
+    Choose("Graphics/AntiAliasing/Dropdown", 2);  // 4 samples
+    Choose("Graphics/DetailDistance/Dropdown", 1);
+    Choose("Game/Language/Dropdown", 2);          // Spanish
+    SliderAt("Game/Volume/Slider")->SetValue(0.35f);
+    SliderAt("Game/RenderScale/Slider")->SetValue(0.5f);
+    SliderAt("Game/InterfaceScale/Slider")->SetValue(1.5f);
+    SliderAt("Camera/ZoomSpeed/Slider")->SetValue(2.0f);
+    Run("press " + Path("Game/Fps/Toggle"));
+    Run("press " + Path("Game/Patterns/Toggle"));
+    Run("press " + Path("Camera/InvertZoom/Toggle"));
+    // Nothing changes on screen until Apply.
+    EXPECT_EQ(State()["settings"]["shadowDistance"], 0.0);
+    Run("press " + Path("Buttons/Apply"));
+    EXPECT_EQ(TextAt("Buttons/Apply/Label"), "Guardando..");
+    Run("seconds 0.6");
+    EXPECT_EQ(TextAt("Buttons/Apply/Label"), "Aplicar");
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "after Apply" : "after a restart");
+        const nlohmann::json s = State()["settings"];
+        EXPECT_EQ(s["selectors"], nlohmann::json::array({3, 3, 2, 3, 3, 3, 3, 3, 1}));
+        EXPECT_EQ(s["shadowDistance"], 350.0);
+        EXPECT_EQ(s["shadowResolution"], 4096);
+        EXPECT_EQ(s["textureLimit"], 0);
+        EXPECT_EQ(s["reflectionResolution"], 256);
+        EXPECT_EQ(s["sunUpdateRateInSec"], 0.0) << "the sun moves every frame";
+        EXPECT_EQ(s["detailDistance"], 400.0);
+        EXPECT_EQ(s["detailQuality"], 3);
+        EXPECT_NEAR(s["volume"].get<double>(), 0.35, 1e-6);
+        EXPECT_EQ(s["frameCounter"], true);
+        EXPECT_EQ(s["renderScale"], 0.5);
+        EXPECT_EQ(s["renderSize"], nlohmann::json::array({960, 540}));
+        EXPECT_EQ(s["interfaceScale"], 1.5);
+        EXPECT_EQ(s["patterns"], true);
+        EXPECT_EQ(s["language"], 34);
+        EXPECT_EQ(engine::Settings::GetInt("Camera_InvertZoom"), 1);
+        EXPECT_EQ(engine::Settings::GetFloat("Camera_ZoomSpeed"), 2.0f);
+        if (run == 0) {
+            ASSERT_TRUE(Restart());
+        }
+    }
+}
+
+TEST_F(OptionsTest, RevertBringsBackTheStoredValuesWithoutApplyingThem) {
+    ASSERT_TRUE(Boot());
+    Run("pref Settings_10 0.8");
+    Run("pref Settings_4 2");
+    ASSERT_TRUE(Restart());
+    Open();
+    SliderAt("Game/Volume/Slider")->SetValue(0.2f);
+    Choose("Graphics/ShadowDistance/Dropdown", 4);
+    EXPECT_EQ(TextAt("Game/Volume/Value"), "20%");
+    Run("press " + Path("Buttons/Revert"));
+    EXPECT_EQ(TextAt("Game/Volume/Value"), "80%");
+    EXPECT_NEAR(SliderAt("Game/Volume/Slider")->value(), 0.8f, 1e-6f);
+    const nlohmann::json s = State()["settings"];
+    EXPECT_EQ(s["selectors"][4], 2);
+    EXPECT_EQ(s["shadowDistance"], 200.0);
+    EXPECT_EQ(engine::Settings::GetInt("Settings_4"), 2);
+}
+
+struct LanguageCase {
+    std::optional<int> stored;
+    int device;
+    int expected;
+};
+
+TEST_F(OptionsTest, StartupLanguageFollowsTheStoredValueElseTheDevice) {
+    const LanguageCase cases[] = {
+        {std::nullopt, engine::Language::Portuguese, 28},
+        {std::nullopt, engine::Language::Spanish, 34},
+        {std::nullopt, engine::Language::French, 10},
+        {34, engine::Language::Portuguese, 34},
+        {28, engine::Language::English, 28},
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "device " << c.device << ", stored " << c.stored.value_or(-1));
+        engine::Engine::Reset();
+        engine::Settings::DeleteAll();
+        if (c.stored) engine::Settings::SetInt("Language", *c.stored);
+        engine::Device::OverrideSystemLanguage(c.device);
+        ASSERT_TRUE(Boot());
+        EXPECT_EQ(State()["language"], c.expected);
+        EXPECT_EQ(engine::Settings::GetInt("Language"), c.expected);
+        // The window's fixed texts are in that language from the first frame.
+        const char* title = c.expected == 28 ? "Gráficos" : c.expected == 34 ? "Gráficos" : "Graphics";
+        Open();
+        EXPECT_EQ(TextAt("Graphics/Title"), title);
+    }
+}
+
+TEST_F(OptionsTest, AChangeOfLanguageRelabelsTheOpenWindowInTheNextFrame) {
+    engine::Device::OverrideSystemLanguage(engine::Language::English);
+    ASSERT_TRUE(Boot());
+    Open();
+    EXPECT_EQ(TextAt("Buttons/Revert/Label"), "Revert");
+    EXPECT_EQ(TextAt("Graphics/Preset/Dropdown/Label"), "Low");
+    Choose("Game/Language/Dropdown", 1);
+    EXPECT_EQ(State()["language"], 28);
+    EXPECT_EQ(TextAt("Buttons/Revert/Label"), "Reverter");
+    EXPECT_EQ(TextAt("Graphics/Preset/Dropdown/Label"), "Baixo");
+    EXPECT_EQ(TextAt("Game/Language/Dropdown/Label"), "Português");
+}
+
+// The interface scale changes where widgets are hit, not only how they are drawn.
+TEST_F(OptionsTest, InterfaceScaleMovesHitRectangles) {
+    constexpr const char* kButton = "MenuFrame/SafeArea/CameraMode";
+    ASSERT_TRUE(Boot());
+    auto screenRect = [&] {
+        engine::GameObject* button = engine::FindGameObject(kButton);
+        if (!button) return engine::Rect();
+        engine::ui::UpdateLayout();
+        return engine::RectTransform::Of(button)->GetWorldRect();
+    };
+    const engine::Rect normal = screenRect();
+    ASSERT_GT(normal.width, 0.0f);
+    for (float scale : {0.75f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        Run("pref InterfaceScale " + std::to_string(scale));
+        ASSERT_TRUE(Restart());
+        const engine::Rect scaled = screenRect();
+        // Large scales stop where the menus would leave a 720-unit screen (576 units must stay).
+        const float inUse = std::min(scale, 720.0f / 576.0f);
+        EXPECT_NEAR(scaled.width, normal.width * inUse, 0.5f);
+        EXPECT_NEAR(State()["settings"]["interfaceScaleInUse"].get<double>(), inUse, 1e-4);
+        // A tap inside the scaled button, where the unscaled one would not be, presses it.
+        const glm::vec2 p = scale > 1.0f ? scaled.max() - glm::vec2(2.0f) : scaled.center();
+        const std::string before = State()["camera"]["mode"];
+        Run("tap " + std::to_string(p.x) + " " + std::to_string(p.y));
+        Run("frames 2");
+        EXPECT_NE(State()["camera"]["mode"], before);
+    }
+}
+
+TEST_F(OptionsTest, DetailChangesReachTheSceneAndCostLess) {
+    ASSERT_TRUE(Boot());
+    Run("pref Settings_7 3");
+    Run("pref Settings_8 1");
+    ASSERT_TRUE(Restart());
+    Run("frames 2");
+    const int many = State()["settings"]["detailsShown"];
+    Run("pref Settings_7 1");
+    Run("pref Settings_8 0");
+    ASSERT_TRUE(Restart());
+    Run("frames 2");
+    const int few = State()["settings"]["detailsShown"];
+    EXPECT_GT(many, few);
+    EXPECT_GT(few, 0);
+}
+
+TEST_F(OptionsTest, PrefReadsWritesAndRefusesBadValues) {
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(Run("pref Settings_3 2"), "Settings_3 = 2 (int)");
+    EXPECT_EQ(Run("pref Settings_3"), "Settings_3 = 2 (int)");
+    EXPECT_EQ(Run("pref Settings_12 0.75"), "Settings_12 = 0.75 (float)");
+    EXPECT_EQ(Run("pref Nothing"), "Nothing is not set");
+    EXPECT_NE(Error("pref Settings_3 lots").find("Settings_3"), std::string::npos);
+    EXPECT_EQ(engine::Settings::GetInt("Settings_3"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The water's probe renders when reflections are switched on, then every 200 frames; off, it is inactive.
+TEST_F(OptionsTest, TheWaterProbeRendersOnlyWithReflectionsOnAndEverySoManyFrames) {
+    ASSERT_TRUE(Boot());
+    auto probe = [] { return engine::FindObjectOfType<engine::ReflectionProbe>(); };
+    EXPECT_EQ(probe(), nullptr) << "reflections are off on a first run";
+    Run("pref Settings_5 2");
+    ASSERT_TRUE(Restart());
+    Run("seconds 0.5");  // the probe is switched off and on again 0.2 s after the settings apply
+    ASSERT_NE(probe(), nullptr);
+    EXPECT_EQ(probe()->resolution, 64);
+    const int first = probe()->renderCount();
+    // Switched on again at 0.2 s (frame 12 or 13): the next render is 200 frames later.
+    Run("frames 170");
+    EXPECT_EQ(probe()->renderCount(), first);
+    Run("frames 20");
+    EXPECT_EQ(probe()->renderCount(), first + 1);
+}
+
+}  // namespace
