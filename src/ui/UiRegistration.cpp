@@ -6,6 +6,7 @@
 #include "ui/HomeButtonInfo.h"
 #include "ui/InformationPanel.h"
 #include "ui/InputOutputWindow.h"
+#include "ui/GivesWayToWindows.h"
 #include "ui/Notification.h"
 #include "ui/OrientationLayout.h"
 #include "ui/PowerFlowView.h"
@@ -25,6 +26,7 @@ void RegisterUi() {
     engine::RegisterComponent<HomeButtonInfo>();
     engine::RegisterComponent<InformationPanel>();
     engine::RegisterComponent<InputOutputWindow>();
+    engine::RegisterComponent<GivesWayToWindows>();
     engine::RegisterComponent<Notification>();
     engine::RegisterComponent<OrientationLayout>();
     engine::RegisterComponent<PowerFlowView>();
