@@ -4,10 +4,13 @@
 // after frame at the fixed step of headless runs. Late-game transformer and central upgrades let the
 // networks carry everything, so nothing overloads and the list keeps its N buildings.
 //
-//   BM_EconomyFrame/N        every energy building with a loop sound (as the templates will have them)
-//   BM_EconomyFrameSilent/N  no loop sounds (the templates as they are now)
+//   BM_EconomyFrame/N        every energy building with its loop hum (as the templates have them), heard
+//                            through a listener above the island's first row, as the camera would be:
+//                            the few hums within their 50 units are voices, the rest cost a distance test
+//   BM_EconomyFrameSilent/N  the same game with the hums taken off
 //   per_building             wall time of one frame divided by N
-//   sim_seconds_per_second   simulated seconds per wall-clock second (target: 300 at N = 1000)
+//   sim_seconds_per_second   simulated seconds per wall-clock second (target: 500 at N = 1000 with hums)
+//   voices                   sounds handed to the audio backend in the last frame (audible hums)
 //   updates_per_frame        components whose Update ran, per frame: the buildings (asleep between changes)
 //                            and the every-frame components (turbine rotors, GameManager, notifications)
 #include <benchmark/benchmark.h>
@@ -26,6 +29,8 @@
 #include "energy/RopeRenderer.h"
 #include "input/TapOnObject.h"
 #include "maps/LoadGame.h"
+#include "platform/Audio.h"
+#include "platform/AudioBackend.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
@@ -39,7 +44,7 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr float kSpacing = 12.0f;
 
-bool g_hum = true;  // every energy building with its loop sound (the templates will carry one)
+bool g_hum = true;  // false: the templates' loop hums taken off
 
 PObject_Base* Place(const std::string& record, int map, int slot) {
     const GameObject* model = Resources::LoadTemplate("Templates/" + record);
@@ -55,8 +60,7 @@ PObject_Base* Place(const std::string& record, int map, int slot) {
     }
     building->builtMapIndex = map;
     building->loadSaveGame = true;  // keeps its map at start, as a loaded building does
-    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building); node && g_hum)
-        node->buildingAudioClip = "SFX/Loop/electric_hum";
+    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building); node && !g_hum) node->buildingAudioClip.clear();
     GameManager::GameBuildings.emplace_back(building);
     return building;
 }
@@ -114,6 +118,10 @@ void BuildGame(int buildings) {
     notifications->SetActive(false);
     notifications->AddComponent<Notification>()->notificationPool = GameObject::Create("Banners", &notifications->transform());
     notifications->SetActive(true);
+    // The ears: where the game's camera looks down on the first buildings of the island.
+    GameObject* ears = GameObject::Create("Listener");
+    ears->transform().SetPosition(glm::vec3(30.0f, 30.0f, 30.0f));
+    ears->AddComponent<AudioListener>();
     auto* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
     gm->text_Money = GameObject::Create("Money")->AddComponent<Text>();
     gm->text_Research = GameObject::Create("Research")->AddComponent<Text>();
@@ -136,6 +144,7 @@ void RunFrames(benchmark::State& state, bool hum) {
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["sim_seconds_per_second"] = benchmark::Counter(kStep, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["buildings_left"] = static_cast<double>(GameManager::GameBuildings.size());
+    state.counters["voices"] = static_cast<double>(Audio::Voices().size());
     Engine::Reset();
 }
 

@@ -1,4 +1,6 @@
-// Console commands of the game core: `state` and the `set` testing aids.
+// Console commands of the game core: `state` and the `set` testing aids, and `active PATH 0|1`, which
+// shows or hides one object by its scene path (a testing aid for looking at template parts, such as
+// the harbor's level models).
 #include "core/CoreRegistration.h"
 
 #include <fmt/format.h>
@@ -12,12 +14,34 @@
 #include "core/GameManagerClasses.h"
 #include "core/GameState.h"
 #include "platform/Console.h"
+#include "platform/GameObject.h"
 #include "settings/Localisation.h"
 
 namespace {
 
 using engine::ConsoleError;
 namespace Console = engine::Console;
+
+constexpr const char* kActiveUsage = "active PATH 0|1";
+
+void Active(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 2, 2, kActiveUsage);
+    if (args[1] != "0" && args[1] != "1") throw ConsoleError{fmt::format("give 0 or 1, got '{}'", args[1])};
+    // Hidden objects too: the first name among the scene roots, the rest of the path below it.
+    const std::string& path = args[0];
+    const size_t slash = path.find('/');
+    const std::string_view root = std::string_view(path).substr(0, slash);
+    engine::GameObject* go = nullptr;
+    for (engine::GameObject* r : engine::AllRootObjects()) {
+        if (r->name() != root) continue;
+        if (slash == std::string::npos) go = r;
+        else if (engine::Transform* t = r->transform().Find(std::string_view(path).substr(slash + 1))) go = t->gameObject();
+        if (go) break;
+    }
+    if (!go) throw ConsoleError{fmt::format("no object at '{}'", args[0])};
+    go->SetActive(args[1] == "1");
+    ctx.Print(fmt::format("{} {}", go->transform().Path(), args[1] == "1" ? "shown" : "hidden"));
+}
 
 constexpr const char* kSetUsage = "set money X | set research X | set level N | set language 10|28|34";
 
@@ -73,4 +97,8 @@ void RegisterCoreCommands() {
                       "record unlocks once it reaches the record's UnlockLevel) or the language (10 English, 28 "
                       "Portuguese, 34 Spanish) directly, as a save file would",
                       Set);
+    Console::Register("active", kActiveUsage,
+                      "testing aid: shows (1) or hides (0) the object at a scene path, hidden ones included, to "
+                      "look at parts of a template such as a harbor level",
+                      Active);
 }

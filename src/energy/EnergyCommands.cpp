@@ -5,6 +5,8 @@
 //                                    would refuse (water under it, another building on it) is refused with the
 //                                    reason unless the last word is `force`; without a point, at the nearest
 //                                    free spot of open land to the centre of the view
+//                                    (RECORD may also be a template path, "Templates/Harbor",
+//                                    "Templates/Tree_Pine", for the objects that no record buys)
 //   link A B                         an output port of building A to an input port of building B (indices in
 //                                    GameManager::GameBuildings), through the connection taps' checks
 //   unlink A B                       breaks a link between A and B
@@ -36,6 +38,7 @@
 #include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
+#include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/ui/Text.h"
 
@@ -262,13 +265,19 @@ void Spawn(const std::vector<std::string>& arguments, engine::ConsoleContext& ct
     if (args.size() == 2) throw ConsoleError{fmt::format("give both X and Z (usage: {})", kSpawnUsage)};
     if (force && args.size() < 3)
         throw ConsoleError{fmt::format("force needs a point: without one the spot is free anyway (usage: {})", kSpawnUsage)};
-    auto* record = dynamic_cast<SO_Build*>(Catalog::Find(args[0]));
-    if (!record) {
-        throw ConsoleError{fmt::format("no building record named '{}' ({}help spawn lists them)", Console::Shown(args[0]),
-                                       Console::DidYouMean(args[0], SpawnableRecords()))};
+    engine::GameObject* model = nullptr;
+    if (args[0].starts_with("Templates/")) {
+        model = engine::Resources::LoadTemplate(args[0]);
+        if (!model) throw ConsoleError{fmt::format("no template '{}'", Console::Shown(args[0]))};
+    } else {
+        auto* record = dynamic_cast<SO_Build*>(Catalog::Find(args[0]));
+        if (!record) {
+            throw ConsoleError{fmt::format("no building record named '{}' ({}help spawn lists them)", Console::Shown(args[0]),
+                                           Console::DidYouMean(args[0], SpawnableRecords()))};
+        }
+        model = record->GetBuildTemplate();
+        if (!model) throw ConsoleError{fmt::format("'{}' has no building template", args[0])};
     }
-    engine::GameObject* model = record->GetBuildTemplate();
-    if (!model) throw ConsoleError{fmt::format("'{}' has no building template", args[0])};
 
     engine::Physics::SyncTransforms();
     glm::vec3 position;
@@ -311,8 +320,9 @@ void Spawn(const std::vector<std::string>& arguments, engine::ConsoleContext& ct
         if (area->enabled() && !area->notFieldLimiter) area->gameObject()->SetActive(false);
     }
     engine::Physics::SyncTransforms();
-    ctx.Print(fmt::format("spawned {} as building {} at {:.2f} {:.2f} {:.2f}", args[0],
-                          GameManager::GameBuildings.size() - 1, position.x, position.y, position.z));
+    ctx.Print(fmt::format("spawned {} as building {} at {:.2f} {:.2f} {:.2f} ({})", args[0],
+                          GameManager::GameBuildings.size() - 1, position.x, position.y, position.z,
+                          go->transform().Path()));
 }
 
 void Link(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {

@@ -104,7 +104,7 @@ Result Connect(PObject_Base* selectedBuilding, PObject_Base* tappedBuilding, boo
     return result;
 }
 
-bool Disconnect(PObject_Base* a, PObject_Base* b) {
+bool Disconnect(PObject_Base* a, PObject_Base* b, const engine::GameObject* cable) {
     auto* na = dynamic_cast<GenericEnergyTechnology*>(a);
     auto* nb = dynamic_cast<GenericEnergyTechnology*>(b);
     if (!na || !nb) return false;
@@ -115,8 +115,11 @@ bool Disconnect(PObject_Base* a, PObject_Base* b) {
         return false;
     };
     if (!holds(na, nb) && !holds(nb, na)) return false;
-    na->BreakConnection(nb);
-    nb->BreakConnection(na);
+    // Each side is told which link: the cable names it (a side that finds no slot with it breaks none).
+    if (!cable) cable = na->CableTo(nb);
+    if (!cable) cable = nb->CableTo(na);
+    na->BreakConnection(nb, cable);
+    nb->BreakConnection(na, cable);
     return true;
 }
 

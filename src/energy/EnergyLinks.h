@@ -33,9 +33,11 @@ struct Result {
 Result Connect(PObject_Base* selected, PObject_Base* tapped, bool fromInput, const engine::GameObject* plug = nullptr,
                std::shared_ptr<engine::Material> cableMaterial = nullptr, engine::Component* host = nullptr);
 
-// Breaks one link between a and b on both sides (as the connection window does); false when they were
-// not linked.
-bool Disconnect(PObject_Base* a, PObject_Base* b);
+// Breaks one link between a and b on both sides, with its cable and plugs (as the connection window
+// does): the link through `cable` when given, else the one a's BreakConnection(b) finds first. Both sides
+// break that same link, also when a producer feeds b through two links in crossed slots. False when they
+// were not linked.
+bool Disconnect(PObject_Base* a, PObject_Base* b, const engine::GameObject* cable = nullptr);
 
 // The catalog energy type of a building (its building record's); without a building record the electric
 // central counts as ElectricCentral, a plain energy node as Transformator, anything else as None.

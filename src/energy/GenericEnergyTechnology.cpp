@@ -17,6 +17,8 @@
 #include "persistence/CheckGameOver.h"
 #include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -230,13 +232,24 @@ void GenericEnergyTechnology::DestroyPlug(const engine::Ref<engine::GameObject>&
     if (engine::GameObject* plug = PlugOf(connector.Get())) engine::Destroy(plug);
 }
 
-void GenericEnergyTechnology::BreakConnection(PObject_Base* otherBuilding) {
+void GenericEnergyTechnology::BreakConnection(PObject_Base* otherBuilding) { BreakConnection(otherBuilding, nullptr); }
+
+engine::GameObject* GenericEnergyTechnology::CableTo(const PObject_Base* otherBuilding) const {
+    if (!otherBuilding) return nullptr;
+    for (auto [slots, cables] : {std::pair{&InputConnection, &InputCables}, std::pair{&OutputConnection, &OutputCables}})
+        for (size_t i = 0; i < slots->size(); ++i)
+            if ((*slots)[i] == otherBuilding) return At(*cables, i);
+    return nullptr;
+}
+
+void GenericEnergyTechnology::BreakConnection(PObject_Base* otherBuilding, const engine::GameObject* cable) {
     if (!otherBuilding) return;
     ++linksVersion_;
     const auto breakIn = [&](std::vector<engine::Ref<PObject_Base>>& slots, std::vector<engine::Ref<engine::GameObject>>& cables,
                              const std::vector<engine::Ref<engine::GameObject>>& connectors) {
         for (size_t i = 0; i < slots.size(); ++i) {
             if (slots[i] != otherBuilding) continue;
+            if (cable && At(cables, i) != cable) continue;
             slots[i].Reset();
             if (i < connectors.size()) DestroyPlug(connectors[i]);
             if (i < cables.size()) {
@@ -516,5 +529,21 @@ void GenericEnergyTechnology::CallOnUpdateRM() {
         engine::GameObject* parent = go->parentObject();
         if (parent && !parent->activeInHierarchy()) return;
         go->SetActive(shown);
+    }
+    // The icons stand over the mean point of their connectors, sized by the camera distance like signs.
+    const engine::Camera* camera = engine::Camera::main();
+    if (!onScreen || !camera) return;
+    for (auto [icon, ref] : {std::pair{&iconRmInput, &inputMed}, std::pair{&iconRmOutput, &outputMed}}) {
+        engine::GameObject* go = icon->Get();
+        const engine::GameObject* point = ref->Get();
+        if (!go || !point || !go->activeInHierarchy()) continue;
+        const glm::vec3 world = point->transform().position();
+        const glm::vec3 screen = camera->WorldToScreenPoint(world);
+        const float distance = glm::distance(camera->transform().position(), world);
+        const float scale = std::clamp((distance / -70.0f + 2.0f) / 3.0f, 0.2f, 0.5f);
+        if (engine::RectTransform* rect = engine::RectTransform::Of(go)) {
+            if (rect->position() != glm::vec2(screen)) rect->SetPosition(glm::vec2(screen));
+            if (rect->localScale() != glm::vec2(scale)) rect->SetLocalScale(scale);
+        }
     }
 }

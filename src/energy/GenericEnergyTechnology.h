@@ -104,6 +104,11 @@ public:
     // Removes this building's end of one link with otherBuilding (its first input slot holding it, else
     // its first output slot): empties the slot, destroys that end's plug and the cable. Call it on both.
     void BreakConnection(PObject_Base* otherBuilding);
+    // The same for the link with otherBuilding that runs through that cable (a producer may feed one
+    // building through two links: each side must break the same one). A null cable breaks as above.
+    void BreakConnection(PObject_Base* otherBuilding, const engine::GameObject* cable);
+    // The cable of the link BreakConnection(otherBuilding) would break (null when none, or no cable).
+    engine::GameObject* CableTo(const PObject_Base* otherBuilding) const;
     // Destroys the plugs on this building's connectors whose slots are linked to myConnection (outputs,
     // then inputs); the slots keep their building. firstOnly: stop after the first plug.
     void RemoveInputConnectorFrom(PObject_Base* myConnection, bool firstOnly);

@@ -18,4 +18,14 @@ public:
     int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
     // Updated every frame until the fuel work, which will drive it, says what it reacts to.
     FurnaceTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
+
+    // Template parts.
+    engine::Ref<engine::GameObject> vfx_blueFire;    // blue flames, shown while burning natural gas
+    engine::Ref<engine::GameObject> vfx_whiteSmoke;  // smoke, shown while switched on
+
+    void Reflect(engine::FieldVisitor& v) override {
+        GenericEnergyProducer::Reflect(v);
+        v("vfx_blueFire", vfx_blueFire);
+        v("vfx_whiteSmoke", vfx_whiteSmoke);
+    }
 };

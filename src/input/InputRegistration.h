@@ -1,5 +1,5 @@
-// Registration of the player's input: the tap controller and the camera rig, the `camera` command and
-// the `camera` state.
+// Registration of the player's input: the tap controller and the camera rig, the `camera` command,
+// and the camera, panel and connection-mode state with what each building shows on screen.
 #pragma once
 
 void RegisterInput();

@@ -5,4 +5,11 @@
 
 class Heliporto : public PObject_Base {
     VI_COMPONENT(Heliporto)
+public:
+    engine::Ref<engine::GameObject> helicoptero;  // the helicopter on the pad (template)
+
+    void Reflect(engine::FieldVisitor& v) override {
+        PObject_Base::Reflect(v);
+        v("helicoptero", helicoptero);
+    }
 };

@@ -190,9 +190,46 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const uint8_t* bytes, size_t size, 
 void AudioClip::ClearCache() { Cache().Clear(); }
 
 // ---------------------------------------------------------------------------------------------------
+// Parked players: looping clips nobody hears, out of the per-frame pass
+
+namespace {
+struct Parking {
+    std::vector<AudioSource*> list;
+    size_t cursor = 0;  // where the next look at the parked players starts
+    double clock = 0.0; // game seconds the audio system has advanced, for parked playback times
+};
+Parking& Parked() {
+    static auto* p = new Parking();  // never destroyed, like the live lists
+    return *p;
+}
+// Each parked player is looked at again once in this many frames.
+constexpr size_t kParkedRounds = 8;
+}  // namespace
+
+float AudioSource::time() const {
+    if (parkedIndex_ < 0 || !clipAsset_) return time_;
+    const double len = clipAsset_->length();
+    const double t = time_ + (Parked().clock - parkedAt_) * parkedPitch_;
+    return len > 0.0 ? static_cast<float>(std::fmod(t, len)) : 0.0f;
+}
+
+void AudioSource::Unpark() {
+    if (parkedIndex_ < 0) return;
+    time_ = time();
+    auto& list = Parked().list;
+    AudioSource* last = list.back();
+    list[static_cast<size_t>(parkedIndex_)] = last;
+    last->parkedIndex_ = parkedIndex_;
+    list.pop_back();
+    parkedIndex_ = -1;
+    AddLive(this, liveIndex_);  // back in the per-frame pass from the next audio update
+}
+
+// ---------------------------------------------------------------------------------------------------
 // AudioSource
 
 void AudioSource::Play() {
+    Unpark();
     ++playCount_;
     playing_ = false;
     paused_ = false;
@@ -207,6 +244,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
+    Unpark();
     playing_ = false;
     paused_ = false;
     time_ = 0.0f;
@@ -215,12 +253,17 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::Pause() {
+    Unpark();
     if (playing_ || !oneShots_.empty()) paused_ = true;
 }
 
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::UnPause() {
+    Unpark();
+    paused_ = false;
+}
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> c, float volumeScale) {
+    Unpark();
     if (!c || c->frames() == 0 || !isActiveAndEnabled()) return;
     AudioOneShot shot;
     shot.clip = std::move(c);
@@ -237,6 +280,7 @@ void AudioSource::PlayOneShot(std::string_view clipPath, float volumeScale) {
 bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !oneShots_.empty()); }
 
 void AudioSource::SetTime(float seconds) {
+    Unpark();
     auto c = GetClip();
     float len = c ? c->length() : 0.0f;
     time_ = std::clamp(std::isfinite(seconds) ? seconds : 0.0f, 0.0f, std::max(0.0f, len));
@@ -251,6 +295,7 @@ std::shared_ptr<const AudioClip> AudioSource::GetClip() {
 }
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> c) {
+    Unpark();
     clip = c ? c->path : std::string();
     clipAsset_ = std::move(c);
 }
@@ -294,6 +339,7 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::OnDisable() {
+    Unpark();
     Stop();
     RemoveLive(liveIndex_, &AudioSource::liveIndex_);
 }
@@ -354,6 +400,47 @@ struct AudioSystemAccess {
         t.lastPosition_ = p;
         t.hasLastPosition_ = true;
         return p;
+    }
+
+    // The clip or a one-shot plays (or is paused): there is a voice to hand over.
+    static bool Sounding(const AudioSource& s) { return (s.playing_ && s.clipAsset_) || !s.oneShots_.empty(); }
+
+    // Whether the player can be heard at all: not muted, a live listener at some volume, and for a fully
+    // 3D sound with linear roll-off, the listener inside its maximum distance. (Any other sound is
+    // audible at every distance.) The same cases give EffectiveGain 0.
+    static bool Audible(const AudioSource& s, const AudioListenerState& listener) {
+        if (s.mute || !listener.present || !(listener.volume > 0.0f) || !(s.volume > 0.0f)) return false;
+        if (s.spatialBlend < 1.0f || s.rolloffMode != AudioRolloffMode::Linear) return true;
+        const glm::vec3 d = s.transform().position() - listener.position;
+        const float near = std::max(0.0f, s.minDistance);
+        const float reach = std::max(s.maxDistance, near);
+        const float d2 = glm::dot(d, d);
+        return d2 < reach * reach || d2 <= near * near;
+    }
+
+    // A looping clip that plays on, unchanged, while nobody hears it: its time can be worked out later.
+    static bool CanPark(const AudioSource& s) {
+        return s.playing_ && s.loop && !s.paused_ && s.oneShots_.empty() && s.clipAsset_ && s.clipAsset_->path == s.clip &&
+               s.clipAsset_->length() > 0.0f;
+    }
+    static void Unpark(AudioSource& s) { s.Unpark(); }
+    static void Park(AudioSource& s) {
+        RemoveLive(s.liveIndex_, &AudioSource::liveIndex_);
+        auto& p = Parked();
+        s.parkedIndex_ = static_cast<int32_t>(p.list.size());
+        s.parkedAt_ = p.clock;
+        s.parkedPitch_ = std::max(0.0f, s.pitch);
+        p.list.push_back(&s);
+    }
+    // Still parked: unheard, and nothing changed that the clock would not account for.
+    static bool StaysParked(const AudioSource& s, const AudioListenerState& listener) {
+        return s.clipAsset_->path == s.clip && std::max(0.0f, s.pitch) == s.parkedPitch_ && !Audible(s, listener);
+    }
+
+    // An unheard player's movement is measured again from the frame it is heard (no jump in Doppler).
+    static void Forget(AudioSource& s) {
+        s.hasLastPosition_ = false;
+        s.velocity_ = glm::vec3(0.0f);
     }
 
     // Advances one player by dt of game time. Clips started in this frame start counting next frame.
@@ -448,15 +535,38 @@ public:
         }
 
         voices_.clear();
-        // A copy (kept between frames, so no allocation): the backend may call into the scene.
-        sources_.assign(AudioSource::All().begin(), AudioSource::All().end());
-        for (auto& r : sources_) {
-            AudioSource* s = r.Get();
-            if (!s) continue;
-            glm::vec3 p = AudioSystemAccess::Track(*s, dt);
+        // Straight over the live list: nothing in this loop runs game code or enables a player (the
+        // backend, which may call into the scene, is called after it, with references in the voices).
+        Parking& parking = Parked();
+        parking.clock += dt;
+        // Backwards, so that parking a player (a swap-removal) moves only a player already seen.
+        auto& live = LiveList<AudioSource>();
+        for (size_t i = live.size(); i-- > 0;) {
+            AudioSource* s = live[i];
             AudioSystemAccess::Advance(*s, dt, frame);
+            if (!AudioSystemAccess::Sounding(*s)) continue;
+            // A player nobody can hear hands no voice over, and a looping one leaves this pass until it
+            // may be heard again (its time runs on by the clock, so it comes back in step): far hums cost
+            // a distance test now and then, not a voice every frame.
+            if (!AudioSystemAccess::Audible(*s, listener_)) {
+                AudioSystemAccess::Forget(*s);
+                if (AudioSystemAccess::CanPark(*s)) AudioSystemAccess::Park(*s);
+                continue;
+            }
+            glm::vec3 p = AudioSystemAccess::Track(*s, dt);
             AudioSystemAccess::Collect(*s, p, voices_);
         }
+        // A share of the parked players is looked at each frame; those that may be heard, or changed,
+        // rejoin the pass.
+        const size_t parked = parking.list.size();
+        const size_t look = std::min(parked, (parked + kParkedRounds - 1) / kParkedRounds);
+        waking_.clear();
+        for (size_t k = 0; k < look; ++k) {
+            AudioSource* s = parking.list[(parking.cursor + k) % parked];
+            if (!AudioSystemAccess::StaysParked(*s, listener_)) waking_.push_back(s);
+        }
+        parking.cursor = parked ? (parking.cursor + look) % parked : 0;
+        for (AudioSource* s : waking_) AudioSystemAccess::Unpark(*s);
 
         AudioBackend* b = Backend();
         b->BeginFrame(listener_);
@@ -502,7 +612,7 @@ private:
     SilentBackend silent_;
     AudioBackend* backend_ = nullptr;
     std::unordered_map<uint64_t, uint64_t> known_;  // voice id -> frame last seen
-    std::vector<Ref<AudioSource>> sources_;
+    std::vector<AudioSource*> waking_;               // parked players rejoining this frame
 };
 
 AudioSystem& System() {

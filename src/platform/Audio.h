@@ -112,7 +112,7 @@ public:
     bool isPaused() const { return paused_; }
     // Playback position of the clip in seconds. It runs with game time × pitch from the frame after Play,
     // wraps at the clip's end when looping, and otherwise the clip stops there (time back to 0).
-    float time() const { return time_; }
+    float time() const;
     // Moves the playback position (clamped into the clip; a backend seeks its voice).
     void SetTime(float seconds);
     // Number of Play calls since the player was created (play-on-awake included).
@@ -160,6 +160,12 @@ private:
     glm::vec3 velocity_{0.0f};
     bool hasLastPosition_ = false;
     int32_t liveIndex_ = -1;
+    // A looping clip nobody can hear is parked: out of the per-frame pass, looked at again a few frames
+    // later (in turn with the other parked players), its time worked out from the audio clock.
+    int32_t parkedIndex_ = -1;
+    double parkedAt_ = 0.0;     // the audio clock when it was parked
+    float parkedPitch_ = 1.0f;  // the pitch it runs at while parked
+    void Unpark();
 };
 
 // The ears of the scene: usually on the camera. The first live listener is the one heard through.

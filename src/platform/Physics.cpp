@@ -111,6 +111,7 @@ void PhysicsWorld::Reset() {
     }
     world.reset();
     for (auto& e : colliders) e->collider->handle_ = -1;
+    parked.clear();
     for (auto& b : bodies) b->rb->handle_ = -1;
     joints.clear();
     colliders.clear();
@@ -137,7 +138,17 @@ void PhysicsWorld::Reset() {
 
 void PhysicsWorld::AddCollider(Collider* c) {
     if (c->handle_ >= 0) return;
-    auto e = std::make_unique<ColliderEntry>();
+    std::unique_ptr<ColliderEntry> e;
+    if (auto it = parked.find(c); it != parked.end()) {
+        e = std::move(it->second);  // its shape as it was, unless something changed since
+        parked.erase(it);
+        e->queued = false;
+        // A collider that takes its triangles from the object's mesh follows the mesh, which may have
+        // changed without telling it.
+        if (auto* mc = dynamic_cast<MeshCollider*>(c); mc && mc->vertices().empty()) e->rebuildShape = true;
+    } else {
+        e = std::make_unique<ColliderEntry>();
+    }
     e->collider = c;
     e->transform = &c->transform();
     e->index = static_cast<uint32_t>(colliders.size());
@@ -149,16 +160,27 @@ void PhysicsWorld::AddCollider(Collider* c) {
     colliders.push_back(std::move(e));
 }
 
-void PhysicsWorld::RemoveCollider(Collider* c) {
+void PhysicsWorld::RemoveCollider(Collider* c, bool keepShape) {
+    if (auto it = parked.find(c); !keepShape && it != parked.end()) {
+        if (it->second->shape) graveyard.push_back(std::move(it->second->shape));  // a compound may hold it still
+        parked.erase(it);
+    }
     ColliderEntry* e = Entry(c);
     if (!e) return;
     Detach(*e);
     RemoveStandalone(*e);
     if (e->follower) --followers;
+    e->follower = false;
     if (e->queued) std::erase(dirtyColliders, e);
-    // A body's compound may still hold the shape until its rebuild.
-    if (e->shape) graveyard.push_back(std::move(e->shape));
+    e->queued = false;
     uint32_t i = e->index;
+    // The entry keeps its shape (nothing else refers to it now: a body's compound lets go of it when
+    // the body rebuilds, which Detach asked for). A destroyed collider's shape waits for the sync.
+    if (keepShape) {
+        parked[c] = std::move(colliders[i]);
+    } else if (e->shape) {
+        graveyard.push_back(std::move(e->shape));
+    }
     if (i + 1 != colliders.size()) {
         colliders[i] = std::move(colliders.back());
         colliders[i]->index = i;
@@ -170,7 +192,10 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 
 void PhysicsWorld::ColliderChanged(Collider* c, bool shape) {
     ColliderEntry* e = Entry(c);
-    if (!e) return;
+    if (!e) {
+        if (auto it = parked.find(c); it != parked.end() && shape) it->second->rebuildShape = true;
+        return;
+    }
     e->trigger = c->isTrigger_;
     e->layerBit = 1u << std::clamp(c->layer_, 0, 31);
     if (shape) e->rebuildShape = true;

@@ -455,6 +455,9 @@ void SyncTransforms();
 // When on, every query reads the changed transforms first (costs a pass over all colliders per query).
 void SetAutoSyncTransforms(bool on);
 bool autoSyncTransforms();
+// Collider shapes built since the process started (a measure of the work behind enabling, resizing and
+// rescaling colliders; a re-enabled collider that did not change builds none).
+uint64_t ShapesBuilt();
 
 }  // namespace Physics
 

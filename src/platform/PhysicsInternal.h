@@ -208,7 +208,9 @@ struct PhysicsWorld final : EngineSystem {
         return j && j->handle_ >= 0 ? joints[static_cast<size_t>(j->handle_)].get() : nullptr;
     }
     void AddCollider(Collider* c);
-    void RemoveCollider(Collider* c);
+    // keepShape: the collider is only disabled; its entry (with the built shape) waits for its return,
+    // so enabling it again does not rebuild the shape unless its fields or scale changed meanwhile.
+    void RemoveCollider(Collider* c, bool keepShape = false);
     void ColliderChanged(Collider* c, bool shape);
     void ForgetCollider(const Collider* c);  // destroyed: drop its ignored pairs
     void AddBody(Rigidbody* r);
@@ -280,6 +282,8 @@ struct PhysicsWorld final : EngineSystem {
     std::vector<BodyEntry*> dirtyBodies;
     std::vector<std::unique_ptr<JointEntry>> joints;
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // replaced shapes, freed after a sync
+    // Entries of disabled colliders, keeping their shapes for when they are enabled again.
+    std::unordered_map<const Collider*, std::unique_ptr<ColliderEntry>> parked;
 
     struct PairHash {
         size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {

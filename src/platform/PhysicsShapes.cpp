@@ -21,7 +21,7 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(this); }
-void Collider::OnDisable() { PhysicsWorld::Get().RemoveCollider(this); }
+void Collider::OnDisable() { PhysicsWorld::Get().RemoveCollider(this, true); }
 
 void Collider::SetIsTrigger(bool trigger) {
     if (trigger == isTrigger_) return;
@@ -35,7 +35,8 @@ void Collider::SetLayer(int layer) {
 }
 
 void Collider::ShapeChanged() {
-    if (handle_ >= 0) PhysicsWorld::Get().ColliderChanged(this, true);
+    // Also while disabled: a kept shape is then built again when the collider comes back.
+    if (PhysicsWorld* w = PhysicsWorld::IfExists()) w->ColliderChanged(this, true);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
@@ -218,7 +219,10 @@ namespace detail {
 // ---------------------------------------------------------------------------------------------------
 // Shapes
 
+uint64_t g_shapesBuilt = 0;
+
 void PhysicsWorld::BuildShape(ColliderEntry& e, glm::vec3 s) {
+    ++g_shapesBuilt;
     if (e.shape) graveyard.push_back(std::move(e.shape));
     e.scale = s;
     e.kind = ShapeKind::None;
@@ -339,3 +343,7 @@ void PhysicsWorld::BuildShape(ColliderEntry& e, glm::vec3 s) {
 
 }  // namespace detail
 }  // namespace engine
+
+namespace engine::Physics {
+uint64_t ShapesBuilt() { return detail::g_shapesBuilt; }
+}  // namespace engine::Physics

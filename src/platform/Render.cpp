@@ -103,6 +103,7 @@ void Mesh::RecalculateNormals() {
 void Mesh::RecalculateBounds() {
     bounds_ = {};
     for (const auto& p : positions) bounds_.Encapsulate(p);
+    boundsCount_ = positions.size();
     MarkChanged();
 }
 
@@ -131,7 +132,13 @@ void Mesh::Append(const Mesh& other, const glm::mat4& transform, glm::vec4 tint)
         indices.push_back(base + other.indices[t + (flip ? 1 : 2)]);
     }
     subMeshes.clear();
-    RecalculateBounds();
+    if (boundsCount_ != base) {
+        RecalculateBounds();
+        return;
+    }
+    for (size_t i = base; i < positions.size(); ++i) bounds_.Encapsulate(positions[i]);
+    boundsCount_ = positions.size();
+    MarkChanged();
 }
 
 void Mesh::SetColor(glm::vec4 color) {
@@ -147,6 +154,7 @@ void Mesh::Clear() {
     indices.clear();
     subMeshes.clear();
     bounds_ = {};
+    boundsCount_ = 0;
     MarkChanged();
 }
 

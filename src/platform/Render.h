@@ -84,13 +84,16 @@ public:
     uint64_t version() const { return version_; }
 
     // Adds another mesh moved by `transform`; its colours are multiplied by `tint`. Sub-meshes are not
-    // kept (the result is drawn with one material).
+    // kept (the result is drawn with one material). The bounds grow by the added points only (a whole
+    // recount when the vertex count no longer matches the last RecalculateBounds), so building a mesh
+    // from many parts costs the parts, not parts × mesh.
     void Append(const Mesh& other, const glm::mat4& transform = glm::mat4(1.0f), glm::vec4 tint = glm::vec4(1.0f));
     void SetColor(glm::vec4 color);
     void Clear();
 
 private:
     Bounds bounds_;
+    size_t boundsCount_ = 0;  // vertices the bounds were made from
     uint64_t version_ = 1;
 };
 

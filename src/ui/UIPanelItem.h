@@ -1,16 +1,83 @@
-// The building panel: one panel object reused for every tapped building, with the building's icon, name,
-// description, its tabs and the home actions. Until the panel is filled, it only remembers the building
-// it was given.
+// The building panel: one panel object reused for every tapped building. The tap controller gives it the
+// building (`instance`) and grows it open; each time it becomes active it fills itself: the building's
+// outline icon, icon, name and description, the tabs that apply to the kind of building (TopWindowMenu),
+// the home tab's buttons and actions (UIHomeWindow), the information tab and the connection tabs.
+//
+// Home actions: Move (the build window's placement on a copy; confirmed, the copy takes the building's
+// state, place and links), Repair (5 health for 5 % of
+// the price, or the automatic-repair switch once researched), Destroy (no refund), Sell electricity (the
+// central's waiting energy); Travel, Wind speed and Add water wheel are shown for their buildings and do
+// nothing harmful until the heliport, the wind and the dam give them their work.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "platform/GameObject.h"
 
+namespace engine {
+class Image;
+class Sprite;
+class Text;
+}  // namespace engine
+
+class InformationPanel;
+class InputOutputWindow;
 class PObject_Base;
+class SO_UI_Root;
+class TapOnObject;
+class TopWindowMenu;
+class UIHomeWindow;
 
 class UIPanelItem : public engine::Component {
     VI_COMPONENT(UIPanelItem)
 public:
     engine::Ref<PObject_Base> instance;  // the building shown
 
-    void Reflect(engine::FieldVisitor& v) override { Component::Reflect(v); }
+    // Scene fields.
+    std::vector<engine::Ref<engine::Image>> itemOutlineIcon, itemIcon;
+    std::vector<engine::Ref<engine::Text>> itemTitle, itemDescription;
+    engine::Ref<SO_UI_Root> BuildUiScript;           // the building list whose build window Move borrows
+    engine::Ref<engine::GameObject> windowContainer;  // the strip of tab windows, one child per tab
+    std::vector<bool> ActiveWindows = std::vector<bool>(9, true);  // one flag per tab
+    engine::Ref<engine::GameObject> closeButton;      // closes the panel
+
+    // Run-time state.
+    engine::Ref<TopWindowMenu> topMenu;
+    std::vector<engine::Ref<InputOutputWindow>> inputref;
+    engine::Ref<UIHomeWindow> homeWindow;
+    engine::Ref<TapOnObject> tapOnObject;
+    float updateTime = 0.0f;
+    bool travelStarted = false;  // the travel button works once per opening
+
+    // Refreshes the home buttons' texts and prices.
+    void RefreshData() { RefreshHomeWindowButtons(); }
+    void RefreshHomeWindowButtons();
+    // Fills the panel for `instance` (done each time the panel becomes active).
+    void Fill();
+    // The tab flags for a building.
+    static std::vector<bool> TabsFor(const PObject_Base* building);
+    // The home items for a building (one flag per UIHomeWindow::Items).
+    static std::vector<bool> HomeItemsFor(const PObject_Base* building);
+    InformationPanel* Information() const;
+    // The building's catalog icon; while a record has no picture, a skin glyph of its kind.
+    static std::shared_ptr<const engine::Sprite> IconOf(const PObject_Base* building);
+
+    // The home actions.
+    void MoveAction();
+    // The confirmed move: the copy takes the old building's stored state, place in the building list and
+    // links (laid again from the new place), and the old building goes.
+    static void MoveBuilding(PObject_Base* old, PObject_Base* moved);
+    void RepairAction();
+    void DestroyAction();
+    void SellAction();
+    void TravelAction();
+
+    void Reflect(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    void HomeItems();
 };

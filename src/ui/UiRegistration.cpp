@@ -2,23 +2,39 @@
 
 #include "platform/Content.h"
 #include "platform/Engine.h"
+#include "ui/ConnectionRowInfo.h"
+#include "ui/HomeButtonInfo.h"
+#include "ui/InformationPanel.h"
+#include "ui/InputOutputWindow.h"
+#include "ui/GivesWayToWindows.h"
 #include "ui/Notification.h"
 #include "ui/OrientationLayout.h"
+#include "ui/PowerFlowView.h"
 #include "ui/OverviewHistory.h"
 #include "ui/OverviewPanel.h"
 #include "ui/ScreenNotch.h"
 #include "ui/Show_HideLeftMenu.h"
+#include "ui/TopWindowMenu.h"
+#include "ui/UIHomeWindow.h"
 #include "ui/UIPanelItem.h"
 #include "ui/UiSkin.h"
 #include "ui/WindowButton.h"
 #include "ui/WindowManager.h"
 
 void RegisterUi() {
+    engine::RegisterComponent<ConnectionRowInfo>();
+    engine::RegisterComponent<HomeButtonInfo>();
+    engine::RegisterComponent<InformationPanel>();
+    engine::RegisterComponent<InputOutputWindow>();
+    engine::RegisterComponent<GivesWayToWindows>();
     engine::RegisterComponent<Notification>();
     engine::RegisterComponent<OrientationLayout>();
+    engine::RegisterComponent<PowerFlowView>();
     engine::RegisterComponent<OverviewPanel>();
     engine::RegisterComponent<ScreenNotch>();
     engine::RegisterComponent<Show_HideLeftMenu>();
+    engine::RegisterComponent<TopWindowMenu>();
+    engine::RegisterComponent<UIHomeWindow>();
     engine::RegisterComponent<UIPanelItem>();
     engine::RegisterComponent<UiSkin>();
     engine::RegisterComponent<WindowButton>();

@@ -76,7 +76,8 @@ std::vector<std::string_view> UiSkin::Paths() {
             P::Menu, P::Build, P::Upgrades, P::Research, P::Overview, P::Options, P::Rotate, P::Move, P::Lock,
             P::Coin, P::KindSolar, P::KindEolic, P::KindTransformator, P::KindElectricCentral, P::KindResearchCenter,
             P::KindWaterWheel, P::KindSteam, P::KindNuclear, P::KindDam, P::KindHarbor, P::KindHeliport,
-            P::KindClock};
+            P::KindClock, P::In, P::Out, P::Bolt, P::Repair, P::Destroy, P::Plane, P::Wind,
+            P::Wheel, P::Plus};
 }
 
 void UiSkin::ResetStatics() { g_registered = false; }
@@ -271,5 +272,51 @@ void UiSkin::Register() {
         const float left = Polygon(p, {{2, 32}, {14, 21}, {14, 43}});
         const float right = Polygon(p, {{62, 32}, {50, 43}, {50, 21}});
         return Union(bars, Union(Union(up, down), Union(left, right)));
+    });
+    Make(P::In, kIcon, [=](glm::vec2 p) {
+        const float shaft = Capsule(p, {32, 6}, {32, 30}, 5.0f);
+        const float head = Polygon(p, {{14, 26}, {50, 26}, {32, 46}});
+        return Union(Union(shaft, head), Capsule(p, {10, 56}, {54, 56}, 4.0f));
+    });
+    Make(P::Out, kIcon, [=](glm::vec2 p) {
+        const float shaft = Capsule(p, {32, 24}, {32, 50}, 5.0f);
+        const float head = Polygon(p, {{14, 28}, {50, 28}, {32, 6}});
+        return Union(Union(shaft, head), Capsule(p, {10, 58}, {54, 58}, 4.0f));
+    });
+    Make(P::Bolt, kIcon, [=](glm::vec2 p) {
+        return Union(Polygon(p, {{38, 2}, {14, 36}, {30, 36}}), Polygon(p, {{26, 62}, {50, 28}, {34, 28}}));
+    });
+    Make(P::Repair, kIcon, [=](glm::vec2 p) {
+        const float handle = Capsule(p, {18, 48}, {40, 26}, 6.0f);
+        const float head = Subtract(Circle(p, {44, 20}, 14.0f), Union(Circle(p, {52, 12}, 8.0f), Capsule(p, {52, 12}, {60, 4}, 8.0f)));
+        return Union(handle, head);
+    });
+    Make(P::Destroy, kIcon, [=](glm::vec2 p) {
+        const float lid = Capsule(p, {12, 14}, {52, 14}, 3.5f);
+        const float knob = RoundBox(p, {32, 8}, {7, 4}, 2.0f);
+        const float body = Subtract(RoundBox(p, {32, 38}, {16, 20}, 3.0f),
+                                    Union(Capsule(p, {26, 28}, {26, 50}, 2.0f), Capsule(p, {38, 28}, {38, 50}, 2.0f)));
+        return Union(Union(lid, knob), body);
+    });
+    Make(P::Plane, kIcon, [=](glm::vec2 p) {
+        const float rotor = Capsule(p, {6, 12}, {58, 12}, 3.0f);
+        const float mast = Capsule(p, {32, 12}, {32, 24}, 3.0f);
+        const float body = RoundBox(p, {28, 36}, {16, 11}, 10.0f);
+        const float tail = Capsule(p, {40, 34}, {58, 30}, 3.5f);
+        const float skid = Capsule(p, {12, 54}, {44, 54}, 3.0f);
+        return Union(Union(Union(rotor, mast), Union(body, tail)), Union(skid, Capsule(p, {28, 46}, {28, 54}, 2.5f)));
+    });
+    Make(P::Wind, kIcon, [=](glm::vec2 p) {
+        return Union(Union(Capsule(p, {6, 18}, {44, 18}, 4.0f), Capsule(p, {14, 32}, {58, 32}, 4.0f)),
+                     Capsule(p, {6, 46}, {40, 46}, 4.0f));
+    });
+    Make(P::Wheel, kIcon, [=](glm::vec2 p) {
+        const float rim = std::max(Circle(p, c, 28.0f), -Circle(p, c, 22.0f));
+        float spokes = Union(Capsule(p, {32, 8}, {32, 56}, 3.0f), Capsule(p, {8, 32}, {56, 32}, 3.0f));
+        spokes = Union(spokes, Union(Capsule(p, {15, 15}, {49, 49}, 3.0f), Capsule(p, {49, 15}, {15, 49}, 3.0f)));
+        return Union(rim, Union(spokes, Circle(p, c, 7.0f)));
+    });
+    Make(P::Plus, kIcon, [=](glm::vec2 p) {
+        return Union(Capsule(p, {32, 10}, {32, 54}, 6.0f), Capsule(p, {10, 32}, {54, 32}, 6.0f));
     });
 }

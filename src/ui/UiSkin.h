@@ -44,6 +44,15 @@ inline constexpr std::string_view KindDam = "UI/Skin/Kind/Dam";                 
 inline constexpr std::string_view KindHarbor = "UI/Skin/Kind/Harbor";            // an anchor
 inline constexpr std::string_view KindHeliport = "UI/Skin/Kind/Heliport";        // an H in a ring
 inline constexpr std::string_view KindClock = "UI/Skin/Kind/Clock";              // a clock face
+inline constexpr std::string_view In = "UI/Skin/In";              // an arrow down into a bar (an input)
+inline constexpr std::string_view Out = "UI/Skin/Out";            // an arrow up out of a bar (an output)
+inline constexpr std::string_view Bolt = "UI/Skin/Bolt";          // a lightning bolt (electricity)
+inline constexpr std::string_view Repair = "UI/Skin/Repair";      // a wrench
+inline constexpr std::string_view Destroy = "UI/Skin/Destroy";    // a bin
+inline constexpr std::string_view Plane = "UI/Skin/Plane";        // a helicopter's rotor and body
+inline constexpr std::string_view Wind = "UI/Skin/Wind";          // three gusts
+inline constexpr std::string_view Wheel = "UI/Skin/Wheel";        // a water wheel
+inline constexpr std::string_view Plus = "UI/Skin/Plus";          // a plus
 }  // namespace UiSkinPaths
 
 class UiSkin : public engine::Component {

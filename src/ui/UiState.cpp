@@ -1,6 +1,9 @@
 // The interface's part of the console's `state` JSON:
 //   "notifications": the texts shown or queued by the scene's notification service, oldest first
 //                    (an empty list without one)
+//   "powerFlow": null while the power-flow view is off, else {"cables": [{"cable": "12", "amount": 50,
+//                "flow": "working"}, ...]}: what each cable carried in the last tick ("idle", "working",
+//                "overloaded")
 //   "window":        the window manager's open window (its child index), -1 for none
 //   every building's "screen": where a tap lands on it, [x, y] in the pixels `tap` takes (the middle of
 //                    its collider, else its position), null when that is off screen, behind the camera or
@@ -13,11 +16,13 @@
 #include <string>
 
 #include "core/GameState.h"
+#include "platform/Render.h"
 #include "energy/PObject_Base.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
 #include "ui/Notification.h"
+#include "ui/PowerFlowView.h"
 #include "ui/OverviewHistory.h"
 #include "ui/OverviewPanel.h"
 #include "ui/UiRegistration.h"
@@ -30,6 +35,18 @@ nlohmann::json NotificationsState() {
     if (const Notification* service = engine::FindObjectOfType<Notification>())
         for (std::string& text : service->ShownAndQueuedTexts()) out.push_back(std::move(text));
     return out;
+}
+
+nlohmann::json PowerFlowState() {
+    const PowerFlowView* view = engine::FindObjectOfType<PowerFlowView>(true);
+    if (!view || !view->shown()) return nullptr;
+    static constexpr const char* kFlows[] = {"idle", "working", "overloaded"};
+    nlohmann::json cables = nlohmann::json::array();
+    for (const PowerFlowView::CableFlow& f : view->Flows())
+        if (const engine::LineRenderer* line = f.line.Get())
+            cables.push_back({{"cable", line->gameObject()->name()}, {"amount", f.amount},
+                              {"flow", kFlows[static_cast<size_t>(f.flow)]}});
+    return {{"cables", std::move(cables)}};
 }
 
 nlohmann::json OpenWindow() {
@@ -67,6 +84,7 @@ nlohmann::json OverviewState() {
 
 void RegisterUiState() {
     GameState::RegisterSection("notifications", NotificationsState);
+    GameState::RegisterSection("powerFlow", PowerFlowState);
     GameState::RegisterSection("window", OpenWindow);
     GameState::RegisterBuildingFields(ScreenPosition);
     GameState::RegisterSection("overview", OverviewState);

@@ -2,6 +2,9 @@
 // record is the producer's, then whether it is bursting, the wheels bought and each wheel slot shown.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "energy/GenericEnergyProducer.h"
 
 class BarragemTechnology : public GenericEnergyProducer {
@@ -16,4 +19,20 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
     // Updated every frame until the river work, which will drive it, says what it reacts to.
     BarragemTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
+
+    // Template parts.
+    int32_t barragemLevel = 0;                                // 0 can burst, 1 cannot
+    std::vector<engine::Ref<engine::GameObject>> waterFlow;   // the outflow jets
+    std::vector<engine::Ref<engine::GameObject>> waterWheel;  // wheel places; an active one is an installed wheel
+    engine::Ref<engine::GameObject> efeitosEstourar;          // holder of the burst effects
+    std::vector<engine::Ref<engine::GameObject>> estoura;     // parts whose children break loose in a burst
+
+    void Reflect(engine::FieldVisitor& v) override {
+        GenericEnergyProducer::Reflect(v);
+        v("barragemLevel", barragemLevel);
+        v("waterFlow", waterFlow);
+        v("waterWheel", waterWheel);
+        v("efeitosEstourar", efeitosEstourar);
+        v("estoura", estoura);
+    }
 };

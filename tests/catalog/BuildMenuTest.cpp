@@ -178,7 +178,7 @@ TEST_F(BuildMenuTest, TooLittleMoneyOrALockedEntryIsSilentlyRefused) {
         {"1499", 0, "Solar_Small"},          // one unit short of the price
         {"100000", 0, "Eolic_Small"},        // unlocked at level 1
         {"1e9", 14, "WaterWheel_Small"},     // the valley only
-        {"1e9", 14, "Nuclear_Big"},          // unlocked and paid for, but its building is not made yet
+        {"1e9", 13, "Nuclear_Big"},          // money enough, one level short of its unlock level
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);

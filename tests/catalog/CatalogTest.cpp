@@ -14,6 +14,8 @@
 #include "energy/GenericEnergyTechnology.h"
 #include "platform/Content.h"
 #include "platform/Log.h"
+#include "platform/Sprites.h"
+#include "support/LogCapture.h"
 #include "support/GameTest.h"
 
 namespace {
@@ -77,6 +79,36 @@ TEST_F(CatalogTest, ShippedRecordsLoadAndFollowTheNamingScheme) {
 
 // A new player earns money only with a producer and a transformer (the central takes transformers
 // only): both must be affordable at once, and unlocked.
+// Every record's pictures and template are there: the icon it names, the outline sprite the build
+// window, the panels and the connection window load beside it ("Outline/outline_" + the icon's name),
+// and for a building record its template, which carries the building's component for this record.
+TEST_F(CatalogTest, EveryRecordsIconOutlineAndTemplateResolve) {
+    LogCapture log(engine::LogLevel::Error);
+    for (const SO_Base* record : Catalog::All()) {
+        SCOPED_TRACE(record->name());
+        ASSERT_FALSE(record->Icon.empty()) << "every record shows a picture";
+        const auto icon = engine::Sprite::Load(record->Icon);
+        ASSERT_NE(icon, nullptr) << record->Icon;
+        EXPECT_GT(icon->width, 0);
+        EXPECT_EQ(icon->width, icon->height) << "square, as the lists and banners frame it";
+        const auto outline = engine::Sprite::Load("Outline/outline_" + icon->name);
+        ASSERT_NE(outline, nullptr) << "Outline/outline_" << icon->name;
+        EXPECT_EQ(outline->width, icon->width);
+        const auto* build = dynamic_cast<const SO_Build*>(record);
+        if (!build) continue;
+        if (!build->HasBuildTemplate()) {
+            EXPECT_EQ(build->EnergyType, ET::ElectricCentral) << "only the central stands in the scene unbought";
+            continue;
+        }
+        const engine::GameObject* model = build->GetBuildTemplate();
+        ASSERT_NE(model, nullptr) << build->BuildTemplate;
+        const auto* building = model->GetComponent<PObject_Base>();
+        ASSERT_NE(building, nullptr);
+        EXPECT_EQ(building->build, build) << "the template's building is of this record";
+    }
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
 TEST_F(CatalogTest, ANewPlayerCanAffordASolarPanelAndATransformer) {
     const auto* solar = Catalog::GetAs<SO_Build>("Solar_Small");
     const auto* transformer = Catalog::GetAs<SO_Build>("Transformator_Small");

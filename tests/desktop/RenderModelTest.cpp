@@ -16,6 +16,13 @@ using namespace engine;
 
 namespace {
 
+void ExpectBounds(const Bounds& b, glm::vec3 min, glm::vec3 max) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(b.min[i], min[i], 1e-5f) << "min " << i;
+        EXPECT_NEAR(b.max[i], max[i], 1e-5f) << "max " << i;
+    }
+}
+
 class RenderModel : public ::testing::Test {
 protected:
     void SetUp() override { Engine::Reset(); }
@@ -75,6 +82,25 @@ TEST_F(RenderModel, TransformedBoundsHoldTheMovedCorners) {
     // A 90° turn swaps the x and z extents (x was doubled): no slack.
     EXPECT_NEAR(t.size().x, 6.0f, 1e-4f);
     EXPECT_NEAR(t.size().z, 4.0f, 1e-4f);
+}
+
+// Appending grows the bounds by the added parts; arrays edited by hand since the last count are counted
+// again in full.
+TEST_F(RenderModel, AppendedMeshBoundsHoldEveryPart) {
+    Mesh m;
+    auto box = Meshes::Box({1, 1, 1});
+    for (int i = 0; i < 5; ++i) m.Append(*box, glm::translate(glm::mat4(1.0f), {2.0f * i, 0, 0}));
+    ExpectBounds(m.bounds(), {-0.5f, -0.5f, -0.5f}, {8.5f, 0.5f, 0.5f});
+    const uint64_t before = m.version();
+    m.Append(*box, glm::translate(glm::mat4(1.0f), {0, -3, 0}));
+    EXPECT_GT(m.version(), before) << "the backend uploads it again";
+    ExpectBounds(m.bounds(), {-0.5f, -3.5f, -0.5f}, {8.5f, 0.5f, 0.5f});
+    m.positions.push_back({0, 0, 20});  // by hand, no recount
+    m.Append(*box);
+    ExpectBounds(m.bounds(), {-0.5f, -3.5f, -0.5f}, {8.5f, 0.5f, 20.0f});
+    m.Clear();
+    m.Append(*box, glm::translate(glm::mat4(1.0f), {5, 5, 5}));
+    ExpectBounds(m.bounds(), {4.5f, 4.5f, 4.5f}, {5.5f, 5.5f, 5.5f});
 }
 
 TEST_F(RenderModel, TerrainColoursFollowHeightAndSlope) {

@@ -303,3 +303,62 @@ TEST_F(ConnectionTest, ConnectingRefusesWithTheNotificationTexts) {
 }
 
 }  // namespace
+
+// A producer feeding one transformer through two links whose slots are crossed (the producer's slot 0
+// holds the cable of the transformer's slot 1): breaking one link removes exactly that link and its cable,
+// whichever way it is broken.
+TEST_F(ConnectionTest, OneUnlinkOfADoubleFeedInCrossedSlotsBreaksExactlyOneLink) {
+    enum class Way { ConsoleUnlink, BothSidesByCable, DestroyTheProducer };
+    for (Way way : {Way::ConsoleUnlink, Way::BothSidesByCable, Way::DestroyTheProducer}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        GameManager::GameBuildings.clear();
+        auto* p = energytest::Node<GenericEnergyProducer>("P", 0, 2);
+        auto* q = energytest::Node<GenericEnergyProducer>("Q", 0, 1, {0, 0, 6});
+        auto* t = energytest::Node("T", 2, 0, {6, 0, 0});
+        Step();
+        energytest::Link(q, t);                                  // T slot 0: Q
+        engine::GameObject* a = energytest::Link(p, t);          // P slot 0, T slot 1
+        ASSERT_TRUE(EnergyLinks::Disconnect(q, t));              // T slot 0 free
+        engine::GameObject* b = energytest::Link(p, t);          // P slot 1, T slot 0
+        ASSERT_EQ(t->InputCables[0].Get(), b);
+        ASSERT_EQ(t->InputCables[1].Get(), a);
+        ASSERT_EQ(p->OutputCables[0].Get(), a);
+
+        if (way == Way::DestroyTheProducer) {
+            engine::DestroyImmediate(p->gameObject());
+            EXPECT_EQ(t->GetAvaliableInputCount(), 2);
+            EXPECT_EQ(GenericEnergyTechnology::PlugOf(t->InputCableConnector[0].Get()), nullptr);
+            EXPECT_EQ(GenericEnergyTechnology::PlugOf(t->InputCableConnector[1].Get()), nullptr);
+            Step();
+            EXPECT_TRUE(engine::FindGameObjectsWithTag("ElectricCable").empty());
+            continue;
+        }
+        if (way == Way::ConsoleUnlink)
+            ASSERT_TRUE(EnergyLinks::Disconnect(p, t));  // the producer's first link: cable a
+        else
+            ASSERT_TRUE(EnergyLinks::Disconnect(t, p, a));  // the row of T's slot 1, named by its cable
+        Step();
+        // Exactly the link of cable a is gone; the link of cable b stands, with its cable and plugs.
+        EXPECT_EQ(p->GetAvaliableOutputCount(), 1);
+        EXPECT_EQ(t->GetAvaliableInputCount(), 1);
+        EXPECT_EQ(p->GetOutputByIndex(0), nullptr);
+        EXPECT_EQ(p->GetOutputByIndex(1), t);
+        EXPECT_EQ(t->GetInputByIndex(0), p);
+        EXPECT_EQ(t->GetInputByIndex(1), nullptr);
+        ASSERT_NE(p->OutputCables[1].Get(), nullptr);
+        EXPECT_EQ(p->OutputCables[1].Get(), t->InputCables[0].Get());
+        EXPECT_EQ(engine::FindGameObjectsWithTag("ElectricCable").size(), 1u);
+        EXPECT_NE(GenericEnergyTechnology::PlugOf(p->OutputCableConnector[1].Get()), nullptr);
+        EXPECT_NE(GenericEnergyTechnology::PlugOf(t->InputCableConnector[0].Get()), nullptr);
+        EXPECT_EQ(GenericEnergyTechnology::PlugOf(p->OutputCableConnector[0].Get()), nullptr);
+        EXPECT_EQ(GenericEnergyTechnology::PlugOf(t->InputCableConnector[1].Get()), nullptr);
+        // A second unlink takes the last one; a third finds nothing.
+        EXPECT_TRUE(EnergyLinks::Disconnect(p, t));
+        EXPECT_FALSE(EnergyLinks::Disconnect(p, t));
+        Step();
+        EXPECT_TRUE(engine::FindGameObjectsWithTag("ElectricCable").empty());
+        engine::DestroyImmediate(p->gameObject());
+        engine::DestroyImmediate(q->gameObject());
+        engine::DestroyImmediate(t->gameObject());
+    }
+}

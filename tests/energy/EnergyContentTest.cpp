@@ -17,6 +17,7 @@
 #include "energy/SolarTechnology.h"
 #include "platform/Camera.h"
 #include "platform/Content.h"
+#include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "platform/Resources.h"
 #include "support/ConsoleCapture.h"
@@ -42,7 +43,10 @@ TEST(EnergyTemplates, EachTemplateIsABuildingOfItsRecordWithPortsColliderAndRedA
         {"Eolic_Small", "EolicTechnology", 0, 1},                 {"Eolic_Medium", "EolicTechnology", 0, 2},
         {"Eolic_Big", "EolicTechnology", 0, 3},                   {"ResearchCenter_Small", "GenericResearch", 0, 0},
         {"ResearchCenter_Medium", "GenericResearch", 0, 0},       {"ResearchCenter_Big", "GenericResearch", 0, 0},
-        {"ElectricCentral", "ElectricCentral", 6, 0},
+        {"ElectricCentral", "ElectricCentral", 6, 0},             {"WaterWheel_Small", "WaterWheelTechnology", 0, 1},
+        {"Barragem", "BarragemTechnology", 0, 2},                 {"Steam_Medium", "FurnaceTechnology", 0, 2},
+        {"Steam_Big", "FurnaceTechnology", 0, 3},                 {"Nuclear_Big", "NuclearTechnology", 0, 4},
+        {"Heliporto", "Heliporto", 0, 0},
     };
     for (const TemplateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,8 +72,22 @@ TEST(EnergyTemplates, EachTemplateIsABuildingOfItsRecordWithPortsColliderAndRedA
             for (const auto* connectors : {&node->InputCableConnector, &node->OutputCableConnector})
                 for (const auto& connector : *connectors) {
                     ASSERT_TRUE(connector);
-                    EXPECT_EQ(connector->parentObject(), model) << "a direct child: hidden with the building";
+                    // Below a direct child: hidden with the building (the water wheel's is on its bank box).
+                    const engine::GameObject* holder = connector->parentObject();
+                    if (holder != model) holder = holder->parentObject();
+                    EXPECT_EQ(holder, model) << connector->name();
                 }
+            // Every energy building hums while it works and explodes with fire, smoke and debris: the
+            // first particle system among its children, under an empty of its own, not playing yet.
+            EXPECT_EQ(node->buildingAudioClip, "SFX/Loop/electric_hum");
+            const engine::ParticleSystem* fire = nullptr;
+            for (int i = 0; i < model->childObjectCount() && !fire; ++i)
+                fire = model->childObject(i)->GetComponentInChildren<engine::ParticleSystem>(true);
+            ASSERT_NE(fire, nullptr);
+            EXPECT_EQ(fire->gameObject()->name(), "Explosion");
+            EXPECT_NE(fire->transform().parent(), &model->transform());
+            EXPECT_FALSE(fire->playOnAwake);
+            EXPECT_FALSE(fire->emission.bursts.empty());
         }
         if (const auto* turbine = dynamic_cast<const EolicTechnology*>(building)) {
             EXPECT_TRUE(turbine->rotation);
@@ -158,6 +176,28 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
     EXPECT_EQ(console.Error("spawn Nope 0 0"), "error: spawn: no building record named 'Nope' (help spawn lists them)");
     EXPECT_EQ(console.Error("spawn Harbor"), "error: spawn: no building record named 'Harbor' (help spawn lists them)");
     EXPECT_EQ(console.Error("spawn Solar_Small 500 500"), "error: spawn: no ground at 500 500");
+}
+
+// The objects no record buys (the harbor, trees, rocks) come by their template path; `active` shows one
+// part of them, such as a harbor level.
+TEST_F(EnergyConsoleTest, SpawnByTemplatePathAndShowAPart) {
+    const std::string out = console.Run("spawn Templates/Harbor -20 0");
+    EXPECT_NE(out.find("(Harbor"), std::string::npos) << out;
+    ASSERT_EQ(GM::GameBuildings.size(), 1u);
+    engine::GameObject* harbor = GM::GameBuildings[0]->gameObject();
+    const std::string level2 = harbor->transform().Path() + "/Level2";
+    engine::Transform* model = harbor->transform().Find("Level2");
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->gameObject()->activeSelf()) << "one level shown at a time";
+    EXPECT_EQ(console.Run("active " + level2 + " 1"), level2 + " shown");
+    EXPECT_TRUE(model->gameObject()->activeSelf());
+    console.Run("spawn Templates/Tree_Pine 20 30");
+    EXPECT_EQ(GM::GameBuildings.size(), 2u);
+    Step();
+    EXPECT_FALSE(GameState::Build()["buildings"].empty()) << "the state lists objects without a record too";
+    EXPECT_EQ(console.Error("spawn Templates/Nope 0 0"), "error: spawn: no template 'Templates/Nope'");
+    EXPECT_EQ(console.Error("active Nowhere 1"), "error: active: no object at 'Nowhere'");
+    EXPECT_EQ(console.Error("active " + level2 + " yes"), "error: active: give 0 or 1, got 'yes'");
 }
 
 // A testing aid must not build what the game could never hold: a point placement would refuse is refused

@@ -321,13 +321,16 @@ TEST_F(FlowTest, AtHealthZeroTheBuildingExplodesAndIsGoneHalfASecondLater) {
     auto* t = Bought<GET>("Transformator_Small", {5, 2, 7});
     auto* neighbour = Bought<GET>("Transformator_Big", {20, 2, 7});
     Link(t, neighbour);
-    // The explosion effect, as the game expects it among the building's children.
-    engine::GameObject* effects = engine::GameObject::Create("Effects", &t->transform());
+    // The template's explosion effect among the building's children, its holder moved and scaled.
+    engine::Transform* holder = t->transform().Find("ExplosionPoint");
+    ASSERT_NE(holder, nullptr);
+    engine::GameObject* effects = holder->gameObject();
     effects->transform().SetLocalPosition({0, 3, 0});
     effects->transform().SetLocalScale(glm::vec3(2.0f));
-    engine::GameObject* fire = engine::GameObject::Create("Fire", &effects->transform());
-    auto* particles = fire->AddComponent<engine::ParticleSystem>();
-    particles->playOnAwake = false;
+    engine::GameObject* fire = effects->childObject(0);
+    auto* particles = fire->GetComponent<engine::ParticleSystem>();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_FALSE(particles->isPlaying());
     Step();
     t->ReceiveEnergy(130);
     t->SendEnergy();
@@ -514,6 +517,7 @@ TEST_F(FlowTest, AWorkingNodeHumsAndAnIdleOneIsSilent) {
     EXPECT_FALSE(hum->isPlaying());
 
     auto* silent = Bought<GET>("Transformator_Small", {20, 0, 0});
+    silent->buildingAudioClip.clear();
     Step();
     EXPECT_FALSE(silent->audioSource) << "no clip, no player";
 }

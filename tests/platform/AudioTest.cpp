@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -423,6 +424,91 @@ TEST_F(AudioTest, BackendSeesVoicesStartUpdateAndStop) {
     EXPECT_TRUE(Audio::Voices().empty());
     EXPECT_EQ(rec.frames, 15);
     Audio::SetBackend(nullptr);  // before the recorder goes
+}
+
+// A player nobody can hear hands the backend no voice, but its time runs on, so it is heard in step
+// once it can be.
+TEST_F(AudioTest, InaudiblePlayersHandOverNoVoiceAndComeBackInStep) {
+    struct Recorder final : AudioBackend {
+        std::vector<AudioVoice> started;
+        void VoiceStarted(const AudioVoice& v) override { started.push_back(v); }
+    } rec;
+    Audio::SetBackend(&rec);
+    Clip("Test/Hum", 10.0f);
+    AudioListener* listener = Listener();
+    struct Case {
+        const char* what;
+        glm::vec3 at;
+        bool mute;
+        float listenerVolume;
+        AudioRolloffMode mode;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"inside the maximum distance", {0, 0, 49}, false, 1.0f, AudioRolloffMode::Linear, true},
+        {"beyond the maximum distance", {0, 0, 51}, false, 1.0f, AudioRolloffMode::Linear, false},
+        {"muted", {0, 0, 5}, true, 1.0f, AudioRolloffMode::Linear, false},
+        {"listener at volume 0", {0, 0, 5}, false, 0.0f, AudioRolloffMode::Linear, false},
+        {"logarithmic: heard at any distance", {0, 0, 400}, false, 1.0f, AudioRolloffMode::Logarithmic, true},
+    };
+    for (const Case& c : cases) {
+        AudioListener::volume = c.listenerVolume;
+        AudioSource* s = Source("Test/Hum", c.at);
+        s->loop = true;
+        s->spatialBlend = 1.0f;
+        s->rolloffMode = c.mode;
+        s->maxDistance = 50.0f;
+        s->mute = c.mute;
+        s->Play();
+        Step(30);
+        EXPECT_EQ(Audio::Voices().size(), c.heard ? 1u : 0u) << c.what;
+        EXPECT_NEAR(s->time(), 30.0f / 60.0f, 1e-4) << c.what << ": the time runs all the same";
+        if (!c.heard) {  // made audible: a voice starts where the clip has got to, at rest
+            s->mute = false;
+            AudioListener::volume = 1.0f;
+            s->transform().SetPosition(glm::vec3(0, 0, 10));
+            rec.started.clear();
+            int frames = 0;
+            while (rec.started.empty() && frames < 20) Step(), ++frames;
+            ASSERT_EQ(rec.started.size(), 1u) << c.what;
+            EXPECT_LE(frames, 10) << c.what << ": heard within a few frames";
+            EXPECT_NEAR(rec.started[0].time, (31.0f + static_cast<float>(frames - 1)) / 60.0f, 1e-4) << c.what;
+            EXPECT_NEAR(s->time(), rec.started[0].time, 1e-4) << c.what;
+            EXPECT_EQ(rec.started[0].velocity, glm::vec3(0.0f)) << c.what;
+        }
+        Destroy(s->gameObject());
+        Step();
+    }
+    // A far loop, out of the per-frame pass: it still plays, wraps at the clip's end, stops, restarts
+    // and goes away like any other.
+    AudioSource* far = Source("Test/Hum", {0, 0, 500});
+    far->loop = true;
+    far->spatialBlend = 1.0f;
+    far->rolloffMode = AudioRolloffMode::Linear;
+    far->maxDistance = 50.0f;
+    far->pitch = 2.0f;
+    far->Play();
+    Step(61 * 6);  // 12.2 s of a 10 s clip at double speed
+    EXPECT_TRUE(far->isPlaying());
+    EXPECT_NEAR(far->time(), std::fmod(2.0f * 366.0f / 60.0f, 10.0f), 1e-3);
+    far->Stop();
+    EXPECT_FALSE(far->isPlaying());
+    EXPECT_EQ(far->time(), 0.0f);
+    far->Play();
+    Step(20);
+    Destroy(far->gameObject());
+    Step(20);
+    EXPECT_TRUE(Audio::Voices().empty());
+
+    // Without a listener nothing is heard.
+    Destroy(listener->gameObject());
+    AudioSource* s = Source("Test/Hum");
+    s->loop = true;
+    s->Play();
+    Step(2);
+    EXPECT_TRUE(Audio::Voices().empty());
+    EXPECT_TRUE(s->isPlaying());
+    Audio::SetBackend(nullptr);
 }
 
 }  // namespace

@@ -224,6 +224,52 @@ TEST_F(PhysicsTest, InactiveObjectsAndDisabledCollidersAreNotHitUntilEnabledAgai
     }
 }
 
+// A collider switched off and on again (a building hidden and shown with its map) keeps its built shape,
+// unless its size, its mesh or its scale changed meanwhile; then it is hit as it is now.
+TEST_F(PhysicsTest, AReEnabledColliderKeepsItsShapeUnlessItChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> change;  // while disabled
+        bool rebuilt;
+        float top;  // height of the top face after the change
+    };
+    const Case cases[] = {
+        {"unchanged", [](GameObject*) {}, false, 0.5f},
+        {"moved", [](GameObject* b) { b->transform().SetPosition({0, 1, 0}); }, false, 1.5f},
+        {"resized", [](GameObject* b) { b->GetComponent<BoxCollider>()->SetSize({1, 3, 1}); }, true, 1.5f},
+        {"rescaled", [](GameObject* b) { b->transform().SetLocalScale({1, 2, 1}); }, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        GameObject* box = Box("box", {0, 0, 0});
+        auto* collider = box->GetComponent<Collider>();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Down(0, 0), hit)) << c.name;
+        const uint64_t built = Physics::ShapesBuilt();
+        collider->SetEnabled(false);
+        Step();
+        c.change(box);
+        collider->SetEnabled(true);
+        ASSERT_TRUE(Physics::Raycast(Down(0, 0), hit)) << c.name;
+        EXPECT_NEAR(hit.point.y, c.top, 1e-3) << c.name;
+        EXPECT_EQ(Physics::ShapesBuilt() - built, c.rebuilt ? 1u : 0u) << c.name;
+    }
+    // Destroyed while disabled: nothing is left of it.
+    Engine::Reset();
+    GameObject* box = Box("box", {0, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Down(0, 0), hit));
+    box->GetComponent<Collider>()->SetEnabled(false);
+    Destroy(box);
+    Step();
+    box = Box("again", {0, 0, 0});
+    ASSERT_TRUE(Physics::Raycast(Down(0, 0), hit));
+    EXPECT_EQ(hit.gameObject(), box);
+    Destroy(box);
+    Step();
+    EXPECT_FALSE(Physics::Raycast(Down(0, 0), hit));
+}
+
 TEST_F(PhysicsTest, AColliderFollowsItsTransform) {
     struct Case {
         const char* name;

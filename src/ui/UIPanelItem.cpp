@@ -1,0 +1,375 @@
+#include "ui/UIPanelItem.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
+#include "catalog/SO_Base.h"
+#include "catalog/PlaceableObject.h"
+#include "catalog/SO_UI_Root.h"
+#include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
+#include "energy/ElectricCentral.h"
+#include "energy/EolicTechnology.h"
+#include "energy/GenericEnergyTechnology.h"
+#include "energy/EnergyLinks.h"
+#include "energy/GenericResearch.h"
+#include "harbor/FurnaceTechnology.h"
+#include "harbor/NuclearTechnology.h"
+#include "harbor/Porto.h"
+#include "input/TapOnObject.h"
+#include "maps/Heliporto.h"
+#include "maps/RemovableSceneObject.h"
+#include "platform/Log.h"
+#include "platform/Sprites.h"
+#include "platform/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "settings/Localisation.h"
+#include "ui/InformationPanel.h"
+#include "ui/InputOutputWindow.h"
+#include "ui/TopWindowMenu.h"
+#include "ui/UIHomeWindow.h"
+#include "world/BarragemTechnology.h"
+#include "world/WindControl.h"
+
+using Items = UIHomeWindow::Items;
+
+namespace {
+
+template <class T>
+bool Is(const PObject_Base* b) {
+    return b && typeid(*b) == typeid(T);
+}
+
+template <class T>
+bool IsOrSub(const PObject_Base* b) {
+    return dynamic_cast<const T*>(b) != nullptr;
+}
+
+void Set(std::vector<bool>& flags, Items item, bool on) { flags[static_cast<size_t>(item)] = on; }
+
+}  // namespace
+
+void UIPanelItem::Reflect(engine::FieldVisitor& v) {
+    Component::Reflect(v);
+    v("itemOutlineIcon", itemOutlineIcon);
+    v("itemIcon", itemIcon);
+    v("itemTitle", itemTitle);
+    v("itemDescription", itemDescription);
+    v("BuildUiScript", BuildUiScript);
+    v("windowContainer", windowContainer);
+    v("ActiveWindows", ActiveWindows);
+    v("closeButton", closeButton);
+}
+
+void UIPanelItem::Awake() {
+    tapOnObject = engine::FindObjectOfType<TapOnObject>(true);
+    if (engine::GameObject* close = closeButton.Get())
+        if (auto* button = close->GetComponent<engine::Button>())
+            button->onClick.push_back([this] {
+                GameManagerClasses::PlayButtonSound();
+                if (!tapOnObject) tapOnObject = engine::FindObjectOfType<TapOnObject>(true);
+                if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+            });
+}
+
+void UIPanelItem::OnEnable() { Fill(); }
+
+InformationPanel* UIPanelItem::Information() const {
+    const engine::GameObject* strip = windowContainer.Get();
+    return strip ? strip->GetComponentInChildren<InformationPanel>(true) : nullptr;
+}
+
+std::vector<bool> UIPanelItem::TabsFor(const PObject_Base* building) {
+    std::vector<bool> tabs(TopWindowMenu::kTabCount, true);
+    tabs[6] = IsOrSub<NuclearTechnology>(building);
+    tabs[5] = IsOrSub<FurnaceTechnology>(building);
+    tabs[3] = tabs[7] = Is<Porto>(building);
+    tabs[4] = Is<BarragemTechnology>(building);
+    if (const auto* node = dynamic_cast<const GenericEnergyTechnology*>(building)) {
+        if (node->GetMaxInputConnections() == 0) tabs[1] = false;
+        if (node->GetMaxOutputConnections() == 0) tabs[2] = false;
+    } else {
+        tabs[1] = tabs[2] = false;
+    }
+    return tabs;
+}
+
+std::vector<bool> UIPanelItem::HomeItemsFor(const PObject_Base* building) {
+    std::vector<bool> items(UIHomeWindow::kItemCount, false);
+    if (!building) return items;
+    const bool dam = Is<BarragemTechnology>(building);
+    if (Is<EolicTechnology>(building)) Set(items, Items::WindSpeed, true);
+    if (dam) Set(items, Items::AddWaterWheel, true);
+    if (!Is<Porto>(building)) {
+        if (Is<Heliporto>(building)) {
+            Set(items, Items::TravelToOtherMap, true);
+            if (GameManager::CurrentMapIndex == 1) Set(items, Items::Move, true);
+        } else if (IsOrSub<GenericEnergyTechnology>(building) && !Is<ElectricCentral>(building)) {
+            Set(items, Items::Move, true);
+            Set(items, Items::Repair, true);
+            Set(items, Items::Destroy, true);
+        } else if (IsOrSub<ElectricCentral>(building)) {
+            Set(items, Items::SellElectricity, true);
+        } else if (Is<RemovableSceneObject>(building)) {
+            Set(items, Items::Destroy, true);
+        }
+    }
+    if (Is<GenericResearch>(building)) {
+        Set(items, Items::Move, true);
+        Set(items, Items::Destroy, true);
+        Set(items, Items::Repair, false);
+    }
+    if (dam) {
+        Set(items, Items::Move, false);
+        Set(items, Items::Destroy, false);
+    }
+    return items;
+}
+
+std::shared_ptr<const engine::Sprite> UIPanelItem::IconOf(const PObject_Base* building) {
+    const SO_Base* record = building ? building->build : nullptr;
+    if (std::shared_ptr<const engine::Sprite> icon = record && !record->Icon.empty() ? record->GetIcon() : nullptr) return icon;
+    return engine::Sprite::Load(IsOrSub<GenericResearch>(building) ? "UI/Skin/Research" : "UI/Skin/Bolt");
+}
+
+void UIPanelItem::Fill() {
+    PObject_Base* building = instance.Get();
+    if (!building) return;
+    travelStarted = false;
+    updateTime = 0.0f;
+
+    // Basic display.
+    const SO_Base* record = building->build;
+    const std::shared_ptr<const engine::Sprite> catalogIcon = record && !record->Icon.empty() ? record->GetIcon() : nullptr;
+    const std::shared_ptr<const engine::Sprite> icon = IconOf(building);
+    const std::shared_ptr<const engine::Sprite> outline =
+        catalogIcon ? engine::Sprite::Load("Outline/outline_" + catalogIcon->name) : nullptr;
+    for (const engine::Ref<engine::Image>& img : itemOutlineIcon)
+        if (engine::Image* i = img.Get()) {
+            i->SetSprite(outline);
+            i->SetEnabled(outline != nullptr);  // no outline picture: nothing rather than a blank square
+        }
+    for (const engine::Ref<engine::Image>& img : itemIcon)
+        if (engine::Image* i = img.Get()) i->SetSprite(icon);
+    const std::string name = record ? record->GetName() : building->gameObject()->name();
+    const std::string description = record ? record->GetDescription() : std::string();
+    for (const engine::Ref<engine::Text>& t : itemTitle)
+        if (engine::Text* text = t.Get()) text->SetText(name);
+    for (const engine::Ref<engine::Text>& t : itemDescription)
+        if (engine::Text* text = t.Get()) text->SetText(description);
+
+    // Tabs.
+    ActiveWindows = TabsFor(building);
+    if (!topMenu) topMenu = GetComponentInChildren<TopWindowMenu>(true);
+    if (TopWindowMenu* menu = topMenu.Get()) menu->ActivateWindows(ActiveWindows);
+
+    // The information and connection windows.
+    if (InformationPanel* info = Information()) info->Initialize(building);
+    inputref.clear();
+    if (const engine::GameObject* strip = windowContainer.Get())
+        for (InputOutputWindow* w : strip->GetComponentsInChildren<InputOutputWindow>(true)) inputref.emplace_back(w);
+
+    HomeItems();
+    for (const engine::Ref<InputOutputWindow>& w : inputref)
+        if (InputOutputWindow* window = w.Get())
+            if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building)) window->StartUp(node);
+}
+
+void UIPanelItem::HomeItems() {
+    if (!homeWindow) homeWindow = GetComponentInChildren<UIHomeWindow>(true);
+    UIHomeWindow* home = homeWindow.Get();
+    PObject_Base* building = instance.Get();
+    if (!home || !building) return;
+    home->Initialize(HomeItemsFor(building), building);
+
+    const bool dam = Is<BarragemTechnology>(building);
+    if (Is<Heliporto>(building)) home->TryUpdateButtonAction(Items::TravelToOtherMap, [this] { TravelAction(); });
+    if (!Is<ElectricCentral>(building) && !IsOrSub<RemovableSceneObject>(building) && !Is<Porto>(building)) {
+        home->TryUpdateButtonAction(Items::Destroy, [this] { DestroyAction(); });
+        if (!dam) home->TryUpdateButtonAction(Items::Move, [this] { MoveAction(); });
+        if (IsOrSub<GenericEnergyTechnology>(building)) home->TryUpdateButtonAction(Items::Repair, [this] { RepairAction(); });
+    }
+    if (Is<ElectricCentral>(building)) home->TryUpdateButtonAction(Items::SellElectricity, [this] { SellAction(); });
+    // The travel, wind and water-wheel buttons wait for the heliport's journey, the wind and the dam.
+    home->TryUpdateButtonAction(Items::AddWaterWheel, [] { GameManagerClasses::PlayButtonSound(); });
+    RefreshHomeWindowButtons();
+}
+
+void UIPanelItem::RefreshHomeWindowButtons() {
+    UIHomeWindow* home = homeWindow.Get();
+    PObject_Base* building = instance.Get();
+    if (!home || !building) return;
+    if (Is<EolicTechnology>(building))
+        home->TryUpdateButtonInfo(Items::WindSpeed, home->GetButtonTitle(Items::WindSpeed),
+                                  fmt::format("{} KM/H", std::nearbyint(WindControl::windSpeed)));
+    auto* node = dynamic_cast<GenericEnergyTechnology*>(building);
+    if ((node && !Is<ElectricCentral>(building)) || Is<BarragemTechnology>(building)) {
+        const SO_Build* record = node ? node->BuildRecord() : nullptr;
+        if (record && record->GetAutoRepair()) {
+            home->TryUpdateButtonInfo(Items::Repair, Localisation::Choose("Auto reparo", "Auto repair", "Auto reparación"),
+                                      node->IsAutoRepairEnabled()
+                                          ? Localisation::Choose("Ativado", "Enabled", "Habilitado")
+                                          : Localisation::Choose("Desativado", "Disabled", "Discapacitado"));
+        } else {
+            home->TryUpdateButtonInfo(Items::Repair, home->GetButtonTitle(Items::Repair) + " 5%",
+                                      GameManagerClasses::FormatCurrency(node ? node->GetRepairPrice() : 0.0f),
+                                      GameManager::Currency::Money);
+        }
+    }
+    if (auto* central = dynamic_cast<ElectricCentral*>(building); central && Is<ElectricCentral>(building))
+        home->TryUpdateButtonInfo(Items::SellElectricity, home->GetButtonTitle(Items::SellElectricity),
+                                  GameManagerClasses::FormatCurrency(std::trunc(central->GetExtraEnergy())),
+                                  GameManager::Currency::Money);
+}
+
+void UIPanelItem::Update() {
+    const PObject_Base* building = instance.Get();
+    if (!Is<ElectricCentral>(building) && !Is<EolicTechnology>(building)) return;
+    updateTime += engine::Time::deltaTime();
+    if (updateTime < 1.0f) return;
+    updateTime = 0.0f;
+    RefreshHomeWindowButtons();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Actions
+
+void UIPanelItem::MoveAction() {
+    PObject_Base* building = instance.Get();
+    if (!building) return;
+    SO_UI_Root* root = BuildUiScript.Get();
+    if (!root) root = SO_UI_Root::Find(0);
+    if (!root) return;
+    if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+    PObject_Base* copy = root->BeginMove(building);
+    if (!copy) return;
+    engine::Button* ok = root->ConfirmButton();
+    engine::Button* cancel = root->CancelButton();
+    if (!ok || !cancel) {
+        engine::Destroy(copy->gameObject());
+        root->EndMove();
+        return;
+    }
+    // The build window's own buttons come back when the move ends.
+    auto saved = std::make_shared<std::pair<std::vector<std::function<void()>>, std::vector<std::function<void()>>>>(
+        ok->onClick, cancel->onClick);
+    const engine::Ref<SO_UI_Root> rootRef(root);
+    const engine::Ref<engine::Button> okRef(ok), cancelRef(cancel);
+    const engine::Ref<PObject_Base> oldRef(building), copyRef(copy);
+    const auto finish = [rootRef, okRef, cancelRef, saved] {
+        if (engine::Button* b = okRef.Get()) b->onClick = saved->first;
+        if (engine::Button* b = cancelRef.Get()) b->onClick = saved->second;
+        if (SO_UI_Root* r = rootRef.Get()) r->EndMove();
+    };
+    const auto cancelMove = [copyRef, finish] {
+        GameManagerClasses::PlayButtonSound();
+        if (PObject_Base* c = copyRef.Get()) engine::Destroy(c->gameObject());
+        finish();
+    };
+    ok->onClick = {[oldRef, copyRef, finish, cancelMove] {
+        PObject_Base* old = oldRef.Get();
+        PObject_Base* moved = copyRef.Get();
+        const auto* oldNode = dynamic_cast<const GenericEnergyTechnology*>(old);
+        const auto* copyNode = dynamic_cast<const GenericEnergyTechnology*>(moved);
+        if (!old || !moved || (oldNode && copyNode && (copyNode->Health <= 0.0f || copyNode->Health == GenericEnergyTechnology::kExploding))) {
+            cancelMove();
+            return;
+        }
+        GameManagerClasses::PlayButtonSound();
+        auto* placement = moved->GetComponent<PlaceableObject>();
+        if (!placement || !placement->Place()) return;  // not a valid spot: the move goes on
+        MoveBuilding(old, moved);
+        finish();
+    }};
+    cancel->onClick = {cancelMove};
+}
+
+void UIPanelItem::MoveBuilding(PObject_Base* old, PObject_Base* moved) {
+    const glm::vec3 position = moved->transform().position();
+    const glm::quat rotation = moved->transform().rotation();
+    moved->LoadSavedData(old->GetDataToSave(), 0);  // the stored state (and the build date and map) travel
+    moved->transform().SetPositionAndRotation(position, rotation);
+
+    // The copy came with the old building's links, plugs and screen icons: it starts clean, and the links
+    // are laid again from the new place, with new cables.
+    struct Link {
+        engine::Ref<PObject_Base> other;
+        bool otherSends;
+    };
+    std::vector<Link> links;
+    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(old)) {
+        for (const engine::Ref<PObject_Base>& slot : node->InputConnection)
+            if (GenericEnergyTechnology::Linked(slot)) links.push_back({slot, true});
+        for (const engine::Ref<PObject_Base>& slot : node->OutputConnection)
+            if (GenericEnergyTechnology::Linked(slot)) links.push_back({slot, false});
+    }
+    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(moved)) {
+        for (auto* connectors : {&node->InputCableConnector, &node->OutputCableConnector})
+            for (const engine::Ref<engine::GameObject>& connector : *connectors)
+                if (engine::GameObject* plug = GenericEnergyTechnology::PlugOf(connector.Get())) engine::DestroyImmediate(plug);
+        node->InputConnection.assign(node->InputCableConnector.size(), {});
+        node->OutputConnection.assign(node->OutputCableConnector.size(), {});
+        node->InputCables.assign(node->InputCableConnector.size(), {});
+        node->OutputCables.assign(node->OutputCableConnector.size(), {});
+        for (engine::Ref<engine::GameObject>* ref : {&node->inputMed, &node->outputMed})
+            if (engine::GameObject* go = ref->Get(); go && go->transform().IsChildOf(&moved->transform())) engine::DestroyImmediate(go);
+        node->inputMed.Reset();
+        node->outputMed.Reset();
+        node->iconRmInput.Reset();
+        node->iconRmOutput.Reset();
+        node->currentSign.Reset();
+    }
+
+    auto& list = GameManager::GameBuildings;
+    std::replace(list.begin(), list.end(), engine::Ref<PObject_Base>(old), engine::Ref<PObject_Base>(moved));
+    moved->SetEnabled(true);
+    engine::DestroyImmediate(old->gameObject());  // its cables and its neighbours' plugs go with it
+    for (const Link& link : links)
+        if (PObject_Base* other = link.other.Get())
+            EnergyLinks::Connect(link.otherSends ? other : moved, link.otherSends ? moved : other, false);
+}
+
+void UIPanelItem::RepairAction() {
+    auto* node = dynamic_cast<GenericEnergyTechnology*>(instance.Get());
+    if (!node) return;
+    if (const SO_Build* record = node->BuildRecord(); record && record->GetAutoRepair()) {
+        node->EnableAutoRepair(!node->IsAutoRepairEnabled());
+        RefreshHomeWindowButtons();
+        return;
+    }
+    node->RepairForMoney();  // nothing at full health or when the player cannot pay
+    RefreshHomeWindowButtons();
+}
+
+void UIPanelItem::DestroyAction() {
+    GameManagerClasses::PlayButtonSound();
+    PObject_Base* building = instance.Get();
+    if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+    if (!building) return;
+    auto& list = GameManager::GameBuildings;
+    list.erase(std::remove(list.begin(), list.end(), engine::Ref<PObject_Base>(building)), list.end());
+    engine::Destroy(building->gameObject());
+}
+
+void UIPanelItem::SellAction() {
+    auto* central = dynamic_cast<ElectricCentral*>(instance.Get());
+    if (!central) return;
+    if (central->SellAllEnergy()) GameManagerClasses::PlayMoneySound();
+    RefreshHomeWindowButtons();
+}
+
+void UIPanelItem::TravelAction() {
+    GameManagerClasses::PlayButtonSound();
+    if (travelStarted) return;
+    travelStarted = true;
+    // The heliport's journey is not built yet: the panel just closes.
+    engine::Log::Info("the heliport's journey is not available yet");
+    if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+}

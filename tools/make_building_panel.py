@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""Writes the interface templates of the building panel and of the icons that float over buildings:
+
+  assets/Templates/UI/BuildingPanel.json  the panel (icon, name, description, tab row, tab windows)
+  assets/Templates/UI/TapLayer.json       the screen-space parents of signs, port icons and flow labels
+  assets/Templates/UI/Signs/*.json        the overload sign, the removal-progress icon, the port icons
+
+Run from the repository root: python3 tools/make_building_panel.py
+"""
+import json
+import os
+
+DARK = [0.07, 0.09, 0.12, 0.94]
+CARD = [0.13, 0.16, 0.21, 1]
+WHITE = [0.95, 0.96, 0.98, 1]
+MUTED = [0.70, 0.75, 0.82, 1]
+INPUT = [0.30, 0.85, 0.45, 1]
+OUTPUT = [0.95, 0.35, 0.30, 1]
+ELECTRIC = [1.00, 0.80, 0.20, 1]
+RESEARCH = [0.45, 0.82, 1.00, 1]
+
+
+def rect(pos=(0, 0), size=(100, 100), amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax or amin),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch(left=0, right=0, top=0, bottom=0):
+    # A rectangle filling its parent with margins.
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "anchoredPosition": [(left - right) / 2, (bottom - top) / 2], "sizeDelta": [-(left + right), -(top + bottom)]}
+
+
+def image(sprite="UI/Skin/Panel", color=None, sliced=None, raycast=False, **extra):
+    d = {"type": "Image", "sprite": sprite, "color": color or [1, 1, 1, 1],
+         "imageType": 1 if (sliced if sliced is not None else sprite in ("UI/Skin/Panel", "UI/Skin/Outline")) else 0,
+         "raycastTarget": raycast}
+    d.update(extra)
+    return d
+
+
+def text(value="", size=16, color=None, align=3, bold=False, fit=None, **extra):
+    d = {"type": "Text", "text": value, "fontSize": size, "color": color or WHITE, "alignment": align,
+         "fontStyle": 1 if bold else 0, "raycastTarget": False}
+    if fit:
+        d.update({"resizeTextForBestFit": True, "resizeTextMinSize": fit, "resizeTextMaxSize": size})
+    d.update(extra)
+    return d
+
+
+def node(name, *components, children=None, active=None):
+    d = {"name": name, "components": list(components)}
+    if children:
+        d["children"] = children
+    if active is not None:
+        d["active"] = active
+    return d
+
+
+def label(name, pos, size, value="", fsize=16, amin=(0, 1), pivot=(0, 1), **kw):
+    return node(name, rect(pos, size, amin, pivot=pivot), text(value, fsize, **kw))
+
+
+# ---------------------------------------------------------------------------------------------------
+# Home tab
+
+HOME_TEXTS = [  # (icon, icon colour, EN, PT, ES) per UIHomeWindow item
+    ("UI/Skin/Move", [0.45, 0.82, 1, 1], ("Move", "Place it somewhere else"), ("Mover", "Coloque em outro lugar"),
+     ("Mover", "Colócalo en otro lugar")),
+    ("UI/Skin/Repair", INPUT, ("Repair", "Restores 5 health"), ("Reparar", "Recupera 5 de vida"),
+     ("Reparar", "Recupera 5 de vida")),
+    ("UI/Skin/Destroy", OUTPUT, ("Destroy", "No money is given back"), ("Destruir", "Nenhum dinheiro é devolvido"),
+     ("Destruir", "No se devuelve dinero")),
+    ("UI/Skin/Coin", ELECTRIC, ("Sell electricity", "Sells all the waiting energy"),
+     ("Vender eletricidade", "Vende toda a energia em espera"), ("Vender electricidad", "Vende toda la energía en espera")),
+    ("UI/Skin/Plane", RESEARCH, ("Travel", "Fly to the other map"), ("Viajar", "Voe para o outro mapa"),
+     ("Viajar", "Vuela al otro mapa")),
+    ("UI/Skin/Wind", [0.80, 0.90, 1, 1], ("Wind speed", ""), ("Velocidade do vento", ""), ("Velocidad del viento", "")),
+    ("UI/Skin/Wheel", [0.40, 0.70, 1, 1], ("Add water wheel", ""), ("Adicionar roda d'água", ""),
+     ("Añadir rueda hidráulica", "")),
+]
+
+
+def price_display(name, icon, color):
+    return node(name, rect((84, 12), (150, 24), (0, 0), pivot=(0, 0)), children=[
+        node("Icon", rect((0, 0), (20, 20), (0, 0.5), pivot=(0, 0.5)), image(icon, color)),
+        node("Value", rect((26, 0), (120, 24), (0, 0.5), pivot=(0, 0.5)), text("0", 16, color, 3, True)),
+    ], active=False)
+
+
+def home_button(name, active=False, with_prices=True):
+    children = [
+        node("IconBackground", rect((12, 0), (60, 60), (0, 0.5), pivot=(0, 0.5)), image("UI/Skin/Circle", [0.2, 0.25, 0.32, 1])),
+        node("Icon", rect((24, 0), (36, 36), (0, 0.5), pivot=(0, 0.5)), image("UI/Skin/Circle")),
+        label("Title", (84, -12), (160, 28), "", 18, bold=True, fit=12),
+        label("Description", (84, -42), (160, 40), "", 13, color=MUTED, fit=10),
+    ]
+    if with_prices:
+        children += [price_display("MoneyWindow", "UI/Skin/Coin", ELECTRIC),
+                     price_display("ResearchWindow", "UI/Skin/Research", RESEARCH)]
+    info = {"type": "HomeButtonInfo", "Title": "./Title", "Description": "./Description", "Background": ".",
+            "IconBackground": "./IconBackground", "Icon": "./Icon"}
+    if with_prices:
+        info.update({"MoneyWindow": "./MoneyWindow", "ResearchWindow": "./ResearchWindow"})
+    comps = [rect((0, 0), (240, 92), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD, raycast=True)]
+    if with_prices:
+        comps.append({"type": "Button"})
+    comps.append(info)
+    return node(name, *comps, children=children, active=active)
+
+
+def tab_frame(name, children, components=()):
+    return node(name, rect((0, 0), (780, 318), (0, 1), pivot=(0, 1)), *components, children=children)
+
+
+def home_tab():
+    buttons = []
+    for icon, colour, en, pt, es in HOME_TEXTS:
+        buttons.append({"icon": icon, "icon_Color": colour, "icon_BackgroundColor": [0.2, 0.25, 0.32, 1],
+                        "backgroundColor": CARD,
+                        "textData": {"EN_Text": list(en), "PT_Text": list(pt), "ES_Text": list(es)}})
+    return tab_frame("HomeWindow", [
+        node("Buttons", rect((10, -10), (760, 250), (0, 1), pivot=(0, 1)),
+             {"type": "GridLayoutGroup", "cellSize": [244, 92], "spacing": [10, 10], "constraint": 1, "constraintCount": 3}),
+        node("ButtonTemplate", rect((0, 0), (244, 92), (0, 1), pivot=(0, 1)), children=home_button("x")["children"],
+             active=False),
+        node("Damage", rect((10, 14), (-20, 18), (0, 0), (1, 0), (0.5, 0)), image("UI/Skin/Panel", [0.2, 0.25, 0.32, 1]),
+             children=[node("Fill", stretch(), image("UI/Skin/Panel", OUTPUT, sliced=False, imageType=3, fillMethod=0,
+                                                     fillOrigin=0, fillAmount=0)),
+                       label("Label", (8, 0), (300, 18), "", 12, amin=(0, 0.5), pivot=(0, 0.5), color=WHITE)]),
+    ], [{"type": "UIHomeWindow", "container": "./Buttons", "fillImage": "./Damage/Fill",
+         "buttonTemplate": "./ButtonTemplate", "buttons": buttons},
+        {"type": "Translations", "data": [{"text": "./Damage/Label", "pt": "Desgaste", "en": "Wear", "es": "Desgaste"}]}])
+
+
+def fix_button_template(tab):
+    # The home button template carries its own components (the grid cell is its rectangle).
+    template = [c for c in tab["children"] if c["name"] == "ButtonTemplate"][0]
+    full = home_button("ButtonTemplate", active=False)
+    template["components"] = full["components"]
+    template["children"] = full["children"]
+    return tab
+
+
+# ---------------------------------------------------------------------------------------------------
+# Connection tabs
+
+def connection_tab(name, input_window):
+    colour = INPUT if input_window else OUTPUT
+    row = node("RowTemplate", rect((0, 0), (236, 64), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", colour, raycast=True),
+               {"type": "Button"},
+               {"type": "ConnectionRowInfo", "Title": "./Title", "Description": "./Description", "Background": ".",
+                "Icon": "./Icon"},
+               children=[node("Shade", stretch(2, 2, 2, 2), image("UI/Skin/Panel", [0.08, 0.1, 0.13, 0.85])),
+                         node("Icon", rect((10, 0), (44, 44), (0, 0.5), pivot=(0, 0.5)), image("UI/Skin/Circle")),
+                         label("Title", (62, -8), (168, 26), "", 16, bold=True, fit=11),
+                         label("Description", (62, -36), (168, 20), "", 12, color=MUTED)], active=False)
+    add = node("AddConnection", rect((10, 12), (236, 52), (0, 0), pivot=(0, 0)), image("UI/Skin/Panel", colour, raycast=True),
+               {"type": "Button"},
+               children=[node("Icon", rect((14, 0), (30, 30), (0, 0.5), pivot=(0, 0.5)), image("UI/Skin/Plus", WHITE)),
+                         label("Label", (52, 0), (180, 30), "", 16, amin=(0, 0.5), pivot=(0, 0.5), bold=True)])
+    return tab_frame(name, [
+        label("Header", (10, -6), (300, 30), "", 22, bold=True, color=colour),
+        label("ListTitle", (10, -38), (300, 22), "", 14, color=MUTED),
+        node("Container", rect((10, -64), (500, 180), (0, 1), pivot=(0, 1)),
+             {"type": "GridLayoutGroup", "cellSize": [240, 64], "spacing": [10, 8], "constraint": 1, "constraintCount": 2}),
+        row, add,
+        node("HintBox", rect((-10, -10), (250, 290), (1, 1), pivot=(1, 1)), image("UI/Skin/Panel", CARD),
+             children=[node("Hint", stretch(14, 14, 14, 14), text("", 15, WHITE, 0))]),
+    ], [{"type": "InputOutputWindow", "inputWindow": input_window, "texts": ["./Header", "./ListTitle"],
+         "hintText": "./HintBox/Hint", "rowTemplate": "./RowTemplate", "Container": "./Container",
+         "mainColor": colour, "addConnectionButton": "./AddConnection", "addConnectionLabel": "./AddConnection/Label"}])
+
+
+def placeholder_tab(name):
+    return tab_frame(name, [node("Content_Placeholder", stretch(20, 20, 20, 20), text("", 16, MUTED, 4))])
+
+
+def info_tab():
+    row = home_button("RowTemplate", active=False, with_prices=False)
+    row["components"][0] = rect((0, 0), (244, 80), (0, 1), pivot=(0, 1))
+    # A new row shows this until the window's next refresh (within a second).
+    [c for c in row["children"] if c["name"] == "Description"][0]["components"][1]["text"] = "—"
+    return tab_frame("InformationWindow", [
+        label("BuildDateTitle", (10, -8), (180, 22), "", 14, color=MUTED),
+        label("BuildDateValue", (10, -30), (180, 26), "", 18, bold=True),
+        label("TimeTitle", (200, -8), (220, 22), "", 14, color=MUTED),
+        label("TimeValue", (200, -30), (220, 26), "", 18, bold=True),
+        node("Container", rect((10, -70), (760, 240), (0, 1), pivot=(0, 1)),
+             {"type": "GridLayoutGroup", "cellSize": [244, 80], "spacing": [10, 10], "constraint": 1, "constraintCount": 3}),
+        row,
+    ], [{"type": "InformationPanel", "buildDateValue": "./BuildDateValue", "buildDateTitle": "./BuildDateTitle",
+         "totalTimeIngameValue": "./TimeValue", "totalTimeIngameTitle": "./TimeTitle", "container": "./Container",
+         "rowTemplate": "./RowTemplate", "OutputColor": OUTPUT, "InputColor": INPUT, "ElectricityColor": ELECTRIC,
+         "ResearchColor": RESEARCH, "BackgroundColor": [0.2, 0.25, 0.32, 1], "ElectricityIcon": "UI/Skin/Bolt",
+         "ResearchIcon": "UI/Skin/Research", "MoneyIcon": "UI/Skin/Coin"}])
+
+
+# ---------------------------------------------------------------------------------------------------
+# Tab row
+
+TAB_ICONS = ["UI/Skin/Build", "UI/Skin/In", "UI/Skin/Out", "UI/Skin/Overview", "UI/Skin/Options", "UI/Skin/Options",
+             "UI/Skin/Options", "UI/Skin/Overview", "UI/Skin/Hint"]
+TAB_COLOURS = [[0.45, 0.82, 1, 1], INPUT, OUTPUT, [0.85, 0.65, 0.35, 1], [0.55, 0.75, 0.95, 1], [0.95, 0.55, 0.30, 1],
+               [0.75, 0.95, 0.35, 1], [0.85, 0.65, 0.35, 1], ELECTRIC]
+
+
+def tab_row():
+    tabs = []
+    for i, icon in enumerate(TAB_ICONS):
+        tabs.append(node(f"Tab{i}", rect((0, 0), (52, 52), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD, raycast=True),
+                         {"type": "Button"}, {"type": "LayoutElement", "preferredWidth": 52, "preferredHeight": 52},
+                         children=[node("Icon", rect((0, 0), (28, 28)), image(icon, TAB_COLOURS[i]))]))
+    title_bar = node("TitleBar", rect((0, 0), (190, 52), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", TAB_COLOURS[0]),
+                     {"type": "LayoutElement", "preferredWidth": 190, "preferredHeight": 52},
+                     children=[node("Inner", stretch(3, 3, 3, 3), image("UI/Skin/Panel", [0.1, 0.12, 0.16, 1])),
+                               node("Title", stretch(10, 10, 0, 0), text("", 18, TAB_COLOURS[0], 4, True, fit=11))])
+    colours = [{"innerColor": [0.1, 0.12, 0.16, 1], "outerColor": c, "textColor": c} for c in TAB_COLOURS]
+    return node("TopWindowMenu", rect((20, -136), (780, 52), (0, 1), pivot=(0, 1)),
+                {"type": "HorizontalLayoutGroup", "spacing": 6, "childControlWidth": True, "childControlHeight": True,
+                 "childForceExpandWidth": False, "childForceExpandHeight": False},
+                {"type": "TopWindowMenu", "titleBar": "./TitleBar", "innerImgs": ["./TitleBar/Inner"],
+                 "outerImgs": ["./TitleBar"], "currentWindowTitle": "./TitleBar/Title", "colors": colours,
+                 "windowContainer": "../Windows/Strip"},
+                children=tabs + [title_bar])
+
+
+def building_panel():
+    tabs = [fix_button_template(home_tab()), connection_tab("InputWindow", True), connection_tab("OutputWindow", False),
+            placeholder_tab("OrdersWindow"), placeholder_tab("DamWindow"), placeholder_tab("SteamWindow"),
+            placeholder_tab("NuclearWindow"), placeholder_tab("WarehouseWindow"), info_tab()]
+    panel = node("Panel", rect((0, 0), (820, 520)), image("UI/Skin/Panel", DARK, raycast=True),
+                 {"type": "UIPanelItem", "itemOutlineIcon": ["./Header/Outline"], "itemIcon": ["./Header/Icon"],
+                  "itemTitle": ["./Header/Title"], "itemDescription": ["./Header/Description"],
+                  "windowContainer": "./Windows/Strip", "closeButton": "./Header/Close"},
+                 children=[
+                     node("Header", rect((0, 0), (0, 124), (0, 1), (1, 1), (0.5, 1)), children=[
+                         node("IconBack", rect((20, -14), (100, 100), (0, 1), pivot=(0, 1)), image("UI/Skin/Circle", CARD)),
+                         node("Outline", rect((20, -14), (100, 100), (0, 1), pivot=(0, 1)), image("UI/Skin/Circle", [1, 1, 1, 1])),
+                         node("Icon", rect((32, -26), (76, 76), (0, 1), pivot=(0, 1)), image("UI/Skin/Circle", [1, 1, 1, 1])),
+                         label("Title", (136, -16), (560, 36), "", 28, bold=True, fit=16),
+                         label("Description", (136, -54), (600, 64), "", 14, color=MUTED, fit=10),
+                         node("Close", rect((-14, -14), (44, 44), (1, 1), pivot=(1, 1)),
+                              image("UI/Skin/Panel", [1, 1, 1, 0.08], raycast=True), {"type": "Button"},
+                              children=[node("Glyph", rect((0, 0), (24, 24)), image("UI/Skin/Close", WHITE))]),
+                     ]),
+                     tab_row(),
+                     node("Windows", rect((20, -194), (780, 318), (0, 1), pivot=(0, 1)), {"type": "RectMask2D"},
+                          children=[node("Strip", rect((0, 0), (780, 318), (0, 1), pivot=(0, 1)),
+                                         {"type": "HorizontalLayoutGroup", "spacing": 20, "childControlWidth": False,
+                                          "childControlHeight": False, "childForceExpandWidth": False,
+                                          "childForceExpandHeight": False},
+                                         children=tabs)]),
+                 ], active=False)
+    return {"name": "BuildingPanel",
+            "components": [stretch(), {"type": "Canvas", "sortOrder": 12, "scaleMode": 1, "referenceResolution": [1280, 720],
+                                       "matchWidthOrHeight": 1, "turnWithScreen": True, "minScaleFactor": 0.65}, {"type": "UiSkin"}],
+            "children": [panel]}
+
+
+# ---------------------------------------------------------------------------------------------------
+# Floating icons
+
+def tap_layer():
+    return {"name": "TapLayer",
+            "components": [stretch(), {"type": "Canvas", "sortOrder": 4, "scaleMode": 1, "referenceResolution": [1280, 720],
+                                       "matchWidthOrHeight": 1, "turnWithScreen": True, "minScaleFactor": 0.65}, {"type": "UiSkin"}],
+            "children": [node("FlowLabels", stretch()), node("PortIcons", stretch(), active=False), node("Icons", stretch())]}
+
+
+def sign(name, size, disc, glyph, glyph_colour, ring=None):
+    children = []
+    if ring:
+        children.append(node("Ring", rect((0, 0), (size, size)), image("UI/Skin/Circle", ring)))
+    children += [node("Disc", rect((0, 0), (size * 0.86, size * 0.86)), image("UI/Skin/Circle", disc)),
+                 node("Glyph", rect((0, 0), (size * 0.56, size * 0.56)), image(glyph, glyph_colour))]
+    return {"name": name, "components": [rect((0, 0), (size, size), (0, 0), pivot=(0.5, 0.5))], "children": children}
+
+
+def removal_icon():
+    size = 200
+    return {"name": "RemovalProgress", "components": [rect((0, 0), (size, size), (0, 0))],
+            "children": [node("Back", rect((0, 0), (size, size)), image("UI/Skin/Circle", [0.07, 0.09, 0.12, 0.85])),
+                         node("Fill", rect((0, 0), (size * 0.9, size * 0.9)),
+                              image("UI/Skin/Circle", [0.45, 0.85, 0.35, 1], imageType=3, fillMethod=4, fillOrigin=2,
+                                    fillAmount=0)),
+                         node("Inner", rect((0, 0), (size * 0.7, size * 0.7)), image("UI/Skin/Circle", [0.07, 0.09, 0.12, 1])),
+                         node("Value", rect((0, 0), (size * 0.7, size * 0.4)), text("", 34, WHITE, 4, True))]}
+
+
+# Enum fields are written by member name.
+ENUMS = {
+    "imageType": ["Simple", "Sliced", "Tiled", "Filled"],
+    "fillMethod": ["Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"],
+    "alignment": ["UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
+                  "LowerCenter", "LowerRight"],
+    "fontStyle": ["Normal", "Bold", "Italic", "BoldAndItalic"],
+    "scaleMode": ["ConstantPixelSize", "ScaleWithScreenSize"],
+    "constraint": ["Flexible", "FixedColumnCount", "FixedRowCount"],
+}
+
+
+def named(value):
+    if isinstance(value, dict):
+        return {k: (ENUMS[k][v] if k in ENUMS and isinstance(v, int) and not isinstance(v, bool) else named(v))
+                for k, v in value.items()}
+    if isinstance(value, list):
+        return [named(v) for v in value]
+    return value
+
+
+def write(path, data, comment):
+    data = named(data)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("// " + comment + "\n// Written by tools/make_building_panel.py.\n")
+        json.dump(data, f, ensure_ascii=False, indent=2)
+        f.write("\n")
+
+
+def main():
+    write("assets/Templates/UI/BuildingPanel.json", building_panel(),
+          "The building panel: its own canvas above the windows; the tap controller grows it out of the tapped building.")
+    write("assets/Templates/UI/TapLayer.json", tap_layer(),
+          "Screen-space parents of what floats over buildings: signs and removal icons, port icons, flow labels.")
+    write("assets/Templates/UI/Signs/Overload.json", sign("OverloadSign", 260, [0.95, 0.25, 0.15, 1], "UI/Skin/Alert",
+                                                         WHITE, ring=[1, 0.92, 0.2, 1]),
+          "The overload sign over a building (scaled 0.2 to 0.5 with the camera distance).")
+    write("assets/Templates/UI/Signs/InputPort.json", sign("InputPortIcon", 170, INPUT, "UI/Skin/In", [0.05, 0.2, 0.08, 1],
+                                                          ring=WHITE),
+          "Connection mode: marks a building with a free input port.")
+    write("assets/Templates/UI/Signs/OutputPort.json", sign("OutputPortIcon", 170, OUTPUT, "UI/Skin/Out", [0.25, 0.04, 0.02, 1],
+                                                           ring=WHITE),
+          "Connection mode: marks a building with a free output port.")
+    write("assets/Templates/UI/Signs/RemovalProgress.json", removal_icon(),
+          "The progress of a tree or rock being cleared: a radial fill and the seconds left.")
+
+
+if __name__ == "__main__":
+    main()
