@@ -11,8 +11,6 @@ public:
     int32_t fuelTick = 0;
     bool isOn = false;
     bool forceOff = false;
-    std::vector<bool> vfx_blueFire;    // each blue-fire effect playing
-    std::vector<bool> vfx_whiteSmoke;  // each white-smoke effect playing
 
     std::vector<uint8_t> GetDataToSave() override;
     int LoadSavedData(const std::vector<uint8_t>& data, int index) override;

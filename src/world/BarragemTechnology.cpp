@@ -3,11 +3,6 @@
 #include "persistence/SaveBytes.h"
 #include "world/RiverController.h"
 
-void BarragemTechnology::Reflect(engine::FieldVisitor& v) {
-    GenericEnergyProducer::Reflect(v);
-    v("waterWheel", waterWheel);
-}
-
 std::vector<uint8_t> BarragemTechnology::GetDataToSave() {
     std::vector<uint8_t> out = GenericEnergyProducer::GetDataToSave();
     SaveBytes::PutBool(out, rompendo);

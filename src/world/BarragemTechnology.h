@@ -12,11 +12,9 @@ class BarragemTechnology : public GenericEnergyProducer {
 public:
     bool rompendo = false;         // bursting
     int32_t waterWheelAmount = 0;  // water wheels bought for the dam
-    std::vector<engine::Ref<engine::GameObject>> waterWheel;  // the wheel slots (template)
 
     std::vector<uint8_t> GetDataToSave() override;
     int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
-    void Reflect(engine::FieldVisitor& v) override;
     // Updated every frame until the river work, which will drive it, says what it reacts to.
     BarragemTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 

@@ -56,7 +56,9 @@ json Lasting(json state) {
     // Positions and headings pass through the scene's transforms: equal to a thousandth.
     const auto round = [](json& v) { v = std::round(v.get<double>() * 1000.0) / 1000.0; };
     for (json& b : state["buildings"]) {
-        for (const char* key : {"capacity", "loopSound", "inputIcon", "outputIcon", "overloaded"}) b.erase(key);
+        for (const char* key : {"capacity", "loopSound", "inputIcon", "outputIcon", "overloaded", "signs", "signScale",
+                                "signScreen"})
+            b.erase(key);
         for (json& p : b["position"]) round(p);
         round(b["rotationY"]);
     }

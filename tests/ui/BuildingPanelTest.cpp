@@ -91,13 +91,14 @@ TEST_F(BuildingPanelTest, RepairAndSellCostWhatTheyShouldAndDestroyFreesTheNeigh
     EXPECT_EQ(State()["money"], 1.0) << "too little money: no repair";
     EXPECT_LE(Building(2)["health"].get<double>(), health);
 
-    // Destroy: no refund, the solar panel's output is free at once, the panel closes.
-    Run("set money 500");
+    // Destroy: no refund, the solar panel's output is free at once, the panel closes. (With the last
+    // transformer gone, less than 15000 would be game over.)
+    Run("set money 20000");
     Run(std::string("press ") + kHome + "DestroyButton");
     Run("frames 2");
     const json s = State();
     EXPECT_TRUE(s["panel"].is_null());
-    EXPECT_EQ(s["money"], 500.0);
+    EXPECT_EQ(s["money"], 20000.0);
     ASSERT_EQ(s["buildings"].size(), 3u);
     EXPECT_EQ(s["buildings"][2]["record"], "Solar_Small");
     EXPECT_EQ(s["buildings"][2]["outputs"], json({nullptr}));
@@ -110,7 +111,7 @@ TEST_F(BuildingPanelTest, RepairAndSellCostWhatTheyShouldAndDestroyFreesTheNeigh
     Open(0);
     central->EnergyReceived = 1234.75f;
     Run(std::string("press ") + kHome + "SellElectricityButton");
-    EXPECT_EQ(State()["money"], 500.0 + 1234.0);
+    EXPECT_EQ(State()["money"], 20000.0 + 1234.0);
     EXPECT_EQ(central->EnergyReceived, 0.0f);
 }
 
