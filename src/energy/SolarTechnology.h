@@ -13,7 +13,7 @@ public:
 
     void Start() override {
         GenericEnergyProducer::Start();
-        dayManager = engine::FindObjectOfType<DayManager>();
+        dayManager = DayManager::Current();  // one lookup for every panel, not a scene search each
     }
     bool IsNight() const {
         const DayManager* day = dayManager.Get();
