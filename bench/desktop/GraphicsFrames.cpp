@@ -7,7 +7,6 @@
 // each figure is the median over all frames; "cpu" is the processor time of the whole process (every
 // llvmpipe thread) per frame.
 #include <fmt/format.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,21 +27,14 @@
 #include "platform/Settings.h"
 #include "platform/desktop/App.h"
 #include "settings/OptionWindow.h"
+#include "TimedRun.h"
 
 using namespace engine;
 
 namespace {
 
-double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using timedrun::CpuMs;
+using timedrun::Median;
 
 struct Context : ConsoleContext {
     desktop::App* app = nullptr;

@@ -9,7 +9,6 @@
 // the renderer's passes, and per frame the wall time and the process's CPU time; every figure is the
 // median over the frames.
 #include <stb_image_write.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,23 +31,15 @@
 #include "platform/Render.h"
 #include "platform/Settings.h"
 #include "platform/desktop/App.h"
+#include "TimedRun.h"
 
 using namespace engine;
 using namespace engine::desktop;
 
 namespace {
 
-double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using timedrun::CpuMs;
+using timedrun::Median;
 
 // A mix of the small and medium buildings a grown island has, in the order they are placed.
 const char* const kRecords[] = {"Solar_Small",  "Eolic_Small",  "Transformator_Small", "Solar_Medium",

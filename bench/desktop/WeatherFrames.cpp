@@ -3,7 +3,6 @@
 // turn so that a busy machine slows both alike. Each figure is the median over every frame of its kind;
 // "cpu" is the process's processor time per frame (every llvmpipe thread).
 //   xvfb-run -a ./voltisle_weather_frames [--frames N] [--rounds N]
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,23 +18,16 @@
 #include "platform/desktop/App.h"
 #include "world/Chuva.h"
 #include "world/DayManager.h"
+#include "TimedRun.h"
 
 using namespace engine;
 
 namespace {
 
+using timedrun::CpuMs;
+using timedrun::Median;
+
 constexpr double kStep = 1.0 / 60.0;
-
-double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 struct Samples {
     std::vector<double> frame, cpu, scene, particles;
