@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
 #include "platform/ui/Text.h"
+#include "support/BenchNetwork.h"
 #include "ui/Notification.h"
 
 using namespace engine;
@@ -42,65 +42,8 @@ using namespace engine;
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-constexpr float kSpacing = 12.0f;
 
 bool g_hum = true;  // false: the templates' loop hums taken off
-
-PObject_Base* Place(const std::string& record, int map, int slot) {
-    const GameObject* model = Resources::LoadTemplate("Templates/" + record);
-    const int row = slot / 64;
-    const int column = slot % 64;
-    const glm::vec3 at(static_cast<float>(column) * kSpacing, 0.0f,
-                       static_cast<float>(row) * kSpacing + (map == 2 ? 2000.0f : 0.0f));
-    GameObject* go = Instantiate(model, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    auto* building = go->GetComponent<PObject_Base>();
-    if (auto* placement = go->GetComponent<PlaceableObject>()) {  // placed, as a confirmed purchase
-        placement->Placed = true;
-        placement->SetEnabled(false);
-    }
-    building->builtMapIndex = map;
-    building->loadSaveGame = true;  // keeps its map at start, as a loaded building does
-    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building); node && !g_hum) node->buildingAudioClip.clear();
-    GameManager::GameBuildings.emplace_back(building);
-    return building;
-}
-
-void Join(GenericEnergyTechnology* sender, GenericEnergyTechnology* receiver) {
-    GameObject* cable = GenericEnergyTechnology::ConnectCable(sender->GetAvaliableOutput(), receiver->GetAvaliableInput(),
-                                                              TapOnObject::DefaultPlugTemplate(), TapOnObject::DefaultCableMaterial(),
-                                                              nullptr);
-    sender->ConnectInputToOutput(receiver, cable);
-    receiver->ConnectOutputToInput(sender, cable);
-    // As it is once settled (5 s after it was laid): a still line.
-    if (auto* rope = cable->GetComponent<RopeRenderer>()) rope->PermanentlyFreezeRope();
-}
-
-// One map's network of `budget` buildings: the central, big transformers in a tree under it (each on the
-// first free input, breadth first), producers on the remaining inputs.
-void Network(int map, int budget) {
-    int slot = 0;
-    auto* central = static_cast<ElectricCentral*>(Place("ElectricCentral", map, slot++));
-    central->builtMapIndex = map;
-    const int transformers = std::max(1, (budget - 7 + 3) / 4);
-    std::deque<GenericEnergyTechnology*> open{central};
-    const auto freeInput = [&]() -> GenericEnergyTechnology* {
-        while (!open.empty() && open.front()->GetAvaliableInputCount() == 0) open.pop_front();
-        return open.empty() ? nullptr : open.front();
-    };
-    for (int i = 0; i < transformers && slot < budget; ++i) {
-        auto* t = static_cast<GenericEnergyTechnology*>(Place("Transformator_Big", map, slot++));
-        t->EnsurePorts();
-        Join(t, freeInput());
-        open.push_back(t);
-    }
-    for (int i = 0; slot < budget; ++i) {
-        GenericEnergyTechnology* into = freeInput();
-        if (!into) break;
-        auto* p = static_cast<GenericEnergyTechnology*>(Place(i % 2 ? "Eolic_Small" : "Solar_Small", map, slot++));
-        p->EnsurePorts();
-        Join(p, into);
-    }
-}
 
 // The whole game, with the cables settled and the tick routine under way.
 void BuildGame(int buildings) {
@@ -111,8 +54,13 @@ void BuildGame(int buildings) {
     // Late-game upgrades, so that the networks carry everything without overloading.
     GameManager::technologies[static_cast<size_t>(GameManager::EnergyType::Transformator)] = {400.0f, 2.0f, 6};
     GameManager::technologies[static_cast<size_t>(GameManager::EnergyType::ElectricCentral)] = {550.0f, 2.0f, 6};
-    Network(1, buildings / 2);
-    Network(2, buildings - buildings / 2);
+    auto* island = static_cast<ElectricCentral*>(benchnet::Place("ElectricCentral", 1, 0));
+    benchnet::Network(island, 1, buildings / 2, false);
+    auto* valley = static_cast<ElectricCentral*>(benchnet::Place("ElectricCentral", 2, 0));
+    benchnet::Network(valley, 2, buildings - buildings / 2, false);
+    if (!g_hum)
+        for (const Ref<PObject_Base>& b : GameManager::GameBuildings)
+            if (auto* node = dynamic_cast<GenericEnergyTechnology*>(b.Get())) node->buildingAudioClip.clear();
     // The game scene's service with an empty banner pool: messages stay queued, nothing is drawn.
     GameObject* notifications = GameObject::Create("Notifications");
     notifications->SetActive(false);

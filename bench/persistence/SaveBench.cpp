@@ -10,8 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
-#include <deque>
 #include <filesystem>
 
 #include "catalog/Catalog.h"
@@ -28,77 +26,22 @@
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "support/BenchNetwork.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kSpacing = 12.0f;
-
-// A building on its map; next to `near` when given (a player links neighbours: cables of a few metres).
-PObject_Base* Place(const std::string& record, int map, int slot, const PObject_Base* near = nullptr) {
-    const GameObject* model = Resources::LoadTemplate("Templates/" + record);
-    glm::vec3 at(static_cast<float>(slot % 64) * kSpacing, 0.0f,
-                 static_cast<float>(slot / 64) * kSpacing + (map == 2 ? 2000.0f : 0.0f));
-    if (near) {
-        const float angle = static_cast<float>(slot) * 2.4f;
-        at = near->transform().position() + glm::vec3(std::cos(angle), 0.0f, std::sin(angle)) * kSpacing;
-    }
-    GameObject* go = Instantiate(model, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    auto* building = go->GetComponent<PObject_Base>();
-    if (auto* placement = go->GetComponent<PlaceableObject>()) {
-        placement->Placed = true;
-        placement->SetEnabled(false);
-    }
-    building->builtMapIndex = map;
-    building->loadSaveGame = true;
-    GameManager::GameBuildings.emplace_back(building);
-    return building;
-}
-
-void Join(GenericEnergyTechnology* sender, GenericEnergyTechnology* receiver) {
-    GameObject* cable = GenericEnergyTechnology::ConnectCable(sender->GetAvaliableOutput(), receiver->GetAvaliableInput(),
-                                                              TapOnObject::DefaultPlugTemplate(),
-                                                              TapOnObject::DefaultCableMaterial(), nullptr);
-    sender->ConnectInputToOutput(receiver, cable);
-    receiver->ConnectOutputToInput(sender, cable);
-    if (auto* rope = cable->GetComponent<RopeRenderer>()) rope->PermanentlyFreezeRope();
-}
-
-// One map's network under its central (placed first: the game lists the centrals ahead of everything).
-void Network(ElectricCentral* central, int map, int budget) {
-    int slot = 1;
-    const int transformers = std::max(1, (budget - 7 + 3) / 4);
-    std::deque<GenericEnergyTechnology*> open{central};
-    const auto freeInput = [&]() -> GenericEnergyTechnology* {
-        while (!open.empty() && open.front()->GetAvaliableInputCount() == 0) open.pop_front();
-        return open.empty() ? nullptr : open.front();
-    };
-    for (int i = 0; i < transformers && slot < budget; ++i) {
-        GenericEnergyTechnology* into = freeInput();
-        auto* t = static_cast<GenericEnergyTechnology*>(Place("Transformator_Big", map, slot++, into));
-        t->EnsurePorts();
-        Join(t, into);
-        open.push_back(t);
-    }
-    for (int i = 0; slot < budget; ++i) {
-        GenericEnergyTechnology* into = freeInput();
-        if (!into) break;
-        auto* p = static_cast<GenericEnergyTechnology*>(Place(i % 2 ? "Eolic_Small" : "Solar_Small", map, slot++, into));
-        p->EnsurePorts();
-        Join(p, into);
-    }
-}
 
 void BuildGame(int buildings) {
     Engine::Reset();
     Catalog::Load();
     GameManager::CurrentMapIndex = 1;
     LoadGame::LoadingGame = false;
-    auto* central1 = static_cast<ElectricCentral*>(Place("ElectricCentral", 1, 0));
-    auto* central2 = static_cast<ElectricCentral*>(Place("ElectricCentral", 2, 0));
-    Network(central1, 1, buildings / 2);
-    Network(central2, 2, buildings - buildings / 2);
+    auto* central1 = static_cast<ElectricCentral*>(benchnet::Place("ElectricCentral", 1, 0));
+    auto* central2 = static_cast<ElectricCentral*>(benchnet::Place("ElectricCentral", 2, 0));
+    benchnet::Network(central1, 1, buildings / 2, true);
+    benchnet::Network(central2, 2, buildings - buildings / 2, true);
     Engine::Frame(1.0 / 60.0);
 }
 
@@ -107,8 +50,8 @@ void CentralsOnly() {
     Engine::Reset();
     Catalog::Load();
     GameManager::CurrentMapIndex = 1;
-    Place("ElectricCentral", 1, 0);
-    Place("ElectricCentral", 2, 0);
+    benchnet::Place("ElectricCentral", 1, 0);
+    benchnet::Place("ElectricCentral", 2, 0);
     Engine::Frame(1.0 / 60.0);
 }
 
