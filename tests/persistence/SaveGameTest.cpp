@@ -52,7 +52,10 @@ void PutInt(std::vector<uint8_t>& bytes, size_t at, int32_t v) {
 // again, and without what the file has no place for (the overview's history, the wind, the day's rain
 // chance). The day clock runs on during the loading screen's hold.
 json Lasting(json state) {
-    for (const char* key : {"time", "frame", "saveLoad", "overview", "clock", "wind", "rainChance"}) state.erase(key);
+    for (const char* key : {"time", "frame", "saveLoad", "overview", "clock", "wind", "rainChance", "notifications"})
+        state.erase(key);
+    // A storm only scheduled by the day's forecast is not in the file (a running one is).
+    if (state.contains("raining") && !state["raining"].get<bool>()) state.erase("storm");
     // Positions and headings pass through the scene's transforms: equal to a thousandth.
     const auto round = [](json& v) { v = std::round(v.get<double>() * 1000.0) / 1000.0; };
     for (json& b : state["buildings"]) {
