@@ -1,7 +1,6 @@
 #include "ui/OverviewHistory.h"
 
 #include "core/GameManager.h"
-#include "energy/ElectricCentral.h"
 #include "platform/Time.h"
 #include "ui/OverviewPanel.h"
 
@@ -32,10 +31,8 @@ void OverviewHistory::ResetStatics() {
 }
 
 void OverviewHistory::RecordTick() {
-    float sold = 0.0f;
-    for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
-        if (const auto* central = dynamic_cast<const ElectricCentral*>(ref.Get())) sold += central->TotalEnergySold;
     const OverviewPanel::Figures f = OverviewPanel::Compute();
+    const float sold = f.money[1] + f.money[2];  // both maps' centrals
     Sample s;
     s.time = engine::Time::time();
     s.values[Money] = GameManager::Money;
