@@ -1,6 +1,6 @@
 // Frames of the island, timed pass by pass (a desktop timed run; needs a display or xvfb-run):
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./voltisle_island_bench [--buildings N] [--frames N]
-//       [--quality LEVEL] [--view default|near|far|X,Z,ZOOM,YAW,PITCH] [--screenshot FILE]
+//       [--quality LEVEL] [--view default|near|far|X,Z,ZOOM,YAW,PITCH] [--time HH:MM] [--screenshot FILE]
 //       [--msaa N] [--shadow-resolution N] [--shadow-distance M]   (one setting over the level's)
 // Boots the real game on the island, places N buildings (spawned around the centre of the view, as the
 // `spawn` command does) and links each to the one before it with a cable, then draws a fixed number of
@@ -50,6 +50,7 @@ struct Options {
     int frames = 60;
     int quality = -1;  // -1: the game's default
     std::string view = "default";
+    std::string time = "12:00";  // noon: the sun high, its shadows at their strongest
     int msaa = -1, shadowResolution = -1;  // -1: as the level has them
     float shadowDistance = -1.0f;
     const char* screenshot = nullptr;
@@ -62,6 +63,7 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (!std::strcmp(argv[i], "--frames") && more) o.frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--quality") && more) o.quality = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--view") && more) o.view = argv[++i];
+        else if (!std::strcmp(argv[i], "--time") && more) o.time = argv[++i];
         else if (!std::strcmp(argv[i], "--msaa") && more) o.msaa = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--shadow-resolution") && more) o.shadowResolution = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--shadow-distance") && more) o.shadowDistance = static_cast<float>(std::atof(argv[++i]));
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
     for (size_t i = first + 1; i < first + static_cast<size_t>(opt.buildings); ++i)
         app.QueueConsoleLine(fmt::format("link {} {}", i - 1, i));
     if (const std::string cam = CameraLine(opt.view); !cam.empty()) app.QueueConsoleLine(cam);
+    app.QueueConsoleLine("time " + opt.time);
     app.Step(1.0 / 60.0, false);
     // Cables settle and the game's first ticks run.
     for (int i = 0; i < 120; ++i) app.Step(1.0 / 60.0, false);
@@ -189,10 +192,10 @@ int main(int argc, char** argv) {
     std::printf("GL renderer: %s (%s), %d×%d\n", app.rendererName().c_str(), app.glVersion().c_str(), app.width(),
                 app.height());
     std::printf("island: %zu buildings, %d cables drawn, quality %s (shadows %.0f m at %d², MSAA %d×, texture limit "
-                "%d), view %s, %d frames\n",
+                "%d), view %s at %s, %d frames\n",
                 GameManager::GameBuildings.size(), lines, level.name.c_str(), QualitySettings::shadowDistance,
                 QualitySettings::shadowResolution, std::max(1, QualitySettings::antiAliasing),
-                QualitySettings::masterTextureLimit, opt.view.c_str(), opt.frames);
+                QualitySettings::masterTextureLimit, opt.view.c_str(), opt.time.c_str(), opt.frames);
     std::printf("%-12s %9s %11s\n", "group", "GPU ms", "triangles");
     for (int g = 0; g < kPassGroups; ++g)
         std::printf("%-12s %9.2f %11lld\n", PassGroupName(static_cast<PassGroup>(g)), Median(gpu[g]),
