@@ -1163,7 +1163,8 @@ void SceneRenderer::Impl::BuildBatches() {
         if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.indexStart != b.indexStart) return a.indexStart < b.indexStart;
         if (a.materialHash != b.materialHash) return a.materialHash < b.materialHash;
-        return a.receiveShadows < b.receiveShadows;
+        if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+        return a.nearest < b.nearest;  // a batch's instances near to far: what they hide is not shaded
     });
     for (size_t i = 0; i < opaque.size();) {
         size_t j = i;
