@@ -5,7 +5,8 @@
 // --quality is the options window's preset (0 the lowest … 3), chosen there and applied as a player does;
 // without it the settings are a first start's.
 // Boots the real game on the island, places N buildings (spawned around the centre of the view, as the
-// `spawn` command does) and links each to the one before it with a cable, then draws a fixed number of
+// `spawn` command does) and links each to the nearest one placed before it with a cable (as a player links
+// neighbours: cables of a few metres), then draws a fixed number of
 // frames at 1280×720 at the quality level asked (default: the game's default level). It prints, per
 // group of drawing, the GPU milliseconds from GL timer queries and the triangles sent, the CPU laps of
 // the renderer's passes, and per frame the wall time and the process's CPU time; every figure is the
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include <fmt/format.h>
 
 #include "core/GameManager.h"
+#include "energy/PObject_Base.h"
 #include "input/CameraTouchControl.h"
 #include "settings/TextureRenderController.h"
 #include "platform/DataFolder.h"
@@ -170,14 +173,22 @@ int main(int argc, char** argv) {
     const QualityLevel& level = QualitySettings::Levels()[static_cast<size_t>(QualitySettings::GetQualityLevel())];
 
     // Settle the scenes, then build the island: buildings spawned one after another around the view's
-    // centre, each linked to the one before it (refused links are left out).
+    // centre, each linked to the nearest one placed before it (refused links are left out).
     for (int i = 0; i < 10; ++i) app.Step(1.0 / 60.0, false);
     const size_t first = GameManager::GameBuildings.size();  // the map's own buildings come first
     for (int i = 0; i < opt.buildings; ++i)
         app.QueueConsoleLine(std::string("spawn ") + kRecords[i % (sizeof(kRecords) / sizeof(kRecords[0]))]);
     app.Step(1.0 / 60.0, false);
-    for (size_t i = first + 1; i < first + static_cast<size_t>(opt.buildings); ++i)
-        app.QueueConsoleLine(fmt::format("link {} {}", i - 1, i));
+    const auto& placed = GameManager::GameBuildings;
+    for (size_t i = first + 1; i < placed.size(); ++i) {
+        size_t nearest = first;
+        float best = std::numeric_limits<float>::max();
+        for (size_t j = first; j < i; ++j) {
+            const float d = glm::distance(placed[i]->transform().position(), placed[j]->transform().position());
+            if (d < best) best = d, nearest = j;
+        }
+        app.QueueConsoleLine(fmt::format("link {} {}", nearest, i));
+    }
     if (const std::string cam = CameraLine(opt.view); !cam.empty()) app.QueueConsoleLine(cam);
     app.QueueConsoleLine("time " + opt.time);
     app.Step(1.0 / 60.0, false);
