@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -355,6 +356,10 @@ void DestroyImmediate(Object* object);
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
 GameObject* Instantiate(const GameObject* original, glm::vec3 position, glm::quat rotation,
                         Transform* parent = nullptr);
+// The first form (parent, local pose of the original) with a step on the copy before it wakes: every
+// field is copied and the root posed, but the copy is still inactive and no Awake or OnEnable has run.
+// What prepare hides there never wakes, as if it had been switched off right after the copy was made.
+GameObject* Instantiate(const GameObject* original, Transform* parent, const std::function<void(GameObject*)>& prepare);
 
 // Lookups over every loaded scene, in hierarchy order. Without includeInactive only components of
 // active objects are found (enabled or not).

@@ -190,15 +190,12 @@ bool Usable(const GameObject* original) {
     return true;
 }
 
-}  // namespace
-
-GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
-    if (!Usable(original)) return nullptr;
-    GameObject* root = CopyTree(original, parent);
+// The root where the original stands: at the root of the active scene at the original's world pose;
+// under a parent with the original's local values, or keeping its world pose (worldPositionStays).
+void PoseLikeOriginal(GameObject* root, const GameObject* original, Transform* parent, bool worldPositionStays) {
     const Transform& from = original->transform();
     Transform& t = root->transform();
     if (!parent) {
-        // At the root of the active scene, where the original stands in the world.
         t.SetLocalPosition(from.position());
         t.SetLocalRotation(from.rotation());
         t.SetLocalScale(from.localScale());
@@ -214,6 +211,22 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
         t.SetPosition(from.position());
         t.SetRotation(from.rotation());
     }
+}
+
+}  // namespace
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    if (!Usable(original)) return nullptr;
+    GameObject* root = CopyTree(original, parent);
+    PoseLikeOriginal(root, original, parent, worldPositionStays);
+    return Finish(original, root);
+}
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, const std::function<void(GameObject*)>& prepare) {
+    if (!Usable(original)) return nullptr;
+    GameObject* root = CopyTree(original, parent);
+    PoseLikeOriginal(root, original, parent, false);
+    if (prepare) prepare(root);
     return Finish(original, root);
 }
 
