@@ -15,7 +15,7 @@ namespace engine {
 class Mesh;
 }
 
-class AdjustRedMesh : public engine::Component {
+class AdjustRedMesh final : public engine::Component {
     VI_COMPONENT(AdjustRedMesh)
 public:
     AdjustRedMesh();

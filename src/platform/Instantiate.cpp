@@ -141,9 +141,7 @@ void CopyStructure(const GameObject* src, GameObject* dst, Remap& remap, std::ve
         const GameObject* ch = src->childObject(i);
         GameObject* copy = World::NewObject(ch->name(), &dst->transform(), -1, ch->activeSelf());
         const Transform& t = ch->transform();
-        copy->transform().SetLocalPosition(t.localPosition());
-        copy->transform().SetLocalRotation(t.localRotation());
-        copy->transform().SetLocalScale(t.localScale());
+        copy->transform().SetLocalPose(t.localPosition(), t.localRotation(), t.localScale());
         CopyStructure(ch, copy, remap, pairs);
     }
 }
@@ -168,8 +166,15 @@ GameObject* CopyTree(const GameObject* original, Transform* parent) {
     // A copy placed inside its own original is built aside first, or the walk would meet the copy.
     bool inside = parent && parent->IsChildOf(&original->transform());
     GameObject* root = World::NewObject(original->name(), inside ? nullptr : parent, -1, false);
+    size_t objects = 0, components = 0;
+    original->VisitHierarchy(true, [&](const GameObject* g) {
+        ++objects, components += g->components().size();
+        return true;
+    });
     Remap remap;
+    remap.reserve(objects + components);
     std::vector<Pair> pairs;
+    pairs.reserve(components);
     CopyStructure(original, root, remap, pairs);
     CopyFields(pairs, remap);
     if (inside) root->transform().SetParent(parent, false);  // still dormant: no hook runs
