@@ -1,7 +1,9 @@
 // Frames of the island, timed pass by pass (a desktop timed run; needs a display or xvfb-run):
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./voltisle_island_bench [--buildings N] [--frames N]
-//       [--quality LEVEL] [--view default|near|far|X,Z,ZOOM,YAW,PITCH] [--screenshot FILE]
-//       [--msaa N] [--shadow-resolution N] [--shadow-distance M]   (one setting over the level's)
+//       [--quality LEVEL] [--view default|near|far|X,Z,ZOOM,YAW,PITCH] [--time HH:MM] [--screenshot FILE]
+//       [--msaa OPTION] [--shadow-resolution N] [--shadow-distance M]   (one setting over the level's)
+// --quality is the options window's preset (0 the lowest … 3), chosen there and applied as a player does;
+// without it the settings are a first start's.
 // Boots the real game on the island, places N buildings (spawned around the centre of the view, as the
 // `spawn` command does) and links each to the one before it with a cable, then draws a fixed number of
 // frames at 1280×720 at the quality level asked (default: the game's default level). It prints, per
@@ -25,11 +27,13 @@
 
 #include "core/GameManager.h"
 #include "input/CameraTouchControl.h"
+#include "settings/TextureRenderController.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Settings.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/desktop/App.h"
 #include "TimedRun.h"
 
@@ -50,7 +54,9 @@ struct Options {
     int frames = 60;
     int quality = -1;  // -1: the game's default
     std::string view = "default";
-    int msaa = -1, shadowResolution = -1;  // -1: as the level has them
+    std::string time = "12:00";  // noon: the sun high, its shadows at their strongest
+    int msaa = -1;  // the anti-aliasing selector's option (0 off, 1 2×, 2 4×, 3 8×); -1: as the preset has it
+    int shadowResolution = -1;  // -1: as the level has it
     float shadowDistance = -1.0f;
     const char* screenshot = nullptr;
 };
@@ -62,6 +68,7 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (!std::strcmp(argv[i], "--frames") && more) o.frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--quality") && more) o.quality = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--view") && more) o.view = argv[++i];
+        else if (!std::strcmp(argv[i], "--time") && more) o.time = argv[++i];
         else if (!std::strcmp(argv[i], "--msaa") && more) o.msaa = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--shadow-resolution") && more) o.shadowResolution = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--shadow-distance") && more) o.shadowDistance = static_cast<float>(std::atof(argv[++i]));
@@ -127,9 +134,37 @@ int main(int argc, char** argv) {
         app.Shutdown();
         return 1;
     }
-    if (opt.quality >= 0) QualitySettings::SetQualityLevel(opt.quality);
+    // A preset, and an anti-aliasing choice over it, as the player makes them: in the options window,
+    // then Apply (a first start, without either, has every selector at 0 and the render image's own 2×).
+    if (opt.quality >= 0 || opt.msaa >= 0) {
+        auto run = [&](const std::string& line, int frames = 1) {
+            app.QueueConsoleLine(line);
+            for (int i = 0; i < frames; ++i) app.Step(1.0 / 60.0, false);
+        };
+        const std::string page = "WindowManager/OptionsWindow/Panel/Content/OptionWindow/Page/";
+        auto choose = [&](const std::string& selector, int item) {
+            run("press " + page + selector);
+            const GameObject* option = FindGameObject("WindowManager/Dropdown List/Item " + std::to_string(item));
+            const RectTransform* rect = option ? RectTransform::Of(option) : nullptr;
+            if (!rect) {
+                std::fprintf(stderr, "%s has no option %d\n", selector.c_str(), item);
+                return false;
+            }
+            const glm::vec2 c = rect->GetWorldRect().center();
+            run(fmt::format("tap {} {}", c.x, c.y));
+            return true;
+        };
+        run("press MenuFrame/SafeArea/LeftMenu/Mask/OptionsButton", 60);
+        if ((opt.quality >= 0 && !choose("Graphics/Preset/Dropdown", opt.quality)) ||
+            (opt.msaa >= 0 && !choose("Graphics/AntiAliasing/Dropdown", opt.msaa))) {
+            Engine::Reset();
+            app.Shutdown();
+            return 2;
+        }
+        run("press " + page + "Buttons/Apply", 60);
+        run("press WindowManager/OptionsWindow/Panel/Header/Close", 60);
+    }
     // Single settings over the level's, to see what each costs.
-    if (opt.msaa >= 0) QualitySettings::antiAliasing = opt.msaa;
     if (opt.shadowResolution >= 0) QualitySettings::shadowResolution = opt.shadowResolution;
     if (opt.shadowDistance >= 0.0f) QualitySettings::shadowDistance = opt.shadowDistance;
     const QualityLevel& level = QualitySettings::Levels()[static_cast<size_t>(QualitySettings::GetQualityLevel())];
@@ -144,9 +179,17 @@ int main(int argc, char** argv) {
     for (size_t i = first + 1; i < first + static_cast<size_t>(opt.buildings); ++i)
         app.QueueConsoleLine(fmt::format("link {} {}", i - 1, i));
     if (const std::string cam = CameraLine(opt.view); !cam.empty()) app.QueueConsoleLine(cam);
+    app.QueueConsoleLine("time " + opt.time);
     app.Step(1.0 / 60.0, false);
     // Cables settle and the game's first ticks run.
     for (int i = 0; i < 120; ++i) app.Step(1.0 / 60.0, false);
+    // The same frames undrawn: what the game itself takes of a frame.
+    std::vector<double> undrawn;
+    for (int i = 0; i < opt.frames; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        app.Step(1.0 / 60.0, false);
+        undrawn.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
 
     // Plain frames first (the frame rate a player sees), then the same number profiled pass by pass.
     for (int i = 0; i < 5; ++i) app.Step(1.0 / 60.0);  // uploads, caches
@@ -188,11 +231,12 @@ int main(int argc, char** argv) {
 
     std::printf("GL renderer: %s (%s), %d×%d\n", app.rendererName().c_str(), app.glVersion().c_str(), app.width(),
                 app.height());
+    const TextureRenderController* image = FindObjectOfType<TextureRenderController>();
     std::printf("island: %zu buildings, %d cables drawn, quality %s (shadows %.0f m at %d², MSAA %d×, texture limit "
-                "%d), view %s, %d frames\n",
+                "%d), view %s at %s, %d frames\n",
                 GameManager::GameBuildings.size(), lines, level.name.c_str(), QualitySettings::shadowDistance,
-                QualitySettings::shadowResolution, std::max(1, QualitySettings::antiAliasing),
-                QualitySettings::masterTextureLimit, opt.view.c_str(), opt.frames);
+                QualitySettings::shadowResolution, image ? image->antiAliasing : std::max(1, QualitySettings::antiAliasing),
+                QualitySettings::masterTextureLimit, opt.view.c_str(), opt.time.c_str(), opt.frames);
     std::printf("%-12s %9s %11s\n", "group", "GPU ms", "triangles");
     for (int g = 0; g < kPassGroups; ++g)
         std::printf("%-12s %9.2f %11lld\n", PassGroupName(static_cast<PassGroup>(g)), Median(gpu[g]),
@@ -205,8 +249,8 @@ int main(int argc, char** argv) {
                 Median(laps[6]));
     std::printf("draw calls %d (+%d shadow)\n", draws, shadowDraws);
     std::printf("profiled: scene %.2f ms, interface %.2f ms\n", Median(scene), Median(ui));
-    std::printf("frame %.2f ms (%.1f fps), process CPU %.2f ms a frame\n", Median(frame), 1000.0 / Median(frame),
-                Median(cpu));
+    std::printf("frame %.2f ms (%.1f fps), process CPU %.2f ms a frame; undrawn frame %.2f ms\n", Median(frame),
+                1000.0 / Median(frame), Median(cpu), Median(undrawn));
 
     if (opt.screenshot) {
         app.CaptureNextFrame();

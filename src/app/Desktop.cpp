@@ -8,6 +8,7 @@ int RunDesktop(const engine::CommandLine& commandLine) {
     engine::desktop::RunOptions options;
     options.showcase = commandLine.showcase;
     options.script = commandLine.script;
+    options.startingUp = [] { return GameLoading(); };  // commands find the game on map 1, as in a headless run
     options.screenshot = commandLine.screenshot;
     if (commandLine.screenshotAfter) options.screenshotAfter = *commandLine.screenshotAfter;
     if (commandLine.width && commandLine.height) options.width = *commandLine.width, options.height = *commandLine.height;

@@ -389,6 +389,7 @@ void App::SetFpsCounter(bool on) { impl_->options.fpsCounter = on; }
 
 void App::RunConsoleLines() {
     Impl& I = *impl_;
+    if (holdConsole_ && holdConsole_()) return;
     while (!I.console.pending.empty() && !quitting_) {
         std::string line = I.console.pending.front();
         I.console.pending.pop_front();

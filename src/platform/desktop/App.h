@@ -53,6 +53,9 @@ public:
     // Real-time loop until quit: dt is the measured frame time, clamped to [0, 0.1] s.
     void Run();
 
+    // Console lines (queued or typed) wait while `busy` says so, e.g. while a loading screen runs; they run
+    // in order once it turns false.
+    void HoldConsoleLinesWhile(std::function<bool()> busy) { holdConsole_ = std::move(busy); }
     // The player closed the window, SIGINT/SIGTERM arrived or the game asked to quit.
     bool quitting() const { return quitting_; }
     bool drawsConsoleFrames() const { return drawConsoleFrames_; }
@@ -103,6 +106,7 @@ private:
     std::string renderer_, glVersion_;
     FrameTimings timings_;
     int width_ = 0, height_ = 0;
+    std::function<bool()> holdConsole_;
     bool quitting_ = false;
     bool drawConsoleFrames_ = true;
     bool drawThisFrame_ = true;

@@ -97,6 +97,7 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
         app.Shutdown();
         return 1;
     }
+    if (run.startingUp) app.HoldConsoleLinesWhile(run.startingUp);
     if (run.script && !QueueScript(app, *run.script)) {
         Engine::Reset();
         app.Shutdown();

@@ -12,7 +12,8 @@ namespace engine::desktop {
 
 struct RunOptions {
     bool showcase = false;                 // the renderer's small fixed scene instead of `start`
-    std::optional<std::string> script;     // console lines run one a frame from the first frame on
+    std::optional<std::string> script;     // console lines, run once `startingUp` turns false
+    std::function<bool()> startingUp;      // true while the game is not ready for commands (may be empty)
     std::optional<std::string> screenshot; // PNG path
     double screenshotAfter = 0.5;          // game seconds before the pictured frame
     int width = 1280, height = 720;        // the window's size in pixels

@@ -16,11 +16,15 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/Log.h"
 #include "platform/desktop/Shaders.h"
@@ -230,6 +234,22 @@ const Material& DefaultMaterial() {
 
 // The extra lights the lit shader takes (its uLightPos[8], uLightColor[8], uLightSpot[8]).
 constexpr size_t kMaxLights = 8;
+
+// What a lit draw can need beyond plain lit colour; each set of these is its own program variant.
+enum LitFeature : uint32_t {
+    kLitTextured = 1u << 0,
+    kLitUnlit = 1u << 1,
+    kLitWater = 1u << 2,
+    kLitFlatNormals = 1u << 3,  // normals from the triangle's own slope
+    kLitShadowed = 1u << 4,     // the frame has shadows and the draw receives them
+    kLitLights = 1u << 5,       // lights other than the sun are in view
+    kLitReflect = 1u << 6,      // water with the reflection probe's views
+};
+constexpr uint32_t kLitFeatureCount = 7;
+constexpr size_t kLitVariants = size_t{1} << kLitFeatureCount;
+// The shader's name for each feature bit, in bit order.
+constexpr const char* kLitFeatureNames[kLitFeatureCount] = {"TEXTURED",  "UNLIT",  "WATER",  "FLAT_NORMALS",
+                                                            "SHADOWED", "LIGHTS", "REFLECT"};
 
 struct LightPick {
     glm::vec4 pos, color, spot;
@@ -481,7 +501,13 @@ RenderView MakePerspectiveView(const glm::mat4& cameraToWorld, float fovY, float
 
 struct SceneRenderer::Impl {
     GLuint reflection[4] = {0, 0, 0, 0};  // the probe's side views (+Z, +X, −Z, −X); 0: no probe
-    gl::Program lit, shadow, sky, basic;
+    // The lit program's variants by feature set (LitFeature bits), built the first time a draw needs one;
+    // litFrame: the frame whose camera, light and shadows a variant has been given.
+    std::array<std::unique_ptr<gl::Program>, kLitVariants> lit;
+    std::array<uint64_t, kLitVariants> litFrame{};
+    gl::Program* litInUse = nullptr;
+    const Frame* frameInDraw = nullptr;  // the frame being drawn (from BeginMainPass on)
+    gl::Program shadow, sky, basic;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
@@ -534,6 +560,10 @@ struct SceneRenderer::Impl {
     void BuildBatches();
     void ShadowPass(const Frame& f);
     void SetCommonUniforms(gl::Program& p, const Frame& f);
+    gl::Program* LitVariant(uint32_t features);
+    void SetLitFrameUniforms(gl::Program& p, const Frame& f);
+    uint32_t LitFeaturesOf(const DrawItem& item) const;
+    void UseLit(const DrawItem& item);
     void BeginMainPass(const Frame& f);
     void SetMaterial(const DrawItem& item);
     void DrawLit(const DrawItem& item, uint32_t instanceOffset, uint32_t count);
@@ -550,7 +580,8 @@ SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::Init() {
     Impl& I = *impl_;
-    bool ok = I.lit.Build("lit", shaders::kLitVertex, shaders::kLitFragment) &&
+    // The plainest lit variant now: a driver that cannot build it cannot draw the scene at all.
+    bool ok = I.LitVariant(0) != nullptr &&
               I.shadow.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) &&
               I.sky.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment) &&
               I.basic.Build("basic", shaders::kBasicVertex, shaders::kBasicFragment);
@@ -602,7 +633,11 @@ void SceneRenderer::Shutdown() {
     if (I.instanceVbo) glDeleteBuffers(1, &I.instanceVbo);
     I.shadowFbo = I.shadowTex = I.whiteTex = I.emptyVao = I.basicVao = I.basicVbo = I.instanceVbo = 0;
     I.timer.Release();
-    I.lit.Release();
+    for (auto& variant : I.lit)
+        if (variant) variant->Release();
+    I.lit = {};
+    I.litFrame = {};
+    I.litInUse = nullptr;
     I.shadow.Release();
     I.sky.Release();
     I.basic.Release();
@@ -1128,7 +1163,8 @@ void SceneRenderer::Impl::BuildBatches() {
         if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.indexStart != b.indexStart) return a.indexStart < b.indexStart;
         if (a.materialHash != b.materialHash) return a.materialHash < b.materialHash;
-        return a.receiveShadows < b.receiveShadows;
+        if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+        return a.nearest < b.nearest;  // a batch's instances near to far: what they hide is not shaded
     });
     for (size_t i = 0; i < opaque.size();) {
         size_t j = i;
@@ -1205,6 +1241,104 @@ void SceneRenderer::Impl::SetCommonUniforms(gl::Program& p, const Frame& f) {
     glUniform3fv(p.Loc("uFogColor"), 1, glm::value_ptr(f.fogColor));
 }
 
+// The lit variant with these features, built (and its texture units set) the first time it is asked for;
+// nullptr, after logging why, when the driver refuses it.
+gl::Program* SceneRenderer::Impl::LitVariant(uint32_t features) {
+    std::unique_ptr<gl::Program>& slot = lit[features];
+    if (slot) return slot->id() ? slot.get() : nullptr;
+    std::string defines = "#version 330 core\n";
+    std::string name = "lit";
+    for (uint32_t bit = 0; bit < kLitFeatureCount; ++bit) {
+        if (!(features & (1u << bit))) continue;
+        defines += fmt::format("#define {}\n", kLitFeatureNames[bit]);
+        name += fmt::format(" {}", kLitFeatureNames[bit]);
+    }
+    slot = std::make_unique<gl::Program>();
+    if (!slot->Build(name.c_str(), (defines + shaders::kLitVertex).c_str(), (defines + shaders::kLitFragment).c_str()))
+        return nullptr;
+    slot->Use();
+    glUniform1i(slot->Loc("uTex"), 0);
+    glUniform1i(slot->Loc("uShadowMap"), 1);
+    static const char* const kReflNames[4] = {"uRefl0", "uRefl1", "uRefl2", "uRefl3"};
+    for (int i = 0; i < 4; ++i) glUniform1i(slot->Loc(kReflNames[i]), 2 + i);
+    litFrame[features] = 0;
+    return slot.get();
+}
+
+// A lit variant's camera, fog, sun, lights and shadow box for the frame (a uniform a variant leaves out
+// has no location, and setting it does nothing).
+void SceneRenderer::Impl::SetLitFrameUniforms(gl::Program& p, const Frame& f) {
+    SetCommonUniforms(p, f);
+    glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform1f(p.Loc("uTime"), static_cast<float>(std::fmod(f.time, 10000.0)));
+    glUniform3fv(p.Loc("uSunDir"), 1, glm::value_ptr(f.sunDir));
+    glUniform3fv(p.Loc("uSunColor"), 1, glm::value_ptr(f.sunColor));
+    glUniform3fv(p.Loc("uSkyAmbient"), 1, glm::value_ptr(f.ambient));
+    glm::vec3 ground = f.ambient * glm::vec3(0.55f, 0.50f, 0.45f);
+    glUniform3fv(p.Loc("uGroundAmbient"), 1, glm::value_ptr(ground));
+    glUniform3fv(p.Loc("uHorizon"), 1, glm::value_ptr(f.horizon));
+    if (f.shadows) {
+        glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+        glm::mat4 shadowMatrix = bias * f.lightViewProj;
+        glUniformMatrix4fv(p.Loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+        glUniform1f(p.Loc("uShadowTexel"), 2.0f * f.shadowRadius / static_cast<float>(shadowSize));
+        glUniform1f(p.Loc("uShadowMapTexel"), 1.0f / static_cast<float>(shadowSize));
+        glUniform1f(p.Loc("uShadowStrength"), f.sun ? std::clamp(f.sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+        glUniform1f(p.Loc("uShadowDistance"), f.shadowFar);
+    }
+    glUniform1i(p.Loc("uLightCount"), static_cast<int>(f.lights.size()));
+    static const char* const kLightPos[kMaxLights] = {"uLightPos[0]", "uLightPos[1]", "uLightPos[2]", "uLightPos[3]",
+                                                      "uLightPos[4]", "uLightPos[5]", "uLightPos[6]", "uLightPos[7]"};
+    static const char* const kLightColor[kMaxLights] = {"uLightColor[0]", "uLightColor[1]", "uLightColor[2]",
+                                                        "uLightColor[3]", "uLightColor[4]", "uLightColor[5]",
+                                                        "uLightColor[6]", "uLightColor[7]"};
+    static const char* const kLightSpot[kMaxLights] = {"uLightSpot[0]", "uLightSpot[1]", "uLightSpot[2]", "uLightSpot[3]",
+                                                       "uLightSpot[4]", "uLightSpot[5]", "uLightSpot[6]", "uLightSpot[7]"};
+    for (size_t i = 0; i < f.lights.size(); ++i) {
+        glUniform4fv(p.Loc(kLightPos[i]), 1, glm::value_ptr(f.lights[i].pos));
+        glUniform4fv(p.Loc(kLightColor[i]), 1, glm::value_ptr(f.lights[i].color));
+        glUniform4fv(p.Loc(kLightSpot[i]), 1, glm::value_ptr(f.lights[i].spot));
+    }
+}
+
+// What a draw item needs of the lit program this frame.
+uint32_t SceneRenderer::Impl::LitFeaturesOf(const DrawItem& item) const {
+    const Material& m = *item.material;
+    const Frame& f = *frameInDraw;
+    uint32_t features = 0;
+    if (!m.texture.empty() && owner.Texture(m.texture)) features |= kLitTextured;
+    if (item.water) features |= kLitWater;
+    if (m.unlit) return features | kLitUnlit;  // colour, texture and emission only (the waves still move)
+    if (item.water) {
+        if (reflection[0]) features |= kLitReflect;
+    } else if (item.gpu->flat) {
+        features |= kLitFlatNormals;
+    }
+    if (f.shadows && item.receiveShadows) features |= kLitShadowed;
+    if (!f.lights.empty()) features |= kLitLights;
+    return features;
+}
+
+// The item's lit variant in use, with the frame's uniforms; a variant the driver refuses falls back to
+// the plainest one (the draw loses a feature rather than vanishing).
+void SceneRenderer::Impl::UseLit(const DrawItem& item) {
+    const uint32_t features = LitFeaturesOf(item);
+    gl::Program* p = LitVariant(features);
+    uint32_t used = features;
+    if (!p) {
+        used = 0;
+        p = LitVariant(0);
+    }
+    if (p == litInUse) return;
+    p->Use();
+    litInUse = p;
+    boundMaterial = nullptr;
+    if (litFrame[used] != frame) {
+        SetLitFrameUniforms(*p, *frameInDraw);
+        litFrame[used] = frame;
+    }
+}
+
 // Back to the target, cleared as the camera asks; the lit program gets the frame's light and shadows.
 void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
     const RenderView& view = f.view;
@@ -1230,66 +1364,34 @@ void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
     glFrontFace(GL_CW);  // +Z forward: a front face winds clockwise on screen
     glDisable(GL_BLEND);
 
-    lit.Use();
-    SetCommonUniforms(lit, f);
-    glUniformMatrix4fv(lit.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
-    glUniform1f(lit.Loc("uTime"), static_cast<float>(std::fmod(f.time, 10000.0)));
-    glUniform3fv(lit.Loc("uSunDir"), 1, glm::value_ptr(f.sunDir));
-    glUniform3fv(lit.Loc("uSunColor"), 1, glm::value_ptr(f.sunColor));
-    glUniform3fv(lit.Loc("uSkyAmbient"), 1, glm::value_ptr(f.ambient));
-    glm::vec3 ground = f.ambient * glm::vec3(0.55f, 0.50f, 0.45f);
-    glUniform3fv(lit.Loc("uGroundAmbient"), 1, glm::value_ptr(ground));
-    glUniform3fv(lit.Loc("uHorizon"), 1, glm::value_ptr(f.horizon));
-    glUniform1i(lit.Loc("uShadows"), f.shadows ? 1 : 0);
-    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-    glm::mat4 shadowMatrix = bias * f.lightViewProj;
-    glUniformMatrix4fv(lit.Loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    glUniform1f(lit.Loc("uShadowTexel"), f.shadows ? 2.0f * f.shadowRadius / shadowSize : 0.0f);
-    glUniform1f(lit.Loc("uShadowStrength"), f.sun ? std::clamp(f.sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
-    glUniform1f(lit.Loc("uShadowDistance"), f.shadowFar);
-    glUniform1i(lit.Loc("uLightCount"), static_cast<int>(f.lights.size()));
-    static const char* const kLightPos[kMaxLights] = {"uLightPos[0]", "uLightPos[1]", "uLightPos[2]", "uLightPos[3]",
-                                                      "uLightPos[4]", "uLightPos[5]", "uLightPos[6]", "uLightPos[7]"};
-    static const char* const kLightColor[kMaxLights] = {"uLightColor[0]", "uLightColor[1]", "uLightColor[2]",
-                                                        "uLightColor[3]", "uLightColor[4]", "uLightColor[5]",
-                                                        "uLightColor[6]", "uLightColor[7]"};
-    static const char* const kLightSpot[kMaxLights] = {"uLightSpot[0]", "uLightSpot[1]", "uLightSpot[2]", "uLightSpot[3]",
-                                                       "uLightSpot[4]", "uLightSpot[5]", "uLightSpot[6]", "uLightSpot[7]"};
-    for (size_t i = 0; i < f.lights.size(); ++i) {
-        glUniform4fv(lit.Loc(kLightPos[i]), 1, glm::value_ptr(f.lights[i].pos));
-        glUniform4fv(lit.Loc(kLightColor[i]), 1, glm::value_ptr(f.lights[i].color));
-        glUniform4fv(lit.Loc(kLightSpot[i]), 1, glm::value_ptr(f.lights[i].spot));
-    }
-    glUniform1i(lit.Loc("uTex"), 0);
-    glUniform1i(lit.Loc("uShadowMap"), 1);
+    // The shadow map and the probe's side views stay bound for the whole frame (units 1 … 5).
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowTex : 0);
-    // The water's reflection probe: four side views around it (units 2 … 5).
-    glUniform1i(lit.Loc("uReflect"), reflection[0] ? 1 : 0);
-    static const char* const kReflNames[4] = {"uRefl0", "uRefl1", "uRefl2", "uRefl3"};
     for (int i = 0; i < 4; ++i) {
-        glUniform1i(lit.Loc(kReflNames[i]), 2 + i);
         glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(i));
         glBindTexture(GL_TEXTURE_2D, reflection[i]);
     }
     glActiveTexture(GL_TEXTURE0);
+    frameInDraw = &f;
+    litInUse = nullptr;
     boundMaterial = nullptr;
 }
 
-// The lit program's material uniforms; the colour, texture and sidedness only when the material changes.
+
+// The item's lit variant and its material uniforms; the colour, texture and sidedness only when the
+// material (or the variant) changes.
 void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
+    UseLit(item);
     const Material& m = *item.material;
-    glUniform1i(lit.Loc("uReceiveShadows"), item.receiveShadows ? 1 : 0);
     if (boundMaterial == &m) return;
     boundMaterial = &m;
-    glUniform4fv(lit.Loc("uColor"), 1, glm::value_ptr(m.color));
-    glUniform3fv(lit.Loc("uEmission"), 1, glm::value_ptr(ToLinear(m.emission)));
-    glUniform1i(lit.Loc("uUnlit"), m.unlit ? 1 : 0);
-    glUniform1i(lit.Loc("uWater"), item.water ? 1 : 0);
-    glUniform1f(lit.Loc("uWaveHeight"), item.water ? m.GetFloat("water", 0.0f) : 0.0f);
-    glUniform4f(lit.Loc("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+    gl::Program& p = *litInUse;
+    glUniform3fv(p.Loc("uColorLinear"), 1, glm::value_ptr(ToLinear(glm::vec3(m.color))));
+    glUniform1f(p.Loc("uAlpha"), m.color.w);
+    glUniform3fv(p.Loc("uEmission"), 1, glm::value_ptr(ToLinear(m.emission)));
+    glUniform1f(p.Loc("uWaveHeight"), item.water ? m.GetFloat("water", 0.0f) : 0.0f);
+    glUniform4f(p.Loc("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
     GLuint tex = m.texture.empty() ? 0 : owner.Texture(m.texture);
-    glUniform1i(lit.Loc("uHasTex"), tex ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex);
     if (m.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
@@ -1298,7 +1400,6 @@ void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
 void SceneRenderer::Impl::DrawLit(const DrawItem& item, uint32_t instanceOffset, uint32_t count) {
     timer.Switch(item.group);
     if (timings) timings->triangles[static_cast<int>(item.group)] += item.indexCount / 3 * count;
-    glUniform1i(lit.Loc("uFlatNormals"), item.gpu->flat && !item.water ? 1 : 0);
     SetupInstanceAttributes(*item.gpu, instanceOffset);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<size_t>(item.indexStart) * 4),
@@ -1391,8 +1492,7 @@ void SceneRenderer::Impl::LinePass(const Frame& f) {
 // Transparent objects and the water, back to front.
 void SceneRenderer::Impl::TransparentPass() {
     if (transparent.empty()) return;
-    lit.Use();
-    boundMaterial = nullptr;
+    litInUse = nullptr;  // the line pass used the basic program
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -18,9 +18,14 @@ namespace engine::desktop::shaders {
     "  return 1.0;\n"                                                                                    \
     "}\n"
 
+// The lit program comes in variants, one for each set of features a draw needs, so that no pixel runs
+// (and, on a software renderer, pays for) the code of features its draw does not have: the source below is
+// compiled with a "#define" line for each of TEXTURED, UNLIT, WATER, FLAT_NORMALS, SHADOWED, LIGHTS and
+// REFLECT that the variant has (LitSource puts them after the version line).
+//
 // The colour to linear light and the fog are worked out per vertex (far fewer vertices than pixels):
 // the colours of a triangle's corners are mostly the same, and the fog changes slowly with distance.
-inline const char* kLitVertex = "#version 330 core\n" VI_GLSL_COMMON R"(
+inline const char* kLitVertex = VI_GLSL_COMMON R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -30,35 +35,39 @@ layout(location = 8) in vec3 iN0;
 layout(location = 9) in vec3 iN1;
 layout(location = 10) in vec3 iN2;
 uniform mat4 uViewProj;
-uniform int uWater;
-uniform float uTime;
-uniform float uWaveHeight;
 uniform vec4 uTexST;
-uniform vec4 uColor;  // display colour
+uniform vec3 uColorLinear;  // the material's colour, linear
+uniform float uAlpha;       // and its alpha
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;  // linear, times the material's colour
 out vec2 vUv;
 out float vFog;
+#ifdef WATER
+uniform float uTime;
+uniform float uWaveHeight;
 float waves(vec2 p, float t) {
   float h = sin(dot(p, vec2(0.110, 0.060)) + t * 1.10) * 0.50;
   h += sin(dot(p, vec2(-0.070, 0.130)) + t * 0.85) * 0.35;
   h += sin(dot(p, vec2(0.230, -0.190)) + t * 1.70) * 0.15;
   return h;
 }
+#endif
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
-  if (uWater != 0) w.y += waves(w.xz, uTime) * uWaveHeight;
+#ifdef WATER
+  w.y += waves(w.xz, uTime) * uWaveHeight;
+#endif
   vWorld = w.xyz;
   vNormal = mat3(iN0, iN1, iN2) * aNormal;
-  vColor = vec4(toLinear(aColor.rgb) * toLinear(uColor.rgb), aColor.a * uColor.a);
+  vColor = vec4(toLinear(aColor.rgb) * uColorLinear, aColor.a * uAlpha);
   vUv = aUv * uTexST.xy + uTexST.zw;
   vFog = fogFactor(length(w.xyz - uCamPos));
   gl_Position = uViewProj * w;
 }
 )";
 
-inline const char* kLitFragment = "#version 330 core\n" VI_GLSL_COMMON R"(
+inline const char* kLitFragment = VI_GLSL_COMMON R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -66,32 +75,23 @@ in vec2 vUv;
 in float vFog;
 out vec4 oColor;
 uniform vec3 uEmission;    // linear
+#ifdef TEXTURED
 uniform sampler2D uTex;
-uniform int uHasTex;
-uniform int uUnlit;
-uniform int uWater;
-uniform int uFlatNormals;
-uniform int uReceiveShadows;
+#endif
 uniform vec3 uSunDir;      // towards the sun
 uniform vec3 uSunColor;    // linear, times intensity
 uniform vec3 uSkyAmbient;  // linear
 uniform vec3 uGroundAmbient;
-uniform vec3 uHorizon;     // linear sky horizon, for water reflections
-uniform int uReflect;      // the reflection probe's side views are bound
-uniform sampler2D uRefl0, uRefl1, uRefl2, uRefl3;  // looking +Z, +X, -Z, -X (90 degrees each)
-uniform int uShadows;
+
+#ifdef SHADOWED
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
 uniform float uShadowTexel;
 uniform float uShadowStrength;
 uniform float uShadowDistance;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];     // xyz position, w range
-uniform vec4 uLightColor[8];   // rgb linear × intensity, w type (0 directional, 1 point, 2 spot)
-uniform vec4 uLightSpot[8];    // xyz direction the spot shines along, w cos of the half angle
+uniform float uShadowMapTexel;  // 1 / the shadow map's size
 
 float shadowAt(vec3 world, vec3 n, float ndl) {
-  if (uShadows == 0 || uReceiveShadows == 0) return 1.0;
   float dist = length(world - uCamPos);
   if (dist > uShadowDistance) return 1.0;
   // Normal offset against acne on slopes that face away from the sun.
@@ -100,7 +100,7 @@ float shadowAt(vec3 world, vec3 n, float ndl) {
   vec3 q = s.xyz / s.w;
   if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
   float bias = 0.0015;
-  float t = 1.0 / textureSize(uShadowMap, 0).x;
+  float t = uShadowMapTexel;
   float sum = texture(uShadowMap, vec3(q.xy + vec2(-0.5, -0.5) * t, q.z - bias));
   sum += texture(uShadowMap, vec3(q.xy + vec2(0.5, -0.5) * t, q.z - bias));
   sum += texture(uShadowMap, vec3(q.xy + vec2(-0.5, 0.5) * t, q.z - bias));
@@ -110,39 +110,16 @@ float shadowAt(vec3 world, vec3 n, float ndl) {
   float fade = smoothstep(uShadowDistance * 0.8, uShadowDistance, dist);
   return mix(mix(1.0, lit, uShadowStrength), 1.0, fade);
 }
+#endif
 
-void main() {
-  vec4 base = vColor;
-  if (uHasTex != 0) {
-    vec4 t = texture(uTex, vUv);
-    base *= vec4(toLinear(t.rgb), t.a);
-  }
-  vec3 albedo = base.rgb;
-  float alpha = base.a;
-  vec3 color;
-  if (uUnlit != 0) {
-    color = albedo + uEmission;
-    oColor = vec4(toDisplay(color), alpha);
-    return;
-  }
-  vec3 n;
-  if (uWater != 0) {
-    n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (n.y < 0.0) n = -n;
-  } else if (uFlatNormals != 0) {
-    n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
-  } else {
-    n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-  }
-  vec3 v = normalize(uCamPos - vWorld);
-  float ndl = dot(n, uSunDir);
-  // Soft light: a little wrap so that faces turned from the sun are not flat black.
-  float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
-  float shadow = shadowAt(vWorld, n, clamp(ndl, 0.0, 1.0));
-  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 light = ambient + uSunColor * diffuse * shadow;
+#ifdef LIGHTS
+uniform int uLightCount;
+uniform vec4 uLightPos[8];     // xyz position, w range
+uniform vec4 uLightColor[8];   // rgb linear × intensity, w type (0 directional, 1 point, 2 spot)
+uniform vec4 uLightSpot[8];    // xyz direction the spot shines along, w cos of the half angle
+
+vec3 otherLights(vec3 n) {
+  vec3 light = vec3(0.0);
   for (int i = 0; i < uLightCount; ++i) {
     if (uLightColor[i].w < 0.5) {  // another directional light
       light += uLightColor[i].rgb * max(dot(n, -uLightSpot[i].xyz), 0.0);
@@ -162,35 +139,84 @@ void main() {
     }
     light += uLightColor[i].rgb * att * max(dot(n, l), 0.0);
   }
-  color = albedo * light;
-  if (uWater != 0) {
-    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-    vec3 h = normalize(uSunDir + v);
-    float glint = pow(max(dot(n, h), 0.0), 90.0) * 2.5 * shadow;
-    vec3 sky = uHorizon * (0.6 + 0.4 * max(uSunDir.y, 0.0));
-    if (uReflect != 0) {
-      // The probe's picture in the reflected direction (steep directions take the top of the views).
-      vec3 r = reflect(-v, n);
-      r.y = max(r.y, 0.0);
-      vec2 uv;
-      vec3 seen;
-      if (abs(r.z) >= abs(r.x)) {
-        float f = abs(r.z);
-        uv = vec2(0.5 + 0.5 * (r.z > 0.0 ? r.x : -r.x) / f, min(0.5 + 0.5 * r.y / f, 0.995));
-        seen = r.z > 0.0 ? texture(uRefl0, uv).rgb : texture(uRefl2, uv).rgb;
-      } else {
-        float f = abs(r.x);
-        uv = vec2(0.5 + 0.5 * (r.x > 0.0 ? -r.z : r.z) / f, min(0.5 + 0.5 * r.y / f, 0.995));
-        seen = r.x > 0.0 ? texture(uRefl1, uv).rgb : texture(uRefl3, uv).rgb;
-      }
-      sky = toLinear(seen);
-    }
-    color = mix(color, sky, fresnel * 0.6 + (uReflect != 0 ? 0.12 : 0.0)) + uSunColor * glint;
-    alpha = mix(alpha, 1.0, fresnel);
+  return light;
+}
+#endif
+
+#ifdef WATER
+uniform vec3 uHorizon;     // linear sky horizon, for water reflections
+#ifdef REFLECT
+uniform sampler2D uRefl0, uRefl1, uRefl2, uRefl3;  // looking +Z, +X, -Z, -X (90 degrees each)
+
+// The probe's picture in the reflected direction (steep directions take the top of the views).
+vec3 probeSeen(vec3 r) {
+  r.y = max(r.y, 0.0);
+  vec2 uv;
+  if (abs(r.z) >= abs(r.x)) {
+    float f = abs(r.z);
+    uv = vec2(0.5 + 0.5 * (r.z > 0.0 ? r.x : -r.x) / f, min(0.5 + 0.5 * r.y / f, 0.995));
+    return r.z > 0.0 ? texture(uRefl0, uv).rgb : texture(uRefl2, uv).rgb;
   }
+  float f = abs(r.x);
+  uv = vec2(0.5 + 0.5 * (r.x > 0.0 ? -r.z : r.z) / f, min(0.5 + 0.5 * r.y / f, 0.995));
+  return r.x > 0.0 ? texture(uRefl1, uv).rgb : texture(uRefl3, uv).rgb;
+}
+#endif
+#endif
+
+void main() {
+  vec4 base = vColor;
+#ifdef TEXTURED
+  vec4 t = texture(uTex, vUv);
+  base *= vec4(toLinear(t.rgb), t.a);
+#endif
+  vec3 albedo = base.rgb;
+  float alpha = base.a;
+#ifdef UNLIT
+  oColor = vec4(toDisplay(albedo + uEmission), alpha);
+#else
+#if defined(WATER)
+  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (n.y < 0.0) n = -n;
+#elif defined(FLAT_NORMALS)
+  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
+#else
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+#endif
+  float ndl = dot(n, uSunDir);
+  // Soft light: a little wrap so that faces turned from the sun are not flat black.
+  float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
+#ifdef SHADOWED
+  float shadow = shadowAt(vWorld, n, clamp(ndl, 0.0, 1.0));
+#else
+  float shadow = 1.0;
+#endif
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 light = ambient + uSunColor * diffuse * shadow;
+#ifdef LIGHTS
+  light += otherLights(n);
+#endif
+  vec3 color = albedo * light;
+#ifdef WATER
+  vec3 v = normalize(uCamPos - vWorld);
+  float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+  vec3 h = normalize(uSunDir + v);
+  float glint = pow(max(dot(n, h), 0.0), 90.0) * 2.5 * shadow;
+#ifdef REFLECT
+  vec3 sky = toLinear(probeSeen(reflect(-v, n)));
+  color = mix(color, sky, fresnel * 0.6 + 0.12) + uSunColor * glint;
+#else
+  vec3 sky = uHorizon * (0.6 + 0.4 * max(uSunDir.y, 0.0));
+  color = mix(color, sky, fresnel * 0.6) + uSunColor * glint;
+#endif
+  alpha = mix(alpha, 1.0, fresnel);
+#endif
   color += uEmission;
   color = mix(uFogColor, color, vFog);
   oColor = vec4(toDisplay(color), alpha);
+#endif
 }
 )";
 
