@@ -485,9 +485,11 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     std::vector<ElectricCentral*> centrals;
     for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
         if (PObject_Base* c = ref.Get(); c && typeid(*c) == typeid(ElectricCentral)) centrals.push_back(static_cast<ElectricCentral*>(c));
-    // The cables' look and the build-menu lists refreshed at the end, found before the buildings fill the
-    // scene (the searches need not walk them).
+    // The cables' look, the scene's managers and the build-menu lists refreshed at the end, found before
+    // the buildings fill the scene (the searches need not walk them).
     GameManagerClasses::FindItemLists();
+    SceneManagerOf<DayManager>();
+    SceneManagerOf<PurchaseField>();
     const TapOnObject* tap = engine::FindObjectOfType<TapOnObject>(true);
     const std::shared_ptr<engine::Material> material = tap ? tap->CableMaterial() : TapOnObject::DefaultCableMaterial();
     // The red areas are hidden right after the buildings are made (below): a loaded building's stay hidden
