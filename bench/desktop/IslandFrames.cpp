@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
     if (const std::string cam = CameraLine(opt.view); !cam.empty()) app.QueueConsoleLine(cam);
     app.QueueConsoleLine("time " + opt.time);
     app.Step(1.0 / 60.0, false);
-    // Cables settle and the game's first ticks run.
-    for (int i = 0; i < 120; ++i) app.Step(1.0 / 60.0, false);
+    // Cables settle (they hang still 5 s after they are laid) and the game's first ticks run.
+    for (int i = 0; i < 6 * 60; ++i) app.Step(1.0 / 60.0, false);
     // The same frames undrawn: what the game itself takes of a frame.
     std::vector<double> undrawn;
     for (int i = 0; i < opt.frames; ++i) {

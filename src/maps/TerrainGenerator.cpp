@@ -368,11 +368,40 @@ void WaterSurface::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);
     v("size", size);
     v("cells", cells);
+    v("ground", ground);
 }
 
+// Without ground the grid is there from the start; with it, once every terrain of the scene has woken
+// (and generated its heights).
 void WaterSurface::Awake() {
+    if (ground.IsUnset()) Build();
+}
+
+void WaterSurface::Start() {
+    if (!ground.IsUnset()) Build();
+}
+
+void WaterSurface::Build() {
     const int n = std::clamp(cells, 1, 1000);
     auto mesh = engine::Meshes::PlaneGrid(size, n, n);
+    if (const TerrainGenerator* terrain = ground.Get(); terrain && !terrain->heightmap().heights.empty()) {
+        const engine::Transform& t = transform();
+        auto dry = [&](glm::vec3 local) {
+            const glm::vec3 p = t.TransformPoint(local);
+            return terrain->HeightAt(p.x, p.z) > p.y + kDryClearance;
+        };
+        std::vector<uint32_t> kept;
+        kept.reserve(mesh->indices.size());
+        for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+            const glm::vec3& a = mesh->positions[mesh->indices[i]];
+            const glm::vec3& b = mesh->positions[mesh->indices[i + 1]];
+            const glm::vec3& c = mesh->positions[mesh->indices[i + 2]];
+            if (dry(a) && dry(b) && dry(c) && dry((a + b + c) / 3.0f)) continue;
+            kept.insert(kept.end(), {mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]});
+        }
+        mesh->indices.swap(kept);
+        mesh->MarkChanged();
+    }
     auto* filter = GetComponent<engine::MeshFilter>();
     if (!filter) filter = gameObject()->AddComponent<engine::MeshFilter>();
     filter->SetMesh(mesh);

@@ -15,7 +15,9 @@
 // ground is exactly at their height, and it blends back into the shape at the radius.
 //
 // WaterSurface: a flat grid mesh in the XZ plane (sea or river surface) centred on its object, with
-// enough vertices for the renderer's wave animation (a material with the float property "water").
+// enough vertices for the renderer's wave animation (a material with the float property "water"). Given
+// the ground it lies over, it leaves out the triangles that are under dry land everywhere (the sea under
+// an island is never seen, but drawing it costs every pixel the island covers).
 //
 // SceneAtmosphere: applies ambient light, sky colours, fog and the sun to RenderSettings when it wakes.
 //
@@ -110,9 +112,17 @@ class WaterSurface : public engine::Component {
 public:
     glm::vec2 size{2000.0f, 2000.0f};
     int cells = 100;  // per side
+    // The terrain under it: a triangle whose corners and middle all lie this far under the ground is left
+    // out (more than the waves rise). Null: the whole grid (water that may rise, such as a river in flood).
+    engine::Ref<TerrainGenerator> ground;
+    static constexpr float kDryClearance = 1.0f;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;
+    void Start() override;
+
+private:
+    void Build();
 };
 
 class SceneAtmosphere : public engine::Component {

@@ -642,8 +642,15 @@ void MeshRenderer::SetMaterial(std::shared_ptr<Material> m) {
     ownCopy_ = nullptr;
 }
 
+MeshFilter* MeshRenderer::filter() const {
+    if (MeshFilter* mf = filter_.Get()) return mf;
+    MeshFilter* mf = GetComponent<MeshFilter>();
+    filter_ = mf;
+    return mf;
+}
+
 Bounds MeshRenderer::worldBounds() const {
-    auto* mf = GetComponent<MeshFilter>();
+    auto* mf = filter();
     if (!mf || !mf->mesh) return {};
     return mf->mesh->bounds().Transformed(transform().localToWorldMatrix());
 }

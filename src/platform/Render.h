@@ -246,6 +246,9 @@ public:
 
     // The world box of the mesh on the same object (empty without one).
     Bounds worldBounds() const;
+    // The MeshFilter on the same object, looked up once and kept (the renderer draws every frame); null
+    // without one.
+    MeshFilter* filter() const;
 
     // Every live renderer (enabled, on an active object), in no particular order.
     static const std::vector<MeshRenderer*>& All();
@@ -258,6 +261,7 @@ public:
 private:
     int32_t liveIndex_ = -1;
     const Material* ownCopy_ = nullptr;  // the material material() made for this renderer
+    mutable Ref<MeshFilter> filter_;      // null again once that filter is destroyed
 };
 
 // A ribbon through a list of points that faces the camera (cables, paths).

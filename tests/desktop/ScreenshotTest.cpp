@@ -281,6 +281,37 @@ TEST_F(Screen, LineRenderersDrawCameraFacingRibbons) {
     EXPECT_TRUE(Near(At(off.x, off.y), {51, 102, 153})) << Str(At(off.x, off.y));
 }
 
+TEST_F(Screen, AFarCableKeepsItsCurveWithFewerSegments) {
+    // A cable of 64 segments sagging 6.4 m over 16 m: a chord skipping most of it misses it by more than its
+    // half width.
+    std::vector<glm::vec3> points;
+    for (int i = 0; i <= 64; ++i) {
+        const float x = -8.0f + 16.0f * static_cast<float>(i) / 64.0f;
+        points.push_back({x, 0.1f * x * x - 6.4f, 0.0f});
+    }
+    GameObject* go = GameObject::Create("Cable");
+    auto* lr = go->AddComponent<LineRenderer>();
+    lr->SetPositions(points);
+    lr->SetWidth(2.0f);
+    lr->SetColor({1, 0, 1, 1});
+    int triangles[2] = {0, 0};
+    const float distances[2] = {20.0f, 80.0f};
+    for (int k = 0; k < 2; ++k) {
+        LookFrom({0, -3.2f, -distances[k]}, {0, -3.2f, 0});
+        Shoot();
+        triangles[k] = RenderStats::triangles;
+        // Wherever it is seen from, the ribbon covers its curve.
+        for (float x : {-6.0f, -4.0f, -1.0f, 0.0f, 2.5f, 5.0f}) {
+            const glm::ivec2 p = Project({x, 0.1f * x * x - 6.4f, 0.0f});
+            EXPECT_TRUE(Near(At(p.x, p.y), {255, 0, 255})) << distances[k] << " m, x " << x << ": " << Str(At(p.x, p.y));
+        }
+    }
+    EXPECT_LT(triangles[0], 2 * 64) << "near: segments a few pixels long are kept, shorter ones merged";
+    EXPECT_GE(triangles[0], 2 * 12);
+    EXPECT_LE(triangles[1], 2 * 8) << "far: the cable is a few dozen pixels long";
+    EXPECT_GE(triangles[1], 2 * 2);
+}
+
 TEST_F(Screen, ParticlesAreDrawnAsBillboards) {
     GameObject* go = GameObject::Create("Particles");
     go->transform().SetLocalPosition({0, 0, 0});

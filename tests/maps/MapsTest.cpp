@@ -14,6 +14,7 @@
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
 #include "maps/TerrainGenerator.h"
+#include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Scenes.h"
 #include "platform/ui/Text.h"
@@ -153,6 +154,44 @@ TEST_F(TerrainGeneratorScene, TheMeshAndTheColliderComeFromTheSameSamples) {
         EXPECT_NEAR(hit->point.y, 1.0f + hm.At(s.x, s.y), 1e-3f) << s.x << " " << s.y;
         EXPECT_NEAR(g->HeightAt(x, z), hit->point.y, 1e-3f);
     }
+}
+
+TEST_F(TerrainGeneratorScene, TheSeaLeavesOutOnlyWhatLiesUnderDryLand) {
+    engine::GameObject* land = engine::GameObject::Create("Island");
+    auto* island = land->AddComponent<TerrainGenerator>();
+    engine::GameObject* go = engine::GameObject::Create("Sea");
+    go->transform().SetPosition({256.0f, 0.0f, 256.0f});
+    auto* sea = go->AddComponent<WaterSurface>();
+    sea->size = {800.0f, 800.0f};
+    sea->cells = 40;
+    sea->ground = island;
+    engine::Engine::Frame(1.0 / 60.0);  // Start
+    const auto* filter = go->GetComponent<engine::MeshFilter>();
+    ASSERT_TRUE(filter && filter->mesh);
+    const engine::Mesh& mesh = *filter->mesh;
+    EXPECT_LT(mesh.triangleCount(), 2u * 40u * 40u) << "the island's middle is dry";
+    EXPECT_GT(mesh.triangleCount(), 2u * 40u * 40u / 2u) << "the open sea around it stays";
+
+    // Every point where the ground is below the waves' reach is under a triangle of the sea.
+    auto covered = [&](glm::vec2 p) {
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const glm::vec3 a = go->transform().TransformPoint(mesh.positions[mesh.indices[i]]);
+            const glm::vec3 b = go->transform().TransformPoint(mesh.positions[mesh.indices[i + 1]]);
+            const glm::vec3 c = go->transform().TransformPoint(mesh.positions[mesh.indices[i + 2]]);
+            auto side = [](glm::vec2 o, glm::vec2 u, glm::vec2 v) { return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x); };
+            const float d1 = side({a.x, a.z}, {b.x, b.z}, p), d2 = side({b.x, b.z}, {c.x, c.z}, p), d3 = side({c.x, c.z}, {a.x, a.z}, p);
+            if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return true;
+        }
+        return false;
+    };
+    int wet = 0;
+    for (float x = -140.0f; x <= 650.0f; x += 26.0f)
+        for (float z = -140.0f; z <= 650.0f; z += 26.0f) {
+            if (island->HeightAt(x, z) > 0.5f) continue;
+            ++wet;
+            EXPECT_TRUE(covered({x, z})) << x << " " << z << ": ground " << island->HeightAt(x, z);
+        }
+    EXPECT_GT(wet, 100);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -333,15 +333,16 @@ struct Frame {
     }
 };
 
-// A camera-facing ribbon along a line renderer's points (two triangles a segment).
+// A line's camera-facing ribbon: two vertices at each point (its left and right edge), two triangles
+// between neighbours, appended to `verts` and `indices`.
 void AppendRibbon(const LineRenderer& lr, const std::vector<glm::vec3>& pts, glm::vec4 tint, glm::vec3 camPos,
-                  std::vector<BasicVertex>& out) {
+                  std::vector<BasicVertex>& verts, std::vector<uint32_t>& indices) {
     float total = 0.0f;
-    std::vector<float> along(pts.size(), 0.0f);
-    for (size_t i = 1; i < pts.size(); ++i) along[i] = total += glm::length(pts[i] - pts[i - 1]);
-    std::vector<glm::vec3> left(pts.size()), right(pts.size());
-    std::vector<glm::vec4> cols(pts.size());
+    for (size_t i = 1; i < pts.size(); ++i) total += glm::length(pts[i] - pts[i - 1]);
+    const uint32_t base = static_cast<uint32_t>(verts.size());
+    float along = 0.0f;
     for (size_t i = 0; i < pts.size(); ++i) {
+        if (i > 0) along += glm::length(pts[i] - pts[i - 1]);
         glm::vec3 t = i == 0 ? pts[1] - pts[0]
                       : i + 1 == pts.size() ? pts[i] - pts[i - 1]
                                             : (pts[i + 1] - pts[i - 1]);
@@ -350,20 +351,42 @@ void AppendRibbon(const LineRenderer& lr, const std::vector<glm::vec3>& pts, glm
         glm::vec3 side = glm::cross(glm::normalize(t), toCam);
         float sl = glm::length(side);
         side = sl > 1e-6f ? side / sl : glm::vec3(0, 1, 0);
-        float u = total > 0.0f ? along[i] / total : 0.0f;
+        float u = total > 0.0f ? along / total : 0.0f;
         float w = glm::mix(lr.startWidth, lr.endWidth, u) * lr.widthMultiplier * 0.5f;
-        left[i] = pts[i] - side * w;
-        right[i] = pts[i] + side * w;
-        cols[i] = glm::mix(lr.startColor, lr.endColor, u) * tint;
+        BasicVertex left{pts[i] - side * w, {}, {0, u}}, right{pts[i] + side * w, {}, {1, u}};
+        PackColor(left.color, glm::mix(lr.startColor, lr.endColor, u) * tint);
+        std::memcpy(right.color, left.color, sizeof(left.color));
+        verts.push_back(left);
+        verts.push_back(right);
     }
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        BasicVertex a{left[i], {}, {0, 0}}, b{right[i], {}, {1, 0}}, c{right[i + 1], {}, {1, 1}}, d{left[i + 1], {}, {0, 1}};
-        PackColor(a.color, cols[i]);
-        PackColor(b.color, cols[i]);
-        PackColor(c.color, cols[i + 1]);
-        PackColor(d.color, cols[i + 1]);
-        out.insert(out.end(), {a, b, c, a, c, d});
+    for (uint32_t i = 0; i + 1 < pts.size(); ++i) {
+        const uint32_t l0 = base + 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+        indices.insert(indices.end(), {l0, r0, r1, l0, r1, l1});
     }
+}
+
+// The points of a line as far as the eye can tell them apart: walking along it on screen, a point is
+// kept once the line has gone a few pixels from the last one kept (and the ends always), so a far cable is
+// a handful of segments, not dozens. A line reaching behind the camera keeps every point.
+void ThinPoints(std::vector<glm::vec3>& pts, const glm::mat4& viewProj, glm::vec2 halfScreen) {
+    constexpr float kPixelsPerSegment = 10.0f;  // a sagging cable's chords stay within a tenth of a pixel of it
+    std::vector<glm::vec2> screen(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const glm::vec4 c = viewProj * glm::vec4(pts[i], 1.0f);
+        if (c.w <= 1e-3f) return;
+        screen[i] = glm::vec2(c) / c.w * halfScreen;
+    }
+    size_t kept = 1, last = 0;
+    float run = 0.0f;
+    for (size_t i = 1; i + 1 < pts.size(); ++i) {
+        run += glm::length(screen[i] - screen[i - 1]);
+        if (run < kPixelsPerSegment && glm::length(screen[i + 1] - screen[last]) < 2.0f * kPixelsPerSegment) continue;
+        pts[kept++] = pts[i];
+        last = i;
+        run = 0.0f;
+    }
+    pts[kept++] = pts.back();
+    pts.resize(kept);
 }
 
 // One particle's quad: facing the camera and turned by its rotation, or stretched along its streak.
@@ -507,11 +530,14 @@ struct SceneRenderer::Impl {
     std::array<uint64_t, kLitVariants> litFrame{};
     gl::Program* litInUse = nullptr;
     const Frame* frameInDraw = nullptr;  // the frame being drawn (from BeginMainPass on)
-    gl::Program shadow, sky, basic;
+    gl::Program shadow, sky, basic, ribbon;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
-    GLuint basicVao = 0, basicVbo = 0;
+    GLuint basicVao = 0, basicVbo = 0, basicIbo = 0;
+    size_t basicIndexCapacity = 0;
+    std::vector<BasicVertex> ribbonVerts[2];  // the line pass's lit and unlit ribbons (kept for their memory)
+    std::vector<uint32_t> ribbonIndices[2];
     size_t basicCapacity = 0;
     GLuint whiteTex = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -550,6 +576,7 @@ struct SceneRenderer::Impl {
     void SetupInstanceAttributes(const GpuMesh& gpu, uint32_t instanceOffset);
     void UploadInstances();
     void DrawBasic(GLenum mode, const std::vector<BasicVertex>& verts);
+    void DrawBasicIndexed(const std::vector<BasicVertex>& verts, const std::vector<uint32_t>& indices);
 
     // The frame, step by step (Render).
     void PickLights(Frame& f);
@@ -584,12 +611,14 @@ bool SceneRenderer::Init() {
     bool ok = I.LitVariant(0) != nullptr &&
               I.shadow.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) &&
               I.sky.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment) &&
-              I.basic.Build("basic", shaders::kBasicVertex, shaders::kBasicFragment);
+              I.basic.Build("basic", shaders::kBasicVertex, shaders::kBasicFragment) &&
+              I.ribbon.Build("ribbon", shaders::kRibbonVertex, shaders::kRibbonFragment);
     if (!ok) return false;
     glGenVertexArrays(1, &I.emptyVao);
     glGenBuffers(1, &I.instanceVbo);
     glGenVertexArrays(1, &I.basicVao);
     glGenBuffers(1, &I.basicVbo);
+    glGenBuffers(1, &I.basicIbo);
     glBindVertexArray(I.basicVao);
     glBindBuffer(GL_ARRAY_BUFFER, I.basicVbo);
     glEnableVertexAttribArray(0);
@@ -630,8 +659,10 @@ void SceneRenderer::Shutdown() {
     if (I.emptyVao) glDeleteVertexArrays(1, &I.emptyVao);
     if (I.basicVao) glDeleteVertexArrays(1, &I.basicVao);
     if (I.basicVbo) glDeleteBuffers(1, &I.basicVbo);
+    if (I.basicIbo) glDeleteBuffers(1, &I.basicIbo);
     if (I.instanceVbo) glDeleteBuffers(1, &I.instanceVbo);
-    I.shadowFbo = I.shadowTex = I.whiteTex = I.emptyVao = I.basicVao = I.basicVbo = I.instanceVbo = 0;
+    I.shadowFbo = I.shadowTex = I.whiteTex = I.emptyVao = I.basicVao = I.basicVbo = I.basicIbo = I.instanceVbo = 0;
+    I.basicCapacity = I.basicIndexCapacity = 0;
     I.timer.Release();
     for (auto& variant : I.lit)
         if (variant) variant->Release();
@@ -641,6 +672,7 @@ void SceneRenderer::Shutdown() {
     I.shadow.Release();
     I.sky.Release();
     I.basic.Release();
+    I.ribbon.Release();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -810,6 +842,26 @@ void SceneRenderer::Impl::UploadInstances() {
     }
     if (!instances.empty())
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)), instances.data());
+}
+
+void SceneRenderer::Impl::DrawBasicIndexed(const std::vector<BasicVertex>& verts, const std::vector<uint32_t>& indices) {
+    if (verts.empty() || indices.empty()) return;
+    glBindVertexArray(basicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, basicVbo);
+    const size_t bytes = verts.size() * sizeof(BasicVertex);
+    basicCapacity = std::max(bytes, basicCapacity);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(basicCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+    // The index buffer is bound to the vertex array while it is bound.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, basicIbo);
+    const size_t indexBytes = indices.size() * sizeof(uint32_t);
+    basicIndexCapacity = std::max(indexBytes, basicIndexCapacity);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(basicIndexCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++RenderStats::drawCalls;
+    RenderStats::triangles += static_cast<int>(indices.size() / 3);
+    RenderStats::vertices += static_cast<int>(verts.size());
 }
 
 void SceneRenderer::Impl::DrawBasic(GLenum mode, const std::vector<BasicVertex>& verts) {
@@ -1048,16 +1100,21 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
     f.seenFloor = std::numeric_limits<float>::max();
     for (size_t r = 0; r < renderers.size(); ++r) {
         MeshRenderer* mr = renderers[r];
-        auto* mf = mr->GetComponent<MeshFilter>();
+        MeshFilter* mf = mr->filter();
         if (!mf || !mf->mesh || mf->mesh->positions.empty()) continue;
-        bool textured = false;
-        for (const auto& mat : mr->materials) textured = textured || (mat && !mat->texture.empty());
         models[r] = mr->transform().localToWorldMatrix();
         const glm::mat4* model = &models[r];
+        // Out of view and casting no shadow into it: nothing more to work out (most of a big island's
+        // renderers, and all of the other map's).
+        const Bounds& local = mf->mesh->bounds();
+        const Bounds b = local.empty ? Bounds{} : local.Transformed(*model);
+        const bool mayShadow = f.shadows && mr->castShadows;
+        if (!b.empty && !mayShadow && !f.frustum.Visible(b)) continue;
+        bool textured = false;
+        for (const auto& mat : mr->materials) textured = textured || (mat && !mat->texture.empty());
         const std::shared_ptr<Mesh>* mesh = &mf->mesh;
         if (!(*mesh)->lods.empty()) {
             // Level of detail by the size the object appears on screen.
-            Bounds b = (*mesh)->bounds().empty ? Bounds{} : (*mesh)->bounds().Transformed(*model);
             if (!b.empty) {
                 float dist = std::max(glm::length(b.center() - view.position), 1e-3f);
                 float fraction = view.orthographic ? glm::length(b.size()) / orthoHeight
@@ -1069,7 +1126,7 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
         GpuMesh* gpu = Upload(*mesh, textured);
         Bounds wb = gpu->bounds.Transformed(*model);
         const bool visible = f.frustum.Visible(wb);
-        if (f.shadows && mr->castShadows) {
+        if (mayShadow) {
             // Shadows use the simplest level of detail: finer parts are smaller than a shadow texel.
             GpuMesh* shadowGpu = gpu;
             if (!mf->mesh->lods.empty() && mf->mesh->lods.back().mesh && !mf->mesh->lods.back().mesh->positions.empty())
@@ -1444,22 +1501,22 @@ void SceneRenderer::Impl::SkyPass(const Frame& f) {
     glEnable(GL_CULL_FACE);
 }
 
-// Line renderers (the cables): camera-facing ribbons, the lit ones in one draw, then the unlit ones.
-// Leaves the basic program in use with the frame's camera and fog, and alpha blending on.
+// Line renderers (the cables): camera-facing ribbons, the lit ones in one draw, then the unlit ones, each
+// thinned to the points the eye can tell apart. Leaves alpha blending on.
 void SceneRenderer::Impl::LinePass(const Frame& f) {
     std::vector<LineRenderer*> lines(LineRenderer::All().begin(), LineRenderer::All().end());
     std::stable_sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
     timer.Switch(PassGroup::Cables);
-    basic.Use();
-    SetCommonUniforms(basic, f);
-    glUniformMatrix4fv(basic.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
-    glUniform1i(basic.Loc("uTex"), 0);
-    glUniform1i(basic.Loc("uHasTex"), 0);
-    glUniform1i(basic.Loc("uAdditive"), 0);
+    ribbon.Use();
+    SetCommonUniforms(ribbon, f);
+    glUniformMatrix4fv(ribbon.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    std::vector<BasicVertex> litVerts, unlitVerts;
+    for (int k = 0; k < 2; ++k) {
+        ribbonVerts[k].clear();
+        ribbonIndices[k].clear();
+    }
     for (LineRenderer* lr : lines) {
         std::vector<glm::vec3> pts = lr->WorldPoints();
         if (lr->loop && pts.size() > 2) pts.push_back(pts.front());
@@ -1474,17 +1531,17 @@ void SceneRenderer::Impl::LinePass(const Frame& f) {
         ++RenderStats::lines;
         glm::vec4 tint = lr->material ? lr->material->color : glm::vec4(1.0f);
         bool unlit = !lr->material || lr->material->unlit;
-        AppendRibbon(*lr, pts, tint, f.view.position, unlit ? unlitVerts : litVerts);
+        if (pts.size() > 3) ThinPoints(pts, f.viewProj, glm::vec2(f.width, f.height) * 0.5f);
+        AppendRibbon(*lr, pts, tint, f.view.position, ribbonVerts[unlit], ribbonIndices[unlit]);
     }
     for (bool unlit : {false, true}) {
-        std::vector<BasicVertex>& verts = unlit ? unlitVerts : litVerts;
+        const std::vector<BasicVertex>& verts = ribbonVerts[unlit];
+        const std::vector<uint32_t>& indices = ribbonIndices[unlit];
         if (verts.empty()) continue;
         glm::vec3 tint = unlit ? glm::vec3(1.0f) : f.lineTint;
-        glUniform3fv(basic.Loc("uTint"), 1, glm::value_ptr(tint));
-        glUniform1i(basic.Loc("uShape"), 0);
-        glBindTexture(GL_TEXTURE_2D, whiteTex);
-        if (timings) timings->triangles[static_cast<int>(PassGroup::Cables)] += static_cast<int64_t>(verts.size() / 3);
-        DrawBasic(GL_TRIANGLES, verts);
+        glUniform3fv(ribbon.Loc("uTint"), 1, glm::value_ptr(tint));
+        if (timings) timings->triangles[static_cast<int>(PassGroup::Cables)] += static_cast<int64_t>(indices.size() / 3);
+        DrawBasicIndexed(verts, indices);
     }
     gl::CheckErrors("lines");
 }
@@ -1507,12 +1564,16 @@ void SceneRenderer::Impl::TransparentPass() {
     gl::CheckErrors("transparent pass");
 }
 
-// Particle billboards, one draw per batch. Uses the basic program's camera and fog from the line pass.
+// Particle billboards, one draw per batch.
 void SceneRenderer::Impl::ParticlePass(const Frame& f, const std::vector<BillboardBatch>& billboards) {
     if (billboards.empty()) return;
     const RenderView& view = f.view;
     timer.Switch(PassGroup::Particles);
     basic.Use();
+    SetCommonUniforms(basic, f);
+    glUniformMatrix4fv(basic.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform1i(basic.Loc("uTex"), 0);
+    glUniform1i(basic.Loc("uHasTex"), 0);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);

@@ -331,6 +331,27 @@ void main() {
 }
 )";
 
+// Line ribbons: a ribbon's colour changes slowly along it, so its tint, fog and display colour are worked
+// out per vertex, and a pixel only writes what it is given (no discard: hidden pixels are never shaded).
+inline const char* kRibbonVertex = "#version 330 core\n" VI_GLSL_COMMON R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uTint;  // linear light multiplier
+out vec4 vColor;
+void main() {
+  float f = fogFactor(length(aPos - uCamPos));
+  vColor = vec4(toDisplay(mix(uFogColor, toLinear(aColor.rgb) * uTint, f)), aColor.a);
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* kRibbonFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
 inline const char* kBlitVertex = R"(#version 330 core
 out vec2 vUv;
 void main() {
