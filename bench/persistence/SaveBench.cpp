@@ -5,7 +5,10 @@
 //   BM_SaveBuildFile/N   assembling the whole file in memory (what a save costs before the disk)
 //   BM_SaveWrite/N       the same, written with the backup link and the atomic replacement (fsync)
 //   BM_LoadApply/N       reading the file into its description and applying it: objects created, records
-//                        read, cables and links restored (from a scene holding only the two centrals)
+//                        read, cables and links restored (from a scene holding only the two centrals and
+//                        the object the buildings go under)
+//   BM_LoadFirstFrame/N  the frame after that: every loaded building starts, the colliders enter the
+//                        physics world
 //   file_bytes           the file's size
 #include <benchmark/benchmark.h>
 
@@ -45,14 +48,32 @@ void BuildGame(int buildings) {
     Engine::Frame(1.0 / 60.0);
 }
 
-// A scene with only the two centrals, as the game scene stands before the save is applied.
-void CentralsOnly() {
+// A scene with only the two centrals, as the game scene stands before the save is applied; the object
+// the loaded buildings go under.
+Transform* CentralsOnly() {
     Engine::Reset();
     Catalog::Load();
     GameManager::CurrentMapIndex = 1;
     benchnet::Place("ElectricCentral", 1, 0);
     benchnet::Place("ElectricCentral", 2, 0);
+    GameObject* buildings = GameObject::Create("Buildings");
     Engine::Frame(1.0 / 60.0);
+    return &buildings->transform();
+}
+
+// Reads and applies the file; false (and the benchmark skipped) when it does not load.
+bool Load(benchmark::State& state, const std::vector<uint8_t>& file, const std::vector<SO_Base*>& items,
+          Transform* buildings) {
+    try {
+        const SaveSchema schema = SaveGameManager::CurrentSchema(items);
+        const SaveFile parsed = ParseSaveFile(file, schema, false);
+        const std::vector<uint8_t> payload(file.begin() + 4, file.end());
+        SaveGameManager::Apply(parsed, payload, items, buildings);
+        return true;
+    } catch (const SaveFileError& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
 }
 
 void BM_SaveBuildFile(benchmark::State& state) {
@@ -94,17 +115,9 @@ void BM_LoadApply(benchmark::State& state) {
     const std::vector<uint8_t> file = SaveGameManager::BuildFile(items);
     const size_t expected = GameManager::GameBuildings.size();
     for (auto _ : state) {
-        CentralsOnly();
+        Transform* buildings = CentralsOnly();
         const auto start = std::chrono::steady_clock::now();
-        try {
-            const SaveSchema schema = SaveGameManager::CurrentSchema(items);
-            const SaveFile parsed = ParseSaveFile(file, schema, false);
-            const std::vector<uint8_t> payload(file.begin() + 4, file.end());
-            SaveGameManager::Apply(parsed, payload, items, nullptr);
-        } catch (const SaveFileError& e) {
-            state.SkipWithError(e.what());
-            break;
-        }
+        if (!Load(state, file, items, buildings)) break;
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (GameManager::GameBuildings.size() != expected) state.SkipWithError("not every building came back");
@@ -113,8 +126,23 @@ void BM_LoadApply(benchmark::State& state) {
     Engine::Reset();
 }
 
+void BM_LoadFirstFrame(benchmark::State& state) {
+    BuildGame(static_cast<int>(state.range(0)));
+    const std::vector<SO_Base*>& items = SaveGameManager::BuildingItems();
+    const std::vector<uint8_t> file = SaveGameManager::BuildFile(items);
+    for (auto _ : state) {
+        if (!Load(state, file, items, CentralsOnly())) break;
+        const auto start = std::chrono::steady_clock::now();
+        Engine::Frame(1.0 / 60.0);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    Engine::Reset();
+}
+
 BENCHMARK(BM_SaveBuildFile)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveWrite)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadApply)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_LoadFirstFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }  // namespace

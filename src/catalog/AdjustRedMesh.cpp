@@ -3,6 +3,28 @@
 #include "platform/Physics.h"
 #include "platform/Render.h"
 
+namespace {
+// Never destroyed: a component may go away while the process exits.
+std::vector<AdjustRedMesh*>& Everyone() {
+    static auto* list = new std::vector<AdjustRedMesh*>();
+    return *list;
+}
+}  // namespace
+
+AdjustRedMesh::AdjustRedMesh() {
+    listed_ = Everyone().size();
+    Everyone().push_back(this);
+}
+
+AdjustRedMesh::~AdjustRedMesh() {
+    std::vector<AdjustRedMesh*>& list = Everyone();
+    list[listed_] = list.back();
+    list[listed_]->listed_ = listed_;
+    list.pop_back();
+}
+
+const std::vector<AdjustRedMesh*>& AdjustRedMesh::All() { return Everyone(); }
+
 engine::Mesh* AdjustRedMesh::OwnMesh() {
     if (mesh) return mesh.get();
     auto* filter = GetComponent<engine::MeshFilter>();

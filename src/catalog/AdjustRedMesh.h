@@ -15,9 +15,15 @@ namespace engine {
 class Mesh;
 }
 
-class AdjustRedMesh : public engine::Component {
+class AdjustRedMesh final : public engine::Component {
     VI_COMPONENT(AdjustRedMesh)
 public:
+    AdjustRedMesh();
+    ~AdjustRedMesh() override;
+    // Every red area there is (in the scenes, in templates, in copies being made), in no set order: the
+    // ones to switch are found here rather than by a walk through every object of the scenes.
+    static const std::vector<AdjustRedMesh*>& All();
+
     float groundDistance = 0.5f;   // height of the vertices above the ground
     bool notFieldLimiter = false;  // never switched on or off with the other red areas
     // The area's own mesh: a copy of its mesh filter's, taken on first use (the filter's mesh is shared
@@ -39,4 +45,5 @@ public:
 
 private:
     engine::Mesh* OwnMesh();
+    size_t listed_ = 0;  // place in All()
 };

@@ -12,6 +12,7 @@
 // action): see BeginMove. Content fills the list with record names: "items": ["Solar_Small", ...].
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ class WindowManager;
 class SO_UI_Root : public engine::Component {
     VI_COMPONENT(SO_UI_Root)
 public:
+    SO_UI_Root() { ++made_; }
+    // Lists made so far (in the scenes, in templates, in copies): a search for the lists holds until it
+    // changes, or one of those found goes away.
+    static uint64_t MadeCount() { return made_; }
+
     // Scene fields.
     int ThisWindowIndex = 0;  // identifies the list; 0 is the building list
     int ConfirmPurchaseBuildingIndex = 3;
@@ -109,4 +115,5 @@ private:
     void PositionAtViewCentre(PObject_Base* building, const PlaceableObject& placement) const;
     bool created_ = false;
     bool firstPlacingFrame_ = true;
+    static inline uint64_t made_ = 0;
 };

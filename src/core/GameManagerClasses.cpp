@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <unordered_set>
 
 #include "catalog/AdjustRedMesh.h"
 #include "catalog/SO_Base.h"
@@ -22,12 +24,14 @@
 
 std::vector<engine::Ref<AdjustRedMesh>> GameManagerClasses::Redmesh;
 std::vector<engine::Ref<SO_UI_Root>> GameManagerClasses::itemsManager;
+std::optional<uint64_t> GameManagerClasses::itemsManagerMade;
 bool GameManagerClasses::isPlacingObject = false;
 engine::Ref<GameManager> GameManagerClasses::gameManager;
 
 void GameManagerClasses::ResetStatics() {
     Redmesh.clear();
     itemsManager.clear();
+    itemsManagerMade.reset();
     isPlacingObject = false;
     gameManager.Reset();
 }
@@ -163,25 +167,54 @@ std::string GameManagerClasses::GenerateCapacityDescription(GameManager::EnergyT
 // Scene helpers
 
 void GameManagerClasses::ActiveRedMesh(bool active) {
-    // Only areas on active objects are found; the ones hidden by an earlier call come from the list.
-    const std::vector<AdjustRedMesh*> found = engine::FindObjectsOfType<AdjustRedMesh>();
+    // Only areas on active objects are found (the templates' never are); the ones hidden by an earlier
+    // call come from the list.
+    std::vector<AdjustRedMesh*> found;
+    for (AdjustRedMesh* mesh : AdjustRedMesh::All())
+        if (mesh->gameObject() && mesh->gameObject()->activeInHierarchy()) found.push_back(mesh);
     const auto switchable = [](const AdjustRedMesh* mesh) { return mesh->enabled() && !mesh->notFieldLimiter; };
 
     std::erase_if(Redmesh, [](const engine::Ref<AdjustRedMesh>& mesh) { return !mesh; });
+    std::unordered_set<const AdjustRedMesh*> known;
+    known.reserve(Redmesh.size() + found.size());
     for (size_t i = 0; i < Redmesh.size(); ++i) {
         AdjustRedMesh* mesh = Redmesh[i].Get();
+        known.insert(mesh);
         if (mesh && switchable(mesh)) mesh->gameObject()->SetActive(active);
     }
     for (AdjustRedMesh* mesh : found) {
         const engine::Ref<AdjustRedMesh> ref(mesh);
-        if (std::find(Redmesh.begin(), Redmesh.end(), ref) == Redmesh.end()) Redmesh.push_back(ref);
+        if (known.insert(mesh).second) Redmesh.push_back(ref);
         if (ref && switchable(mesh)) mesh->gameObject()->SetActive(active);
     }
 }
 
+void GameManagerClasses::HideRedMeshBeforeWake(engine::GameObject* copy) {
+    for (AdjustRedMesh* mesh : copy->GetComponentsInChildren<AdjustRedMesh>(true)) {
+        engine::GameObject* go = mesh->gameObject();
+        if (go == copy || !mesh->enabled() || mesh->notFieldLimiter) continue;
+        bool wakes = true;  // with the copy's root: every object between them is active itself
+        for (const engine::GameObject* g = go; g != copy; g = g->parentObject()) wakes = wakes && g->activeSelf();
+        if (!wakes) continue;
+        go->SetActive(false);
+        Redmesh.emplace_back(mesh);
+    }
+}
+
+const std::vector<engine::Ref<SO_UI_Root>>& GameManagerClasses::FindItemLists() {
+    // The lists found last time stay while each of them lives and no list was made since: the search
+    // walks every object of the scenes, a big game's buildings included.
+    const bool gone = std::any_of(itemsManager.begin(), itemsManager.end(), [](const auto& root) { return !root; });
+    if (gone || itemsManagerMade != SO_UI_Root::MadeCount()) {
+        itemsManagerMade = SO_UI_Root::MadeCount();
+        itemsManager.clear();
+        for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true)) itemsManager.emplace_back(root);
+    }
+    return itemsManager;
+}
+
 void GameManagerClasses::UpdateUI_Data() {
-    itemsManager.clear();
-    for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true)) itemsManager.emplace_back(root);
+    FindItemLists();
     for (const auto& root : itemsManager)
         if (SO_UI_Root* r = root.Get()) r->UpdateAllItems();
 }

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,16 @@ public:
 
     // Shows or hides the red placement-limit areas (those marked notFieldLimiter are left alone).
     static void ActiveRedMesh(bool active);
+    // ActiveRedMesh(false) for the red areas of a copy that has not woken yet (Instantiate's prepare
+    // step): the switchable ones that would wake with it stay hidden and are remembered for
+    // ActiveRedMesh(true). They never press themselves onto the ground where the copy happens to be
+    // made; when shown they do it where the building stands.
+    static void HideRedMeshBeforeWake(engine::GameObject* copy);
     // Asks every build-menu list, shown or not, to refresh its entries.
     static void UpdateUI_Data();
+    // The build-menu lists UpdateUI_Data refreshes, active or not (found again only when one went away or
+    // a list was made since the last search).
+    static const std::vector<engine::Ref<SO_UI_Root>>& FindItemLists();
     // Unlocks automatic repair for a building record and every listed energy node built from it.
     static void EnableAutoRepair(SO_Base* building);
     // Clears the automatic-repair flag of every building record.
@@ -74,6 +83,7 @@ public:
     // Class-wide state, as first used.
     static std::vector<engine::Ref<AdjustRedMesh>> Redmesh;  // every red area seen so far
     static std::vector<engine::Ref<SO_UI_Root>> itemsManager;  // the lists found by the last UpdateUI_Data
+    static std::optional<uint64_t> itemsManagerMade;           // SO_UI_Root::MadeCount() at that search
     static bool isPlacingObject;
     static engine::Ref<GameManager> gameManager;
 

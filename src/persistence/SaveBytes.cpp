@@ -13,6 +13,8 @@ constexpr int64_t kTicksPerMinute = 600'000'000;
 constexpr uint64_t kTicksMask = (uint64_t{1} << 62) - 1;
 constexpr uint64_t kKindUniversal = uint64_t{1} << 62;
 
+std::optional<int> g_heldOffset;  // set while a DeviceOffsetHeld lives
+
 }  // namespace
 
 void detail::Need(std::span<const uint8_t> data, int index, size_t width, std::string_view what) {
@@ -46,10 +48,13 @@ void PutDate(std::vector<uint8_t>& out, const engine::Device::LocalDateTime& loc
 engine::Device::LocalDateTime TakeDate(std::span<const uint8_t> data, int& index) {
     detail::Need(data, index, 8, "date");
     const uint64_t date = Take<uint64_t>(data, index);
-    const int offset = engine::Device::Now().utcOffsetMinutes;
+    const int offset = g_heldOffset ? *g_heldOffset : engine::Device::Now().utcOffsetMinutes;
     int64_t ticks = static_cast<int64_t>(date & kTicksMask);
     if ((date & ~kTicksMask) == kKindUniversal) ticks += int64_t{offset} * kTicksPerMinute;
     return engine::Device::FromTicks(ticks, offset);
 }
+
+DeviceOffsetHeld::DeviceOffsetHeld() : outer_(g_heldOffset) { g_heldOffset = engine::Device::Now().utcOffsetMinutes; }
+DeviceOffsetHeld::~DeviceOffsetHeld() { g_heldOffset = outer_; }
 
 }  // namespace SaveBytes

@@ -14,6 +14,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -85,5 +86,18 @@ glm::vec3 TakeVector(std::span<const uint8_t> data, int& index);
 // device's local time with the device's current offset; a date stored with another kind keeps its ticks.
 void PutDate(std::vector<uint8_t>& out, const engine::Device::LocalDateTime& local);
 engine::Device::LocalDateTime TakeDate(std::span<const uint8_t> data, int& index);
+
+// While one lives, TakeDate converts with the device's offset as it was when it was made: a file's dates
+// are read in one go, and asking the device for each of them costs a look at the time-zone file.
+class DeviceOffsetHeld {
+public:
+    DeviceOffsetHeld();
+    ~DeviceOffsetHeld();
+    DeviceOffsetHeld(const DeviceOffsetHeld&) = delete;
+    DeviceOffsetHeld& operator=(const DeviceOffsetHeld&) = delete;
+
+private:
+    std::optional<int> outer_;
+};
 
 }  // namespace SaveBytes

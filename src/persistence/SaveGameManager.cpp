@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <system_error>
 #include <typeinfo>
@@ -477,11 +478,23 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
                                record.offset + record.size);
     };
 
+    const SaveBytes::DeviceOffsetHeld sameOffset;  // every date of the file read with one device offset
+
     // 1 Buildings: each central reads into the scene's central of its map; the rest are created.
     // The centrals stand in the scene and are listed already.
     std::vector<ElectricCentral*> centrals;
     for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
         if (PObject_Base* c = ref.Get(); c && typeid(*c) == typeid(ElectricCentral)) centrals.push_back(static_cast<ElectricCentral*>(c));
+    // The cables' look, the scene's managers and the build-menu lists refreshed at the end, found before
+    // the buildings fill the scene (the searches need not walk them).
+    GameManagerClasses::FindItemLists();
+    SceneManagerOf<DayManager>();
+    SceneManagerOf<PurchaseField>();
+    const TapOnObject* tap = engine::FindObjectOfType<TapOnObject>(true);
+    const std::shared_ptr<engine::Material> material = tap ? tap->CableMaterial() : TapOnObject::DefaultCableMaterial();
+    // The red areas are hidden right after the buildings are made (below): a loaded building's stay hidden
+    // from the start, rather than pressing themselves onto the ground where the copy is made first.
+    const std::function<void(engine::GameObject*)> hideRedMesh = GameManagerClasses::HideRedMeshBeforeWake;
     for (const SaveFile::Building& b : file.buildings) {
         if (b.tag < 0) {
             const int map = -b.tag;
@@ -496,7 +509,7 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
         }
         const auto* record = dynamic_cast<const SO_Build*>(items[static_cast<size_t>(b.tag)]);
         engine::GameObject* model = record ? record->GetBuildTemplate() : nullptr;
-        engine::GameObject* go = model ? engine::Instantiate(model, buildingParent) : nullptr;
+        engine::GameObject* go = model ? engine::Instantiate(model, buildingParent, hideRedMesh) : nullptr;
         auto* building = go ? go->GetComponent<PObject_Base>() : nullptr;
         if (!building) continue;  // cannot happen: the description was read with these templates
         check("building", building->LoadSavedData(payload, b.record.offset), b.record);
@@ -511,8 +524,6 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     for (const SaveFile::Cable& c : file.cables) highest = std::max(highest, c.number + 1);
     auto& loaded = GenericEnergyTechnology::loadedCables;
     loaded.assign(highest, {});
-    const TapOnObject* tap = engine::FindObjectOfType<TapOnObject>(true);
-    const std::shared_ptr<engine::Material> material = tap ? tap->CableMaterial() : TapOnObject::DefaultCableMaterial();
     for (const SaveFile::Cable& c : file.cables) {
         engine::GameObject* cable = engine::GameObject::Create(std::to_string(c.number));
         cable->SetTag("ElectricCable");

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -44,9 +46,14 @@ const char* JsonKind(const json& j) {
 }
 
 namespace {
-std::map<std::string, ComponentFactory, std::less<>>& Factories() {
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using FactoryTable = std::unordered_map<std::string, ComponentFactory, NameHash, std::equal_to<>>;
+FactoryTable& Factories() {
     // Filled by static registrars before main; never reset (it describes the program, not a game).
-    static std::map<std::string, ComponentFactory, std::less<>> factories;
+    static FactoryTable factories;
     return factories;
 }
 }  // namespace
@@ -72,6 +79,7 @@ bool ComponentRegistry::Has(std::string_view name) { return Factories().find(nam
 std::vector<std::string> ComponentRegistry::Names() {
     std::vector<std::string> out;
     for (auto& [n, f] : Factories()) out.push_back(n);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

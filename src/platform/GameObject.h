@@ -8,9 +8,12 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Fields.h"
@@ -36,6 +39,8 @@ public:
     void SetLocalRotation(glm::quat r);
     void SetLocalScale(glm::vec3 s);
     void SetLocalEulerAngles(glm::vec3 degrees);
+    // The three local values at once.
+    void SetLocalPose(glm::vec3 position, glm::quat rotation, glm::vec3 scale);
 
     glm::vec3 position() const;
     glm::quat rotation() const;
@@ -92,6 +97,18 @@ private:
     mutable uint64_t version_ = 1;
 };
 
+namespace detail {
+// c as a T when it is one. A class marked final has no subclasses: its exact type answers at once,
+// where a failing dynamic_cast walks the class tree (lookups visit every component of a subtree).
+template <class T, class C>
+T* ComponentAs(C* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 class GameObject final : public Object {
 public:
     // A new object at the root of the active scene, or under parent (local pose identity).
@@ -129,14 +146,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // Self first, then the children depth first in order.
@@ -154,7 +171,7 @@ public:
         std::vector<T*> out;
         VisitHierarchy(includeInactive, [&](const GameObject* go) {
             for (auto& c : go->components_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
             return true;
         });
         return out;
@@ -355,6 +372,10 @@ void DestroyImmediate(Object* object);
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
 GameObject* Instantiate(const GameObject* original, glm::vec3 position, glm::quat rotation,
                         Transform* parent = nullptr);
+// The first form (parent, local pose of the original) with a step on the copy before it wakes: every
+// field is copied and the root posed, but the copy is still inactive and no Awake or OnEnable has run.
+// What prepare hides there never wakes, as if it had been switched off right after the copy was made.
+GameObject* Instantiate(const GameObject* original, Transform* parent, const std::function<void(GameObject*)>& prepare);
 
 // Lookups over every loaded scene, in hierarchy order. Without includeInactive only components of
 // active objects are found (enabled or not).

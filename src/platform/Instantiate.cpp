@@ -141,9 +141,7 @@ void CopyStructure(const GameObject* src, GameObject* dst, Remap& remap, std::ve
         const GameObject* ch = src->childObject(i);
         GameObject* copy = World::NewObject(ch->name(), &dst->transform(), -1, ch->activeSelf());
         const Transform& t = ch->transform();
-        copy->transform().SetLocalPosition(t.localPosition());
-        copy->transform().SetLocalRotation(t.localRotation());
-        copy->transform().SetLocalScale(t.localScale());
+        copy->transform().SetLocalPose(t.localPosition(), t.localRotation(), t.localScale());
         CopyStructure(ch, copy, remap, pairs);
     }
 }
@@ -168,8 +166,15 @@ GameObject* CopyTree(const GameObject* original, Transform* parent) {
     // A copy placed inside its own original is built aside first, or the walk would meet the copy.
     bool inside = parent && parent->IsChildOf(&original->transform());
     GameObject* root = World::NewObject(original->name(), inside ? nullptr : parent, -1, false);
+    size_t objects = 0, components = 0;
+    original->VisitHierarchy(true, [&](const GameObject* g) {
+        ++objects, components += g->components().size();
+        return true;
+    });
     Remap remap;
+    remap.reserve(objects + components);
     std::vector<Pair> pairs;
+    pairs.reserve(components);
     CopyStructure(original, root, remap, pairs);
     CopyFields(pairs, remap);
     if (inside) root->transform().SetParent(parent, false);  // still dormant: no hook runs
@@ -190,15 +195,12 @@ bool Usable(const GameObject* original) {
     return true;
 }
 
-}  // namespace
-
-GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
-    if (!Usable(original)) return nullptr;
-    GameObject* root = CopyTree(original, parent);
+// The root where the original stands: at the root of the active scene at the original's world pose;
+// under a parent with the original's local values, or keeping its world pose (worldPositionStays).
+void PoseLikeOriginal(GameObject* root, const GameObject* original, Transform* parent, bool worldPositionStays) {
     const Transform& from = original->transform();
     Transform& t = root->transform();
     if (!parent) {
-        // At the root of the active scene, where the original stands in the world.
         t.SetLocalPosition(from.position());
         t.SetLocalRotation(from.rotation());
         t.SetLocalScale(from.localScale());
@@ -214,6 +216,22 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
         t.SetPosition(from.position());
         t.SetRotation(from.rotation());
     }
+}
+
+}  // namespace
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    if (!Usable(original)) return nullptr;
+    GameObject* root = CopyTree(original, parent);
+    PoseLikeOriginal(root, original, parent, worldPositionStays);
+    return Finish(original, root);
+}
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, const std::function<void(GameObject*)>& prepare) {
+    if (!Usable(original)) return nullptr;
+    GameObject* root = CopyTree(original, parent);
+    PoseLikeOriginal(root, original, parent, false);
+    if (prepare) prepare(root);
     return Finish(original, root);
 }
 

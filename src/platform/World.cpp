@@ -114,6 +114,13 @@ void Transform::SetLocalScale(glm::vec3 s) {
     dirty_ = false;
     MarkDirty();
 }
+void Transform::SetLocalPose(glm::vec3 position, glm::quat rotation, glm::vec3 scale) {
+    localPosition_ = position;
+    localRotation_ = glm::normalize(rotation);
+    localScale_ = scale;
+    dirty_ = false;
+    MarkDirty();
+}
 glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(glm::vec3 d) { SetLocalRotation(EulerToQuat(d)); }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalog/AdjustRedMesh.h"
+#include "catalog/Catalog.h"
 #include "catalog/SO_Base.h"
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManager.h"
@@ -16,6 +17,7 @@
 #include "persistence/OfflineBonus.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
+#include "platform/Resources.h"
 #include "support/GameTest.h"
 
 using GM = GameManager;
@@ -214,11 +216,19 @@ TEST_F(GameManagerClassesTest, ActiveRedMeshSwitchesTheAreasItHasSeen) {
     limiter->notFieldLimiter = true;
     AdjustRedMesh* disabled = area("disabled");
     disabled->SetEnabled(false);
+    // Areas on inactive objects (a hidden subtree, a template) are neither found nor switched.
+    engine::GameObject* off = engine::GameObject::Create("off");
+    off->SetActive(false);
+    AdjustRedMesh* underOff = engine::GameObject::Create("underOff", &off->transform())->AddComponent<AdjustRedMesh>();
+    Catalog::Load();
+    ASSERT_NE(engine::Resources::LoadTemplate("Templates/Solar_Small"), nullptr);
 
     GMC::ActiveRedMesh(false);
     EXPECT_FALSE(plain->gameObject()->activeSelf());
     EXPECT_TRUE(limiter->gameObject()->activeSelf());
     EXPECT_TRUE(disabled->gameObject()->activeSelf());
+    EXPECT_TRUE(underOff->gameObject()->activeSelf());
+    EXPECT_EQ(GMC::Redmesh.size(), 3u);
 
     GMC::ActiveRedMesh(true);  // found again through the remembered list
     EXPECT_TRUE(plain->gameObject()->activeSelf());
@@ -239,6 +249,19 @@ TEST_F(GameManagerClassesTest, UpdateUI_DataRefreshesHiddenListsToo) {
     GMC::UpdateUI_Data();
     EXPECT_TRUE(shown->UpdateItems);
     EXPECT_TRUE(hidden->UpdateItems);
+
+    // The lists found are kept, but a list made later and a list gone are noticed.
+    shown->UpdateItems = hidden->UpdateItems = false;
+    auto* later = engine::GameObject::Create("Research")->AddComponent<SO_UI_Root>();
+    GMC::UpdateUI_Data();
+    EXPECT_TRUE(shown->UpdateItems);
+    EXPECT_TRUE(later->UpdateItems);
+    engine::DestroyImmediate(hiddenObject);
+    shown->UpdateItems = later->UpdateItems = false;
+    GMC::UpdateUI_Data();
+    EXPECT_TRUE(shown->UpdateItems);
+    EXPECT_TRUE(later->UpdateItems);
+    EXPECT_EQ(GMC::itemsManager.size(), 2u);
 }
 
 class Host : public engine::Component {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -12,11 +13,13 @@
 #include <functional>
 #include <iterator>
 
+#include "catalog/AdjustRedMesh.h"
 #include "catalog/Catalog.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "energy/ElectricCentral.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "energy/PObject_Base.h"
 #include "harbor/Porto.h"
 #include "maps/LoadGame.h"
 #include "persistence/CheckGameOver.h"
@@ -68,6 +71,22 @@ json Lasting(json state) {
     return state;
 }
 
+// The red areas of the listed buildings as the build window shows them: each area's vertices in the world,
+// to a thousandth. An area that does not show is missing.
+std::vector<std::vector<std::array<double, 3>>> ShownRedAreas() {
+    GameManagerClasses::ActiveRedMesh(true);
+    std::vector<std::vector<std::array<double, 3>>> areas;
+    for (const engine::Ref<PObject_Base>& b : GameManager::GameBuildings)
+        for (AdjustRedMesh* area : b->GetComponentsInChildren<AdjustRedMesh>()) {
+            auto& out = areas.emplace_back();
+            for (const glm::vec3& p : area->GetVerticesWorldPosition())
+                out.push_back({std::round(p.x * 1000.0) / 1000.0, std::round(p.y * 1000.0) / 1000.0,
+                               std::round(p.z * 1000.0) / 1000.0});
+        }
+    GameManagerClasses::ActiveRedMesh(false);
+    return areas;
+}
+
 }  // namespace
 
 class SaveGameTest : public Scenario {
@@ -115,11 +134,18 @@ TEST_F(SaveGameTest, AGameSurvivesSaveAndRestartWithEveryValueEqual) {
     Run("save");
     const json before = Lasting(State());
     ASSERT_EQ(before["buildings"].size(), 7u);
+    const auto redAreas = ShownRedAreas();
+    ASSERT_FALSE(redAreas.empty());
 
     ASSERT_TRUE(Reboot());
     const json after = State();
     EXPECT_EQ(after["saveLoad"], "loaded");
     EXPECT_EQ(Lasting(after), before) << json::diff(before, Lasting(after)).dump();
+    // The loaded buildings' red areas are hidden, and shown again they lie on the ground where they were.
+    for (const engine::Ref<PObject_Base>& b : GameManager::GameBuildings)
+        for (AdjustRedMesh* area : b->GetComponentsInChildren<AdjustRedMesh>(true))
+            EXPECT_FALSE(area->gameObject()->activeInHierarchy()) << b->gameObject()->name();
+    EXPECT_EQ(ShownRedAreas(), redAreas);
     EXPECT_TRUE(Catalog::GetAs<SO_Build>("Solar_Small")->GetAutoRepair());
     EXPECT_FALSE(Catalog::GetAs<SO_Build>("Eolic_Small")->GetAutoRepair());
 

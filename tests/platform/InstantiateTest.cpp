@@ -163,6 +163,33 @@ TEST_F(InstantiateTest, InactiveOriginalGivesDormantCopy) {
     EXPECT_EQ(p->valueAtAwake, 7);
 }
 
+TEST_F(InstantiateTest, PrepareSeesTheDormantCopyAndWhatItHidesNeverWakes) {
+    Build();
+    rootProbe->awakeCount = 0;  // the fields copied into the copy
+    GameObject* parent = GameObject::Create("Parent");
+    parent->transform().SetLocalPosition({10, 0, 0});
+    root->transform().SetLocalPosition({1, 2, 3});
+    GameObject* seen = nullptr;
+    GameObject* copy = Instantiate(root, &parent->transform(), [&](GameObject* dormant) {
+        seen = dormant;
+        EXPECT_FALSE(dormant->activeInHierarchy());
+        EXPECT_EQ(dormant->GetComponent<CopyProbe>()->awakeCount, 0);
+        EXPECT_EQ(dormant->GetComponent<CopyProbe>()->value, 7);
+        EXPECT_TRUE(Near(dormant->transform().position(), {11, 2, 3}));  // posed as the plain copy is
+        dormant->childObject(0)->SetActive(false);
+    });
+    ASSERT_EQ(seen, copy);
+    EXPECT_TRUE(copy->activeInHierarchy());
+    EXPECT_EQ(copy->GetComponent<CopyProbe>()->awakeCount, 1);
+    GameObject* hidden = copy->childObject(0);
+    auto* hiddenProbe = hidden->GetComponent<CopyProbe>();
+    EXPECT_FALSE(hidden->activeInHierarchy());
+    EXPECT_EQ(hiddenProbe->awakeCount, 0);
+    hidden->SetActive(true);
+    EXPECT_EQ(hiddenProbe->awakeCount, 1);
+    EXPECT_EQ(hiddenProbe->peer.Get(), copy->GetComponent<CopyProbe>());
+}
+
 TEST_F(InstantiateTest, PlacesTheCopyByParentAndWorldPose) {
     // Original: local (1, 0, 0) under a holder at (0, 5, 0); new parent at (10, 0, 0) with scale 2.
     GameObject* holder = GameObject::Create("Holder");
