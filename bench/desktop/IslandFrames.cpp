@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -187,11 +189,21 @@ int main(int argc, char** argv) {
             const float d = glm::distance(placed[i]->transform().position(), placed[j]->transform().position());
             if (d < best) best = d, nearest = j;
         }
+        // Whichever way the two accept a cable (a producer only sends; refused lines are left out).
         app.QueueConsoleLine(fmt::format("link {} {}", nearest, i));
+        app.QueueConsoleLine(fmt::format("link {} {}", i, nearest));
     }
     if (const std::string cam = CameraLine(opt.view); !cam.empty()) app.QueueConsoleLine(cam);
     app.QueueConsoleLine("time " + opt.time);
-    app.Step(1.0 / 60.0, false);
+    {
+        // The links' replies (made and refused ones) are not the benchmark's output.
+        std::ostringstream replies;
+        std::streambuf* out = std::cout.rdbuf(replies.rdbuf());
+        std::streambuf* err = std::cerr.rdbuf(replies.rdbuf());
+        app.Step(1.0 / 60.0, false);
+        std::cout.rdbuf(out);
+        std::cerr.rdbuf(err);
+    }
     // Cables settle (they hang still 5 s after they are laid) and the game's first ticks run.
     for (int i = 0; i < 6 * 60; ++i) app.Step(1.0 / 60.0, false);
     // The same frames undrawn: what the game itself takes of a frame.
@@ -214,13 +226,16 @@ int main(int argc, char** argv) {
     }
     app.renderer().SetProfiling(true);
     app.SetMeasure(true);
-    std::vector<double> scene, ui, uiGpu, gpuTotal;
+    std::vector<double> scene, ui, uiGpu, gpuTotal, uiCollect, uiBuild, uiSubmit;
     std::vector<double> gpu[kPassGroups], laps[7];
     PassTimings last;
     int draws = 0, shadowDraws = 0, lines = 0;
     for (int i = 0; i < opt.frames; ++i) {
         app.Step(1.0 / 60.0);
         scene.push_back(app.timings().scene);
+        uiCollect.push_back(app.timings().uiCollect);
+        uiBuild.push_back(app.timings().uiBuild);
+        uiSubmit.push_back(app.timings().uiSubmit);
         ui.push_back(app.timings().interface);
         uiGpu.push_back(app.timings().interfaceGpu);
         const PassTimings& p = app.renderer().passTimings();
@@ -259,7 +274,8 @@ int main(int argc, char** argv) {
                 Median(laps[0]), Median(laps[1]), Median(laps[2]), Median(laps[3]), Median(laps[4]), Median(laps[5]),
                 Median(laps[6]));
     std::printf("draw calls %d (+%d shadow)\n", draws, shadowDraws);
-    std::printf("profiled: scene %.2f ms, interface %.2f ms\n", Median(scene), Median(ui));
+    std::printf("profiled: scene %.2f ms, interface %.2f ms (widgets collected %.2f, drawn %.2f, submitted %.2f)\n",
+                Median(scene), Median(ui), Median(uiCollect), Median(uiBuild), Median(uiSubmit));
     std::printf("frame %.2f ms (%.1f fps), process CPU %.2f ms a frame; undrawn frame %.2f ms\n", Median(frame),
                 1000.0 / Median(frame), Median(cpu), Median(undrawn));
 

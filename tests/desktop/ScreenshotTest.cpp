@@ -377,6 +377,25 @@ TEST_F(Screen, InterfaceImagesMasksAndGroupsDrawWhereTheirRectanglesAre) {
     EXPECT_TRUE(Near(Ui(50, 180), {153, 179, 204}, 8)) << Str(Ui(50, 180));
 }
 
+TEST_F(Screen, TranslucentPanelsApartAndOverlappingBlendOnceOverTheScene) {
+    // The interface picture is put over the scene in a few rectangles around its groups of widgets: panels
+    // far apart each get their own, overlapping ones share one, and no pixel is blended twice.
+    Transform* canvas = PixelCanvas();
+    Panel(canvas, {10, 10}, {60, 60}, {1, 0, 0, 0.5f});
+    Panel(canvas, {40, 40}, {60, 60}, {0, 0, 1, 0.5f});
+    Panel(canvas, {250, 180}, {50, 50}, {1, 0, 0, 0.5f});
+    Panel(canvas, {20, 200}, {20, 20}, {1, 0, 0, 0.5f});
+    Shoot();
+    const Rgb redOverClear{153, 51, 76}, blueOverThat{76, 25, 166}, clear{51, 102, 153};
+    EXPECT_TRUE(Near(Ui(20, 20), redOverClear)) << Str(Ui(20, 20));
+    EXPECT_TRUE(Near(Ui(55, 55), blueOverThat)) << "where they overlap: " << Str(Ui(55, 55));
+    EXPECT_TRUE(Near(Ui(90, 90), {25, 51, 204})) << "blue alone: " << Str(Ui(90, 90));
+    EXPECT_TRUE(Near(Ui(275, 205), redOverClear)) << Str(Ui(275, 205));
+    EXPECT_TRUE(Near(Ui(30, 210), redOverClear)) << Str(Ui(30, 210));
+    for (const glm::ivec2 p : {glm::ivec2(160, 120), glm::ivec2(20, 90), glm::ivec2(200, 200), glm::ivec2(300, 20)})
+        EXPECT_TRUE(Near(Ui(p.x, p.y), clear)) << p.x << " " << p.y << ": " << Str(Ui(p.x, p.y));
+}
+
 TEST_F(Screen, InterfaceChangesShowInTheNextFrameAndNothingElseMoves) {
     Transform* canvas = PixelCanvas();
     Image* a = Panel(canvas, {20, 20}, {60, 60}, {1, 0, 0, 1});

@@ -583,6 +583,14 @@ void App::Draw() {
             const int y1 = static_cast<int>(std::lround(raw.screenRect.yMax()));
             if (x1 <= x0 || y1 <= y0) continue;
             gl::RenderTarget& rt = scene_->TargetFor(*raw.texture);
+            if (rt.width() == x1 - x0 && rt.height() == y1 - y0) {
+                // Pixel for pixel (the game's view at full scale): a straight copy, no shading.
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, rt.resolvedFramebuffer());
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glBlitFramebuffer(0, 0, rt.width(), rt.height(), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                continue;
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(x0, y0, x1 - x0, y1 - y0);
             glDisable(GL_DEPTH_TEST);

@@ -195,10 +195,7 @@ void ImGuiRenderer::Render(ImDrawData* data, int fbWidth, int fbHeight, const Im
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         }
         if (!update->empty) {
-            const ImVec4 c = update->content;
             const float w = data->DisplaySize.x, h = data->DisplaySize.y;
-            const float x0 = std::clamp(c.x / w, 0.0f, 1.0f), x1 = std::clamp(c.z / w, 0.0f, 1.0f);
-            const float y0 = std::clamp(1.0f - c.w / h, 0.0f, 1.0f), y1 = std::clamp(1.0f - c.y / h, 0.0f, 1.0f);
             glDisable(GL_SCISSOR_TEST);
             glDisable(GL_DEPTH_TEST);
             glEnable(GL_BLEND);
@@ -206,11 +203,15 @@ void ImGuiRenderer::Render(ImDrawData* data, int fbWidth, int fbHeight, const Im
             glViewport(0, 0, fbWidth, fbHeight);
             composite_.Use();
             glUniform1i(composite_.Loc("uTex"), 0);
-            glUniform4f(composite_.Loc("uRect"), x0, y0, x1, y1);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, layer_.texture());
             glBindVertexArray(emptyVao_);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            for (const ImVec4& c : update->content) {
+                const float x0 = std::clamp(c.x / w, 0.0f, 1.0f), x1 = std::clamp(c.z / w, 0.0f, 1.0f);
+                const float y0 = std::clamp(1.0f - c.w / h, 0.0f, 1.0f), y1 = std::clamp(1.0f - c.y / h, 0.0f, 1.0f);
+                glUniform4f(composite_.Loc("uRect"), x0, y0, x1, y1);
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            }
         }
     }
     SetupState(data, fbWidth, fbHeight);

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "platform/Render.h"
 #include "platform/desktop/SceneRenderer.h"
@@ -20,6 +21,57 @@
 namespace engine::desktop {
 
 namespace {
+
+// Grows a cover of a few rectangles that never overlap (each pixel is composited once) by a box: into the
+// rectangles it overlaps, or into the one that grows least for it when the grown one is not much more than
+// the two (a row of buttons), else as a rectangle of its own; past a handful, the two rectangles whose
+// union wastes least become one.
+void AddToCover(std::vector<ImVec4>& cover, ImVec4 box) {
+    constexpr size_t kMostRects = 12;
+    auto area = [](const ImVec4& r) { return std::max(0.0f, r.z - r.x) * std::max(0.0f, r.w - r.y); };
+    auto unite = [](const ImVec4& a, const ImVec4& b) {
+        return ImVec4(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w));
+    };
+    auto overlap = [](const ImVec4& a, const ImVec4& b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; };
+    // Puts r in, uniting it with every rectangle it overlaps (a union may reach further ones).
+    auto absorb = [&](ImVec4 r) {
+        for (size_t i = 0; i < cover.size();) {
+            if (!overlap(cover[i], r)) {
+                ++i;
+                continue;
+            }
+            r = unite(r, cover[i]);
+            cover.erase(cover.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        }
+        cover.push_back(r);
+    };
+    size_t best = cover.size();
+    float bestWaste = 0.0f;
+    for (size_t i = 0; i < cover.size(); ++i) {
+        const float waste = area(unite(cover[i], box)) - area(cover[i]) - area(box);
+        if (waste <= 0.25f * (area(cover[i]) + area(box)) + 256.0f && (best == cover.size() || waste < bestWaste))
+            best = i, bestWaste = waste;
+    }
+    if (best < cover.size()) {
+        box = unite(box, cover[best]);
+        cover.erase(cover.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    absorb(box);
+    while (cover.size() > kMostRects) {
+        size_t a = 0, b = 1;
+        float least = std::numeric_limits<float>::max();
+        for (size_t i = 0; i < cover.size(); ++i)
+            for (size_t k = i + 1; k < cover.size(); ++k) {
+                const float waste = area(unite(cover[i], cover[k])) - area(cover[i]) - area(cover[k]);
+                if (waste < least) least = waste, a = i, b = k;
+            }
+        const ImVec4 merged = unite(cover[a], cover[b]);
+        cover.erase(cover.begin() + static_cast<std::ptrdiff_t>(b));
+        cover.erase(cover.begin() + static_cast<std::ptrdiff_t>(a));
+        absorb(merged);
+    }
+}
 
 ImU32 ToImColor(glm::vec4 c) {
     auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -91,7 +143,7 @@ UiFrame UiDrawer::Draw(ImDrawList* list, int width, int height, float pointScale
     mixInto(key, &gen, sizeof(gen));
     current_.clear();
     current_.reserve(items_.size());
-    ImVec4 content(1e30f, 1e30f, -1e30f, -1e30f);
+    std::vector<ImVec4> content;
     auto grow = [](ImVec4& b, ImVec2 p) {
         b.x = std::min(b.x, p.x);
         b.y = std::min(b.y, p.y);
@@ -155,14 +207,11 @@ UiFrame UiDrawer::Draw(ImDrawList* list, int width, int height, float pointScale
         box = ImVec4(box.x - 2, box.y - 2, box.z + 2, box.w + 2);
         sig.hash = h;
         sig.box = box;
-        if (box.z > box.x && box.w > box.y) {
-            grow(content, ImVec2(box.x, box.y));
-            grow(content, ImVec2(box.z, box.w));
-        }
+        if (box.z > box.x && box.w > box.y) AddToCover(content, box);
         current_.push_back(sig);
     }
-    frame.empty = current_.empty() || content.z <= content.x;
-    frame.content = frame.empty ? ImVec4(0, 0, 0, 0) : content;
+    frame.empty = current_.empty() || content.empty();
+    frame.content = std::move(content);
 
     // ---- Compare with the last frame.
     bool sameList = layerValid && key == frameKey_ && current_.size() == previous_.size();

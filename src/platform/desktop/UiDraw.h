@@ -26,7 +26,9 @@ enum class LayerUpdate { Reuse, Full, Partial };
 struct UiFrame {
     LayerUpdate update = LayerUpdate::Full;
     ImVec4 dirty{0, 0, 0, 0};    // Partial: the display rectangle drawn anew (x0, y0, x1, y1)
-    ImVec4 content{0, 0, 0, 0};  // where the interface draws anything (what the composite covers)
+    // Where the interface draws anything, as a few rectangles (x0, y0, x1, y1) around its groups of
+    // widgets: what the composite covers (the picture between the menus and panels is left alone).
+    std::vector<ImVec4> content;
     bool empty = true;           // nothing to draw
 };
 
