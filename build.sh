@@ -60,7 +60,7 @@ case "$cmd" in
     [ "${1:-}" = island ] || ./build/release/bench/voltisle_bench ${1:+--benchmark_filter="$1"}
     [ -z "${1:-}" ] || [ "${1:-}" = island ] || exit 0
     # The island's frames, pass by pass: with a display, or under xvfb-run (one at a time: llvmpipe
-    # takes every core). 200 buildings at the default and the lowest quality, then 1,000.
+    # takes every core). 200 buildings with a first start's settings and with the lowest preset, then 1,000.
     island=(./build/release/voltisle_island_bench)
     if [ -z "${DISPLAY:-}" ]; then
       if command -v xvfb-run >/dev/null; then

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     options.vsync = false;
     options.sound = false;
     if (!app.Init(options)) return 1;
-    if (!BootGame()) return 1;
+    if (!BootGame() || !timedrun::PassLoadingScreen(app)) return 1;
     Context ctx;
     ctx.app = &app;
     auto run = [&](const std::string& line) {

@@ -132,9 +132,7 @@ int main(int argc, char** argv) {
     }
     // The loading screen puts the game on map 1 first (about 7 s of game time; not drawn); the options
     // apply the stored graphics settings there, so the level asked goes on after it.
-    for (int i = 0; i < 120 * 60 && GameLoading(); ++i) app.Step(1.0 / 60.0, false);
-    if (GameLoading()) {
-        std::fprintf(stderr, "the loading screen did not finish\n");
+    if (!timedrun::PassLoadingScreen(app)) {
         Engine::Reset();
         app.Shutdown();
         return 1;

@@ -1,10 +1,15 @@
-// Shared pieces of the desktop timed runs: process CPU time and the median of a set of samples.
+// Shared pieces of the desktop timed runs: process CPU time, the median of a set of samples, and the game
+// past its loading screen.
 #pragma once
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
+
+#include "app/GameBoot.h"
+#include "platform/desktop/App.h"
 
 namespace timedrun {
 
@@ -19,6 +24,15 @@ inline double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Runs undrawn frames until the loading screen has put the game on map 1 (about 7 s of game time);
+// false, after saying so, when it never does.
+inline bool PassLoadingScreen(engine::desktop::App& app) {
+    for (int i = 0; i < 120 * 60 && GameLoading(); ++i) app.Step(1.0 / 60.0, false);
+    if (!GameLoading()) return true;
+    std::fprintf(stderr, "the loading screen did not finish\n");
+    return false;
 }
 
 }  // namespace timedrun

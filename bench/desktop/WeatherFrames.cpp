@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     if (!app.Init(options)) return 1;
     QualitySettings::vSyncCount = 0;
     QualitySettings::antiAliasing = 1;
-    if (!BootGame()) return 1;
+    if (!BootGame() || !timedrun::PassLoadingScreen(app)) return 1;
     app.Step(kStep);
     DayManager* clock = DayManager::Current();
     Chuva* rain = Chuva::Current();
