@@ -86,7 +86,7 @@ struct GpuMesh {
 };
 
 // Sub-meshes of more triangles than this are cut into cells of about this many.
-constexpr uint32_t kCellTriangles = 2048;
+constexpr uint32_t kCellTriangles = 512;
 
 // Sorts the triangles of idx[start, start + count) by the square of an n × n grid over their box in x
 // and z that holds their centre, and returns the non-empty squares.
