@@ -175,10 +175,19 @@ int main(int argc, char** argv) {
     // Settle the scenes, then build the island: buildings spawned one after another around the view's
     // centre, each linked to the nearest one placed before it (refused links are left out).
     for (int i = 0; i < 10; ++i) app.Step(1.0 / 60.0, false);
+    // A frame whose console replies (buildings spawned, cables made or refused) are not the benchmark's output.
+    auto quietStep = [&] {
+        std::ostringstream replies;
+        std::streambuf* out = std::cout.rdbuf(replies.rdbuf());
+        std::streambuf* err = std::cerr.rdbuf(replies.rdbuf());
+        app.Step(1.0 / 60.0, false);
+        std::cout.rdbuf(out);
+        std::cerr.rdbuf(err);
+    };
     const size_t first = GameManager::GameBuildings.size();  // the map's own buildings come first
     for (int i = 0; i < opt.buildings; ++i)
         app.QueueConsoleLine(std::string("spawn ") + kRecords[i % (sizeof(kRecords) / sizeof(kRecords[0]))]);
-    app.Step(1.0 / 60.0, false);
+    quietStep();
     const auto& placed = GameManager::GameBuildings;
     for (size_t i = first + 1; i < placed.size(); ++i) {
         size_t nearest = first;
@@ -193,15 +202,7 @@ int main(int argc, char** argv) {
     }
     if (const std::string cam = CameraLine(opt.view); !cam.empty()) app.QueueConsoleLine(cam);
     app.QueueConsoleLine("time " + opt.time);
-    {
-        // The links' replies (made and refused ones) are not the benchmark's output.
-        std::ostringstream replies;
-        std::streambuf* out = std::cout.rdbuf(replies.rdbuf());
-        std::streambuf* err = std::cerr.rdbuf(replies.rdbuf());
-        app.Step(1.0 / 60.0, false);
-        std::cout.rdbuf(out);
-        std::cerr.rdbuf(err);
-    }
+    quietStep();
     // Cables settle (they hang still 5 s after they are laid) and the game's first ticks run.
     for (int i = 0; i < 6 * 60; ++i) app.Step(1.0 / 60.0, false);
     // The same frames undrawn: what the game itself takes of a frame.

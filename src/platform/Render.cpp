@@ -437,11 +437,13 @@ std::shared_ptr<Mesh> MakePrimitive(std::string_view name) {
         q.Append(*m, glm::rotate(glm::mat4(1.0f), -glm::half_pi<float>(), glm::vec3(1, 0, 0)));
         *m = q;
     } else if (name == "Cylinder") {
-        // No simpler versions: content lays cylinders over one another (a band round a tower, a little
-        // wider), and parts of different sizes would switch to different outlines and hide the band.
-        Mesh c;
-        c.Append(*Meshes::Cylinder(0.5f, 2.0f, 16), glm::translate(glm::mat4(1.0f), {0, -1, 0}));
-        m = std::make_shared<Mesh>(std::move(c));
+        auto cylinder = [](int segments) {
+            Mesh c;
+            c.Append(*Meshes::Cylinder(0.5f, 2.0f, segments), glm::translate(glm::mat4(1.0f), {0, -1, 0}));
+            return std::make_shared<Mesh>(std::move(c));
+        };
+        m = cylinder(16);
+        m->lods = {{cylinder(10), 0.12f}, {cylinder(6), 0.04f}};
     } else if (name == "Cone") {
         m = Meshes::Cone(0.5f, 1.0f, 16);
         m->lods = {{Meshes::Cone(0.5f, 1.0f, 10), 0.12f}, {Meshes::Cone(0.5f, 1.0f, 6), 0.04f}};
@@ -449,7 +451,7 @@ std::shared_ptr<Mesh> MakePrimitive(std::string_view name) {
         m = Meshes::Sphere(0.5f, 2);
         m->lods = {{Meshes::Sphere(0.5f, 1), 0.10f}, {Meshes::Sphere(0.5f, 0), 0.03f}};
     }
-    // Spheres and cones have simpler versions for when they look small (a few pixels across, the facets
+    // Round primitives have simpler versions for when they look small (a few pixels across, the facets
     // of the full one are smaller than a pixel): far fewer triangles for a crowd of buildings far off.
     if (m) {
         m->name = std::string(name);

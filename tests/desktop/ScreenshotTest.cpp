@@ -313,10 +313,11 @@ TEST_F(Screen, AFarCableKeepsItsCurveWithFewerSegments) {
 }
 
 TEST_F(Screen, ABandRoundATowerStaysInSightFarOff) {
-    // A red band a little wider than the white tower it rings, as the wind turbines have: seen from far
-    // enough that the band is a few pixels across, it still shows across the tower's whole width.
-    Box({0, 0, 0}, {1.0f, 8.0f, 1.0f}, Unlit({1, 1, 1, 1}), "Cylinder");
-    Box({0, 0, 0}, {1.02f, 0.6f, 1.02f}, Unlit({1, 0, 0, 1}), "Cylinder");
+    // A red band a little wider than the white tower it rings, parts of one turbine as in the game: seen
+    // from far enough that the band is a few pixels across, it still shows across the tower's whole width.
+    GameObject* turbine = GameObject::Create("Turbine");
+    Box({0, 0, 0}, {1.0f, 8.0f, 1.0f}, Unlit({1, 1, 1, 1}), "Cylinder")->transform().SetParent(&turbine->transform(), false);
+    Box({0, 0, 0}, {1.02f, 0.6f, 1.02f}, Unlit({1, 0, 0, 1}), "Cylinder")->transform().SetParent(&turbine->transform(), false);
     LookFrom({0, 0, -39}, {0, 0, 0});
     Shoot();
     const glm::ivec2 left = Project({-0.3f, 0, -0.5f}), middle = Project({0, 0, -0.51f}), right = Project({0.3f, 0, -0.5f});

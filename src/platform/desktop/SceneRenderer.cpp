@@ -561,6 +561,8 @@ struct SceneRenderer::Impl {
     std::vector<Batch> batches;
     std::vector<BasicVertex> basicVerts;
     std::vector<glm::mat4> models;  // world matrices of this frame's renderers (stable addresses)
+    std::vector<float> lodFraction;  // per renderer: how large it looks (-1: no levels, or out of view)
+    std::unordered_map<const Transform*, float> lodGroups;  // per parent: its largest child's fraction
 
     std::vector<Batch> casterBatches;
     uint32_t transparentBase = 0;  // the first transparent item's instance
@@ -1098,6 +1100,27 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
     };
     float reach = 0.0f;  // the depth of the farthest thing seen
     f.seenFloor = std::numeric_limits<float>::max();
+    // How large each renderer with levels of detail looks (the fraction of the screen height its box's
+    // diagonal takes), and per parent the largest of its children: the parts of one object take their
+    // level together, as the largest part needs it (a band laid round a tower, a little wider, would
+    // otherwise switch to a coarser outline than the tower and vanish into it).
+    lodFraction.assign(renderers.size(), -1.0f);
+    lodGroups.clear();
+    for (size_t r = 0; r < renderers.size(); ++r) {
+        MeshRenderer* mr = renderers[r];
+        MeshFilter* mf = mr->filter();
+        if (!mf || !mf->mesh || mf->mesh->lods.empty() || mf->mesh->bounds().empty) continue;
+        const Bounds b = mf->mesh->bounds().Transformed(mr->transform().localToWorldMatrix());
+        if (!f.frustum.Visible(b)) continue;
+        const float dist = std::max(glm::length(b.center() - view.position), 1e-3f);
+        const float fraction = view.orthographic ? glm::length(b.size()) / orthoHeight
+                                                 : glm::length(b.size()) / (2.0f * dist * lodTan);
+        lodFraction[r] = fraction;
+        if (const Transform* parent = mr->transform().parent()) {
+            float& group = lodGroups[parent];
+            group = std::max(group, fraction);
+        }
+    }
     for (size_t r = 0; r < renderers.size(); ++r) {
         MeshRenderer* mr = renderers[r];
         MeshFilter* mf = mr->filter();
@@ -1113,15 +1136,12 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
         bool textured = false;
         for (const auto& mat : mr->materials) textured = textured || (mat && !mat->texture.empty());
         const std::shared_ptr<Mesh>* mesh = &mf->mesh;
-        if (!(*mesh)->lods.empty()) {
-            // Level of detail by the size the object appears on screen.
-            if (!b.empty) {
-                float dist = std::max(glm::length(b.center() - view.position), 1e-3f);
-                float fraction = view.orthographic ? glm::length(b.size()) / orthoHeight
-                                                   : glm::length(b.size()) / (2.0f * dist * lodTan);
-                for (const MeshLod& lod : (*mesh)->lods)
-                    if (lod.mesh && !lod.mesh->positions.empty() && fraction < lod.screenHeight) mesh = &lod.mesh;
-            }
+        if (!(*mesh)->lods.empty() && lodFraction[r] >= 0.0f) {
+            // Level of detail by the size the object (with its siblings) appears on screen.
+            float fraction = lodFraction[r];
+            if (const Transform* parent = mr->transform().parent()) fraction = std::max(fraction, lodGroups[parent]);
+            for (const MeshLod& lod : (*mesh)->lods)
+                if (lod.mesh && !lod.mesh->positions.empty() && fraction < lod.screenHeight) mesh = &lod.mesh;
         }
         GpuMesh* gpu = Upload(*mesh, textured);
         Bounds wb = gpu->bounds.Transformed(*model);
