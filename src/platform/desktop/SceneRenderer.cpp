@@ -561,8 +561,16 @@ struct SceneRenderer::Impl {
     std::vector<Batch> batches;
     std::vector<BasicVertex> basicVerts;
     std::vector<glm::mat4> models;  // world matrices of this frame's renderers (stable addresses)
-    std::vector<float> lodFraction;  // per renderer: how large it looks (-1: no levels, or out of view)
-    std::unordered_map<const Transform*, float> lodGroups;  // per parent: its largest child's fraction
+    // The renderers a frame draws or may shadow with: index, filter, parent, how large it looks (−1: it has
+    // no levels of detail).
+    struct Seen {
+        size_t index;
+        MeshFilter* filter;
+        const Transform* parent;
+        float fraction;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::pair<const Transform*, float>> lodGroups;  // per parent: its largest child's fraction
 
     std::vector<Batch> casterBatches;
     uint32_t transparentBase = 0;  // the first transparent item's instance
@@ -1100,46 +1108,60 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
     };
     float reach = 0.0f;  // the depth of the farthest thing seen
     f.seenFloor = std::numeric_limits<float>::max();
-    // How large each renderer with levels of detail looks (the fraction of the screen height its box's
-    // diagonal takes), and per parent the largest of its children: the parts of one object take their
-    // level together, as the largest part needs it (a band laid round a tower, a little wider, would
-    // otherwise switch to a coarser outline than the tower and vanish into it).
-    lodFraction.assign(renderers.size(), -1.0f);
+    // First the renderers in view (or casting a shadow into it), with how large each one with levels of
+    // detail looks (the fraction of the screen height its box's diagonal takes), and per parent the largest
+    // of its children: the parts of one object take their level together, as the largest part needs it
+    // (a band laid round a tower, a little wider, would otherwise switch to a coarser outline than the
+    // tower and vanish into it).
+    seen.clear();
     lodGroups.clear();
-    for (size_t r = 0; r < renderers.size(); ++r) {
-        MeshRenderer* mr = renderers[r];
-        MeshFilter* mf = mr->filter();
-        if (!mf || !mf->mesh || mf->mesh->lods.empty() || mf->mesh->bounds().empty) continue;
-        const Bounds b = mf->mesh->bounds().Transformed(mr->transform().localToWorldMatrix());
-        if (!f.frustum.Visible(b)) continue;
-        const float dist = std::max(glm::length(b.center() - view.position), 1e-3f);
-        const float fraction = view.orthographic ? glm::length(b.size()) / orthoHeight
-                                                 : glm::length(b.size()) / (2.0f * dist * lodTan);
-        lodFraction[r] = fraction;
-        if (const Transform* parent = mr->transform().parent()) {
-            float& group = lodGroups[parent];
-            group = std::max(group, fraction);
-        }
-    }
     for (size_t r = 0; r < renderers.size(); ++r) {
         MeshRenderer* mr = renderers[r];
         MeshFilter* mf = mr->filter();
         if (!mf || !mf->mesh || mf->mesh->positions.empty()) continue;
         models[r] = mr->transform().localToWorldMatrix();
-        const glm::mat4* model = &models[r];
         // Out of view and casting no shadow into it: nothing more to work out (most of a big island's
         // renderers, and all of the other map's).
         const Bounds& local = mf->mesh->bounds();
-        const Bounds b = local.empty ? Bounds{} : local.Transformed(*model);
+        const Bounds b = local.empty ? Bounds{} : local.Transformed(models[r]);
+        if (!b.empty && !(f.shadows && mr->castShadows) && !f.frustum.Visible(b)) continue;
+        float fraction = -1.0f;
+        const Transform* parent = nullptr;
+        if (!mf->mesh->lods.empty() && !b.empty) {
+            const float dist = std::max(glm::length(b.center() - view.position), 1e-3f);
+            fraction = view.orthographic ? glm::length(b.size()) / orthoHeight
+                                         : glm::length(b.size()) / (2.0f * dist * lodTan);
+            if ((parent = mr->transform().parent())) lodGroups.push_back({parent, fraction});
+        }
+        seen.push_back({r, mf, parent, fraction});
+    }
+    // Each parent once, with its largest child's fraction.
+    std::sort(lodGroups.begin(), lodGroups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t groups = 0;
+    for (size_t i = 0; i < lodGroups.size(); ++i) {
+        if (groups > 0 && lodGroups[groups - 1].first == lodGroups[i].first)
+            lodGroups[groups - 1].second = std::max(lodGroups[groups - 1].second, lodGroups[i].second);
+        else
+            lodGroups[groups++] = lodGroups[i];
+    }
+    lodGroups.resize(groups);
+    auto groupFraction = [&](const Transform* parent) {
+        auto it = std::lower_bound(lodGroups.begin(), lodGroups.end(), parent,
+                                   [](const auto& g, const Transform* p) { return g.first < p; });
+        return it != lodGroups.end() && it->first == parent ? it->second : 0.0f;
+    };
+    for (const Seen& one : seen) {
+        const size_t r = one.index;
+        MeshRenderer* mr = renderers[r];
+        MeshFilter* mf = one.filter;
+        const glm::mat4* model = &models[r];
         const bool mayShadow = f.shadows && mr->castShadows;
-        if (!b.empty && !mayShadow && !f.frustum.Visible(b)) continue;
         bool textured = false;
         for (const auto& mat : mr->materials) textured = textured || (mat && !mat->texture.empty());
         const std::shared_ptr<Mesh>* mesh = &mf->mesh;
-        if (!(*mesh)->lods.empty() && lodFraction[r] >= 0.0f) {
+        if (one.fraction >= 0.0f) {
             // Level of detail by the size the object (with its siblings) appears on screen.
-            float fraction = lodFraction[r];
-            if (const Transform* parent = mr->transform().parent()) fraction = std::max(fraction, lodGroups[parent]);
+            const float fraction = one.parent ? std::max(one.fraction, groupFraction(one.parent)) : one.fraction;
             for (const MeshLod& lod : (*mesh)->lods)
                 if (lod.mesh && !lod.mesh->positions.empty() && fraction < lod.screenHeight) mesh = &lod.mesh;
         }
