@@ -325,6 +325,36 @@ TEST_F(Screen, ABandRoundATowerStaysInSightFarOff) {
         EXPECT_TRUE(Near(At(p.x, p.y), {255, 0, 0}, 40)) << p.x << " " << p.y << ": " << Str(At(p.x, p.y));
 }
 
+TEST_F(Screen, AHiddenSkyIsLeftOutUntilTheViewTurnsOrTheRetestComes) {
+    // The sky behind a wall is left out once it has been seen not to show; looking up brings it back at
+    // once, and a sky uncovered without the view moving is back within the periodic retest.
+    const glm::vec3 top = RenderSettings::skyTopColor, horizon = RenderSettings::skyHorizonColor;
+    RenderSettings::skyTopColor = {0.0f, 0.0f, 1.0f};
+    RenderSettings::skyHorizonColor = {0.0f, 0.0f, 1.0f};
+    cam_->clearFlags = CameraClearFlags::Skybox;
+    GameObject* wall = Box({0, 0, 0}, {200, 200, 1}, Unlit({0, 1, 0, 1}));
+    LookFrom({0, 0, -10}, {0, 0, 0});
+    for (int i = 0; i < 4; ++i) Shoot();
+    EXPECT_TRUE(Near(At(160, 120), {0, 255, 0})) << Str(At(160, 120));
+    EXPECT_EQ(RenderStats::drawCalls, 1) << "the wall only: the hidden sky is not drawn";
+    // Looking straight up, past the wall's top: the sky in the very next frame.
+    LookFrom({0, 0, -10}, {0, 1000, -10.5f});
+    Shoot();
+    EXPECT_TRUE(Near(At(160, 120), {0, 0, 255})) << Str(At(160, 120));
+    // Back at the wall, which then goes: same view, the sky is back by the retest.
+    LookFrom({0, 0, -10}, {0, 0, 0});
+    for (int i = 0; i < 4; ++i) Shoot();
+    Destroy(wall);
+    bool back = false;
+    for (int i = 0; i < 40 && !back; ++i) {
+        Shoot();
+        back = Near(At(160, 120), {0, 0, 255});
+    }
+    EXPECT_TRUE(back) << Str(At(160, 120));
+    RenderSettings::skyTopColor = top;
+    RenderSettings::skyHorizonColor = horizon;
+}
+
 TEST_F(Screen, ParticlesAreDrawnAsBillboards) {
     GameObject* go = GameObject::Create("Particles");
     go->transform().SetLocalPosition({0, 0, 0});

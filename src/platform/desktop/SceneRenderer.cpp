@@ -570,6 +570,20 @@ struct SceneRenderer::Impl {
         float fraction;
     };
     std::vector<Seen> seen;
+    // Per target: whether the last sky drawn there showed at all (an occlusion query read a frame later),
+    // and the view it was drawn from. A view that looks the same way from the same height as when the sky
+    // was last hidden skips it (re-tested every kSkyRetest frames).
+    struct SkyState {
+        GLuint query = 0;
+        bool testing = false;  // a query is on its way
+        bool hidden = false;
+        glm::vec3 forward{0.0f};
+        float height = 0.0f;
+        int skipped = 0;
+    };
+    static constexpr int kSkyRetest = 30;
+    std::unordered_map<GLuint, SkyState> skies;
+    bool skySkipped = false;  // this frame's sky is left out (its pixels are cleared to the horizon)
     std::vector<std::pair<const Transform*, float>> lodGroups;  // per parent: its largest child's fraction
 
     std::vector<Batch> casterBatches;
@@ -601,6 +615,7 @@ struct SceneRenderer::Impl {
     void SetLitFrameUniforms(gl::Program& p, const Frame& f);
     uint32_t LitFeaturesOf(const DrawItem& item) const;
     void UseLit(const DrawItem& item);
+    bool SkyStaysHidden(const Frame& f);
     void BeginMainPass(const Frame& f);
     void SetMaterial(const DrawItem& item);
     void DrawLit(const DrawItem& item, uint32_t instanceOffset, uint32_t count);
@@ -674,6 +689,9 @@ void SceneRenderer::Shutdown() {
     I.shadowFbo = I.shadowTex = I.whiteTex = I.emptyVao = I.basicVao = I.basicVbo = I.basicIbo = I.instanceVbo = 0;
     I.basicCapacity = I.basicIndexCapacity = 0;
     I.timer.Release();
+    for (auto& [target, sky] : I.skies)
+        if (sky.query) glDeleteQueries(1, &sky.query);
+    I.skies.clear();
     for (auto& variant : I.lit)
         if (variant) variant->Release();
     I.lit = {};
@@ -1438,6 +1456,30 @@ void SceneRenderer::Impl::UseLit(const DrawItem& item) {
     }
 }
 
+// Whether the sky of this frame can be left out: the last one drawn into the target showed no pixel, and
+// the view looks the same way from the same height (moving sideways over the ground does not uncover the
+// sky; turning or climbing may).
+bool SceneRenderer::Impl::SkyStaysHidden(const Frame& f) {
+    SkyState& sky = skies[f.targetFbo];
+    if (sky.testing) {
+        GLuint ready = 0;
+        glGetQueryObjectuiv(sky.query, GL_QUERY_RESULT_AVAILABLE, &ready);
+        if (ready) {
+            GLuint any = 1;
+            glGetQueryObjectuiv(sky.query, GL_QUERY_RESULT, &any);
+            sky.hidden = any == 0;
+            sky.testing = false;
+        }
+    }
+    const bool sameView = glm::dot(f.view.forward, sky.forward) > 0.99999f &&
+                          std::abs(f.view.position.y - sky.height) <= 0.01f * std::max(1.0f, std::abs(sky.height));
+    if (sky.hidden && !sky.testing && sameView && sky.skipped < kSkyRetest) {
+        ++sky.skipped;
+        return true;
+    }
+    return false;
+}
+
 // Back to the target, cleared as the camera asks; the lit program gets the frame's light and shadows.
 void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
     const RenderView& view = f.view;
@@ -1445,9 +1487,18 @@ void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
     glViewport(0, 0, f.width, f.height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    skySkipped = false;
     switch (view.clear) {
         case ClearMode::Sky:
-            glClear(GL_DEPTH_BUFFER_BIT);
+            skySkipped = SkyStaysHidden(f);
+            if (skySkipped) {
+                // Where nothing is drawn the horizon's colour shows (nothing should be: the sky did not show).
+                const glm::vec3 c = glm::pow(glm::max(f.horizon, glm::vec3(0.0f)), glm::vec3(1.0f / 2.2f));
+                glClearColor(c.x, c.y, c.z, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            } else {
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
             break;
         case ClearMode::SolidColor:
             glClearColor(view.clearColor.x, view.clearColor.y, view.clearColor.z, view.clearColor.w);
@@ -1520,7 +1571,13 @@ void SceneRenderer::Impl::OpaquePass() {
 
 // The sky, behind everything drawn so far (where the depth buffer is still clear).
 void SceneRenderer::Impl::SkyPass(const Frame& f) {
-    if (f.view.clear != ClearMode::Sky) return;
+    if (f.view.clear != ClearMode::Sky || skySkipped) return;
+    SkyState& state = skies[f.targetFbo];
+    const bool test = !state.testing;
+    if (test) {
+        if (!state.query) glGenQueries(1, &state.query);
+        glBeginQuery(GL_ANY_SAMPLES_PASSED, state.query);
+    }
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     timer.Switch(PassGroup::Sky);
@@ -1539,6 +1596,13 @@ void SceneRenderer::Impl::SkyPass(const Frame& f) {
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++RenderStats::drawCalls;
+    if (test) {
+        glEndQuery(GL_ANY_SAMPLES_PASSED);
+        state.testing = true;
+    }
+    state.forward = f.view.forward;
+    state.height = f.view.position.y;
+    state.skipped = 0;
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
 }
