@@ -109,6 +109,22 @@ protected:
         go->AddComponent<MeshRenderer>()->SetMaterial(std::move(m));
         return go;
     }
+    // A hard-shadowed sun shining down towards +Z over a white floor 14 × 14 at height 0, seen from 12 above
+    // against black, in dim ambient light; returns the floor's white material for what stands on it.
+    std::shared_ptr<Material> SunOverAFloor() {
+        RenderSettings::ambientLight = {0.3f, 0.3f, 0.3f};
+        GameObject* sunObj = GameObject::Create("Sun");
+        sunObj->transform().SetLocalEulerAngles({60, 0, 0});  // down and towards +Z
+        Light* sun = sunObj->AddComponent<Light>();
+        sun->type = LightType::Directional;
+        sun->intensity = 1.0f;
+        sun->shadows = LightShadows::Hard;
+        LookFrom({0, 12, -0.01f}, {0, 0, 0});
+        cam_->backgroundColor = {0, 0, 0, 1};
+        auto white = Material::Make({1, 1, 1, 1});
+        Box({0, -0.05f, 0}, {14, 0.1f, 14}, white);
+        return white;
+    }
     static std::shared_ptr<Material> Unlit(glm::vec4 c) {
         auto m = Material::Make(c);
         m->unlit = true;
@@ -201,18 +217,8 @@ TEST_F(Screen, TransparentObjectsBlendBackToFront) {
 }
 
 TEST_F(Screen, TheSunCastsAShadow) {
-    RenderSettings::ambientLight = {0.3f, 0.3f, 0.3f};
-    GameObject* sunObj = GameObject::Create("Sun");
-    sunObj->transform().SetLocalEulerAngles({60, 0, 0});  // down and towards +Z
-    Light* sun = sunObj->AddComponent<Light>();
-    sun->type = LightType::Directional;
-    sun->intensity = 1.0f;
-    sun->shadows = LightShadows::Hard;
     // Look down on a floor with a slab floating above it; its shadow falls 2.3 units towards +Z.
-    LookFrom({0, 12, -0.01f}, {0, 0, 0});
-    cam_->backgroundColor = {0, 0, 0, 1};
-    auto white = Material::Make({1, 1, 1, 1});
-    Box({0, -0.05f, 0}, {14, 0.1f, 14}, white);
+    auto white = SunOverAFloor();
     Box({0, 4.0f, 0}, {2, 0.2f, 2}, white);
     Shoot();
     glm::ivec2 lit = Project({0, 0, -3});
@@ -227,17 +233,7 @@ TEST_F(Screen, TheSunCastsAShadow) {
 // The shadow box is fitted to what is seen and casters are left out when their shadow cannot reach the
 // view: a slab above and behind the camera, itself out of sight, still shades the floor in view.
 TEST_F(Screen, ACasterOutOfSightStillShadowsTheFloorInView) {
-    RenderSettings::ambientLight = {0.3f, 0.3f, 0.3f};
-    GameObject* sunObj = GameObject::Create("Sun");
-    sunObj->transform().SetLocalEulerAngles({60, 0, 0});  // down and towards +Z
-    Light* sun = sunObj->AddComponent<Light>();
-    sun->type = LightType::Directional;
-    sun->intensity = 1.0f;
-    sun->shadows = LightShadows::Hard;
-    LookFrom({0, 12, -0.01f}, {0, 0, 0});
-    cam_->backgroundColor = {0, 0, 0, 1};
-    auto white = Material::Make({1, 1, 1, 1});
-    Box({0, -0.05f, 0}, {14, 0.1f, 14}, white);
+    auto white = SunOverAFloor();
     // 14 up, above the camera: its shadow falls 14 / tan 60° = 8.1 towards +Z, on the middle of the floor.
     Box({0, 14.0f, -8.1f}, {3, 0.2f, 3}, white);
     Shoot();

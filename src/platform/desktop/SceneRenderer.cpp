@@ -599,6 +599,7 @@ struct SceneRenderer::Impl {
     void EnsureShadowMap(int size);
     void SetupInstanceAttributes(const GpuMesh& gpu, uint32_t instanceOffset);
     void UploadInstances();
+    void UploadBasic(const std::vector<BasicVertex>& verts);
     void DrawBasic(GLenum mode, const std::vector<BasicVertex>& verts);
     void DrawBasicIndexed(const std::vector<BasicVertex>& verts, const std::vector<uint32_t>& indices);
 
@@ -613,8 +614,8 @@ struct SceneRenderer::Impl {
     void SetCommonUniforms(gl::Program& p, const Frame& f);
     gl::Program* LitVariant(uint32_t features);
     void SetLitFrameUniforms(gl::Program& p, const Frame& f);
-    uint32_t LitFeaturesOf(const DrawItem& item) const;
-    void UseLit(const DrawItem& item);
+    uint32_t LitFeaturesOf(const DrawItem& item, bool textured) const;
+    void UseLit(const DrawItem& item, bool textured);
     bool SkyStaysHidden(const Frame& f);
     void BeginMainPass(const Frame& f);
     void SetMaterial(const DrawItem& item);
@@ -872,14 +873,20 @@ void SceneRenderer::Impl::UploadInstances() {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)), instances.data());
 }
 
-void SceneRenderer::Impl::DrawBasicIndexed(const std::vector<BasicVertex>& verts, const std::vector<uint32_t>& indices) {
-    if (verts.empty() || indices.empty()) return;
+// The basic vertex array bound with these vertices in its buffer (a fresh store each time: the last
+// draw's may still be read).
+void SceneRenderer::Impl::UploadBasic(const std::vector<BasicVertex>& verts) {
     glBindVertexArray(basicVao);
     glBindBuffer(GL_ARRAY_BUFFER, basicVbo);
     const size_t bytes = verts.size() * sizeof(BasicVertex);
-    basicCapacity = std::max(bytes, basicCapacity);
+    if (bytes > basicCapacity) basicCapacity = std::max(bytes, basicCapacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(basicCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+}
+
+void SceneRenderer::Impl::DrawBasicIndexed(const std::vector<BasicVertex>& verts, const std::vector<uint32_t>& indices) {
+    if (verts.empty() || indices.empty()) return;
+    UploadBasic(verts);
     // The index buffer is bound to the vertex array while it is bound.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, basicIbo);
     const size_t indexBytes = indices.size() * sizeof(uint32_t);
@@ -894,16 +901,7 @@ void SceneRenderer::Impl::DrawBasicIndexed(const std::vector<BasicVertex>& verts
 
 void SceneRenderer::Impl::DrawBasic(GLenum mode, const std::vector<BasicVertex>& verts) {
     if (verts.empty()) return;
-    glBindVertexArray(basicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, basicVbo);
-    size_t bytes = verts.size() * sizeof(BasicVertex);
-    if (bytes > basicCapacity) {
-        basicCapacity = std::max(bytes, basicCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(basicCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(basicCapacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+    UploadBasic(verts);
     glDrawArrays(mode, 0, static_cast<GLsizei>(verts.size()));
     ++RenderStats::drawCalls;
 }
@@ -1419,11 +1417,10 @@ void SceneRenderer::Impl::SetLitFrameUniforms(gl::Program& p, const Frame& f) {
 }
 
 // What a draw item needs of the lit program this frame.
-uint32_t SceneRenderer::Impl::LitFeaturesOf(const DrawItem& item) const {
+uint32_t SceneRenderer::Impl::LitFeaturesOf(const DrawItem& item, bool textured) const {
     const Material& m = *item.material;
     const Frame& f = *frameInDraw;
-    uint32_t features = 0;
-    if (!m.texture.empty() && owner.Texture(m.texture)) features |= kLitTextured;
+    uint32_t features = textured ? kLitTextured : 0u;
     if (item.water) features |= kLitWater;
     if (m.unlit) return features | kLitUnlit;  // colour, texture and emission only (the waves still move)
     if (item.water) {
@@ -1438,8 +1435,8 @@ uint32_t SceneRenderer::Impl::LitFeaturesOf(const DrawItem& item) const {
 
 // The item's lit variant in use, with the frame's uniforms; a variant the driver refuses falls back to
 // the plainest one (the draw loses a feature rather than vanishing).
-void SceneRenderer::Impl::UseLit(const DrawItem& item) {
-    const uint32_t features = LitFeaturesOf(item);
+void SceneRenderer::Impl::UseLit(const DrawItem& item, bool textured) {
+    const uint32_t features = LitFeaturesOf(item, textured);
     gl::Program* p = LitVariant(features);
     uint32_t used = features;
     if (!p) {
@@ -1531,8 +1528,9 @@ void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
 // The item's lit variant and its material uniforms; the colour, texture and sidedness only when the
 // material (or the variant) changes.
 void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
-    UseLit(item);
     const Material& m = *item.material;
+    const GLuint tex = m.texture.empty() ? 0 : owner.Texture(m.texture);
+    UseLit(item, tex != 0);
     if (boundMaterial == &m) return;
     boundMaterial = &m;
     gl::Program& p = *litInUse;
@@ -1541,7 +1539,6 @@ void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
     glUniform3fv(p.Loc("uEmission"), 1, glm::value_ptr(ToLinear(m.emission)));
     glUniform1f(p.Loc("uWaveHeight"), item.water ? m.GetFloat("water", 0.0f) : 0.0f);
     glUniform4f(p.Loc("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
-    GLuint tex = m.texture.empty() ? 0 : owner.Texture(m.texture);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex);
     if (m.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
