@@ -443,18 +443,23 @@ std::shared_ptr<Mesh> MakePrimitive(std::string_view name) {
             return std::make_shared<Mesh>(std::move(c));
         };
         m = cylinder(16);
-        m->lods = {{cylinder(10), 0.12f}, {cylinder(6), 0.04f}};
+        m->lods = {{cylinder(10), 0.049f}, {cylinder(6), 0.0163f}};
     } else if (name == "Cone") {
         m = Meshes::Cone(0.5f, 1.0f, 16);
-        m->lods = {{Meshes::Cone(0.5f, 1.0f, 10), 0.12f}, {Meshes::Cone(0.5f, 1.0f, 6), 0.04f}};
+        m->lods = {{Meshes::Cone(0.5f, 1.0f, 10), 0.069f}, {Meshes::Cone(0.5f, 1.0f, 6), 0.023f}};
     } else if (name == "Sphere") {
         m = Meshes::Sphere(0.5f, 2);
-        m->lods = {{Meshes::Sphere(0.5f, 1), 0.10f}, {Meshes::Sphere(0.5f, 0), 0.03f}};
+        m->lods = {{Meshes::Sphere(0.5f, 1), 0.058f}, {Meshes::Sphere(0.5f, 0), 0.0173f}};
     }
-    // Round primitives have simpler versions for when they look small (a few pixels across, the facets
+    // Round primitives have simpler versions for when they look thin (a few pixels across, the facets
     // of the full one are smaller than a pixel): far fewer triangles for a crowd of buildings far off.
+    // They go by girth, so that a stretched one (a tower) is as fine as its width needs and no finer; at
+    // their own proportions the girth is the diameter, and the levels switch where they did by diagonal
+    // (the thresholds are the diagonal's divided by diagonal / diameter: √6 for the cylinder, √3 for
+    // the cone and the sphere).
     if (m) {
         m->name = std::string(name);
+        m->lodByGirth = !m->lods.empty();
         for (size_t i = 0; i < m->lods.size(); ++i) m->lods[i].mesh->name = m->name + "/LOD" + std::to_string(i + 1);
     }
     return m;

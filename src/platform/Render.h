@@ -48,8 +48,8 @@ struct SubMesh {
 class Mesh;
 
 // A simpler version of a mesh, drawn while the object looks smaller than `screenHeight` (its bounding
-// box's diagonal as a fraction of the screen height). Shadows are always drawn with the last (simplest)
-// level, so it should keep the outline of the object.
+// box's diagonal, or with Mesh::lodByGirth its girth, as a fraction of the screen height). Shadows are
+// always drawn with the last (simplest) level, so it should keep the outline of the object.
 struct MeshLod {
     std::shared_ptr<Mesh> mesh;
     float screenHeight = 0.05f;
@@ -66,6 +66,10 @@ public:
     std::vector<SubMesh> subMeshes;  // empty: one sub-mesh of every index
     // Levels of detail, by decreasing screenHeight (the renderer draws the last one that applies).
     std::vector<MeshLod> lods;
+    // The levels go by the object's girth (the middle one of its box's three sizes along the object's
+    // own axes, scale included) instead of its box's diagonal: for round shapes, whose facets show
+    // around them however long they are (a tall thin tower needs no more sides than a short post as wide).
+    bool lodByGirth = false;
 
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const { return indices.size() / 3; }

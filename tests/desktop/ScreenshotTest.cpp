@@ -321,6 +321,23 @@ TEST_F(Screen, ABandRoundATowerStaysInSightFarOff) {
         EXPECT_TRUE(Near(At(p.x, p.y), {255, 0, 0}, 40)) << p.x << " " << p.y << ": " << Str(At(p.x, p.y));
 }
 
+TEST_F(Screen, ATallThinTowerHasTheSidesItsWidthNeeds) {
+    // A 1 m wide, 20 m tall tower with its band, on a foundation disc 8 m across, seen from 70 m: the tower is
+    // about 3 px wide (its simplest outline, and the band with it) though 60 px tall, while the disc keeps
+    // its full one and does not pull the tower up to it.
+    GameObject* turbine = GameObject::Create("Turbine");
+    Box({0, 0, 0}, {1.0f, 10.0f, 1.0f}, Unlit({1, 1, 1, 1}), "Cylinder")->transform().SetParent(&turbine->transform(), false);
+    Box({0, 2, 0}, {1.02f, 0.3f, 1.02f}, Unlit({1, 0, 0, 1}), "Cylinder")->transform().SetParent(&turbine->transform(), false);
+    Box({0, -10, 0}, {8.0f, 0.1f, 8.0f}, Unlit({0, 1, 0, 1}), "Cylinder")->transform().SetParent(&turbine->transform(), false);
+    LookFrom({0, 0, -70}, {0, 0, 0});
+    Shoot();
+    const auto full = MeshLibrary::Find("Cylinder");
+    const int simplest = static_cast<int>(full->lods.back().mesh->triangleCount());
+    EXPECT_EQ(RenderStats::triangles, static_cast<int>(full->triangleCount()) + 2 * simplest);
+    const glm::ivec2 tower = Project({0, 6, -0.5f});
+    EXPECT_TRUE(Near(At(tower.x, tower.y), {255, 255, 255}, 40)) << Str(At(tower.x, tower.y));
+}
+
 TEST_F(Screen, AHiddenSkyIsLeftOutUntilTheViewTurnsOrTheRetestComes) {
     // The sky behind a wall is left out once it has been seen not to show; looking up brings it back at
     // once, and a sky uncovered without the view moving is back within the periodic retest.

@@ -161,6 +161,31 @@ struct App::Impl {
     bool probeValid = false;
     gl::Program blit;
     GLuint blitVao = 0;
+
+    // A target's picture into the window's rectangle x0, y0 … x1, y1 (GL's bottom-left origin). Pixel
+    // for pixel (the game's view at full scale) it is one blit from what was drawn, which resolves the
+    // samples on the way (no copy into the target's texture first); scaled, the resolved texture is drawn.
+    void DrawPicture(const gl::RenderTarget& rt, int x0, int y0, int x1, int y1) {
+        if (rt.width() == x1 - x0 && rt.height() == y1 - y0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, rt.drawFramebuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, rt.width(), rt.height(), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+        rt.Resolve();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(x0, y0, x1 - x0, y1 - y0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        blit.Use();
+        glUniform1i(blit.Loc("uTex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, rt.texture());
+        glBindVertexArray(blitVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+    }
     std::unique_ptr<DrawSystem> drawSystem;
     std::unique_ptr<OpenALBackend> audio;
     DesktopInput input;
@@ -235,6 +260,7 @@ bool App::Init(const AppOptions& options) {
     SDL_GL_GetDrawableSize(I.window, &width_, &height_);
 
     if (!scene_->Init()) return false;
+    scene_->SetBeforeDrawing([this] { PresentPending(); });
     if (!I.blit.Build("blit", shaders::kBlitVertex, shaders::kBlitFragment)) return false;
     glGenVertexArrays(1, &I.blitVao);
 
@@ -416,9 +442,23 @@ void App::Step(double dt, bool draw) {
     I.drawSystem->enabled = drawThisFrame_;
     Engine::Frame(dt);
     I.drawSystem->enabled = false;
-    if (drawThisFrame_) SDL_GL_SwapWindow(I.window);
+    // A late swap: the frame's drawing is sent off (a software renderer's threads start on it) and it
+    // goes on the screen in the next frame, once that frame's game update and gathering are done
+    // (SceneRenderer's before-drawing hook) -- a swap waits for the drawing to finish, so swapping
+    // right away would leave the next frame's CPU work and this frame's rasterizing one after the other.
+    PresentPending();
+    if (drawThisFrame_) {
+        glFlush();
+        presentPending_ = true;
+    }
     if (Engine::QuitRequested()) quitting_ = true;
     --stepDepth_;
+}
+
+void App::PresentPending() {
+    if (!presentPending_) return;
+    presentPending_ = false;
+    SDL_GL_SwapWindow(impl_->window);
 }
 
 void App::Run() {
@@ -493,6 +533,7 @@ void App::Draw() {
     else I.sceneTarget.Ensure(sw, sh, samples);
     auto bindScreenTarget = [&] {
         if (direct) {
+            PresentPending();  // the window's picture is drawn over from here on
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, width_, height_);
         } else {
@@ -512,9 +553,9 @@ void App::Draw() {
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             }
             drawInto(p, rt.width(), rt.height());
-            rt.Resolve();
             ++p.target->framesRendered;
             if (p.target->readback) {
+                rt.Resolve();
                 p.target->pixels.resize(static_cast<size_t>(rt.width()) * rt.height() * 4);
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, rt.resolvedFramebuffer());
                 glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -540,28 +581,10 @@ void App::Draw() {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
     }
+    PresentPending();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
-    if (!direct) {
-        // Resolve and put the scene on the screen.
-        I.sceneTarget.Resolve();
-        if (I.sceneTarget.width() == width_ && I.sceneTarget.height() == height_) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneTarget.resolvedFramebuffer());
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            I.blit.Use();
-            glUniform1i(I.blit.Loc("uTex"), 0);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, I.sceneTarget.texture());
-            glBindVertexArray(I.blitVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glBindVertexArray(0);
-        }
-    }
+    if (!direct) I.DrawPicture(I.sceneTarget, 0, 0, width_, height_);  // the scene on the screen
     if (measure_) glFinish();
     const double t1 = NowMs();
 
@@ -582,26 +605,7 @@ void App::Draw() {
             const int x1 = static_cast<int>(std::lround(raw.screenRect.xMax()));
             const int y1 = static_cast<int>(std::lround(raw.screenRect.yMax()));
             if (x1 <= x0 || y1 <= y0) continue;
-            gl::RenderTarget& rt = scene_->TargetFor(*raw.texture);
-            if (rt.width() == x1 - x0 && rt.height() == y1 - y0) {
-                // Pixel for pixel (the game's view at full scale): a straight copy, no shading.
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, rt.resolvedFramebuffer());
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-                glBlitFramebuffer(0, 0, rt.width(), rt.height(), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                continue;
-            }
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(x0, y0, x1 - x0, y1 - y0);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            I.blit.Use();
-            glUniform1i(I.blit.Loc("uTex"), 0);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, rt.texture());
-            glBindVertexArray(I.blitVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glBindVertexArray(0);
+            I.DrawPicture(scene_->TargetFor(*raw.texture), x0, y0, x1, y1);
         }
         glViewport(0, 0, width_, height_);
     }

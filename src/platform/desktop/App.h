@@ -98,6 +98,8 @@ public:
 private:
     void PumpEvents();
     void RunConsoleLines();
+    // Puts the last drawn frame on the screen if it is still waiting (see Step).
+    void PresentPending();
 
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<SceneRenderer> scene_;
@@ -110,6 +112,7 @@ private:
     bool quitting_ = false;
     bool drawConsoleFrames_ = true;
     bool drawThisFrame_ = true;
+    bool presentPending_ = false;  // the last drawn frame is flushed but not yet swapped to the screen
     bool captureWanted_ = false;
     bool captureReady_ = false;
     bool measure_ = false;

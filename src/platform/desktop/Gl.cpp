@@ -200,12 +200,14 @@ void RenderTarget::Release() {
 }
 
 void RenderTarget::BindDraw() const {
+    resolved_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
     glViewport(0, 0, width_, height_);
 }
 
 void RenderTarget::Resolve() const {
-    if (samples_ <= 1) return;
+    if (samples_ <= 1 || resolved_) return;
+    resolved_ = true;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);

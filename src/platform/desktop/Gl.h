@@ -52,7 +52,8 @@ private:
 };
 
 // An off-screen colour + depth target. With samples > 1 it holds multisampled renderbuffers and
-// Resolve() copies them into its single-sample texture.
+// Resolve() copies them into its single-sample texture (once after each drawing: a picture copied
+// straight to the window from drawFramebuffer() needs no resolve of its own).
 class RenderTarget {
 public:
     RenderTarget() = default;
@@ -65,8 +66,11 @@ public:
     void Release();
     // Binds the framebuffer that is drawn into.
     void BindDraw() const;
-    // Makes the texture hold the last drawing (a no-op without multisampling).
+    // Makes the texture hold the last drawing (a no-op without multisampling, or when it already does).
     void Resolve() const;
+    // The framebuffer drawn into; a blit from it to a single-sample framebuffer of the same size
+    // resolves on the way.
+    GLuint drawFramebuffer() const { return drawFbo_; }
     // The framebuffer that holds the resolved picture (read from it).
     GLuint resolvedFramebuffer() const { return samples_ > 1 ? resolveFbo_ : drawFbo_; }
     GLuint texture() const { return colorTex_; }
@@ -78,6 +82,7 @@ private:
     GLuint drawFbo_ = 0, resolveFbo_ = 0;
     GLuint colorRb_ = 0, depthRb_ = 0, colorTex_ = 0;
     int width_ = 0, height_ = 0, samples_ = 0;
+    mutable bool resolved_ = true;  // the texture holds the last drawing
 };
 
 }  // namespace engine::gl

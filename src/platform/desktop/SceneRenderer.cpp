@@ -88,6 +88,9 @@ struct GpuMesh {
 // Sub-meshes of more triangles than this are cut into cells of about this many.
 constexpr uint32_t kCellTriangles = 512;
 
+// The opaque pass flushes after about this many triangles (see OpaquePass).
+constexpr int64_t kFlushTriangles = 12000;
+
 // Sorts the triangles of idx[start, start + count) by the square of an n × n grid over their box in x
 // and z that holds their centre, and returns the non-empty squares.
 std::vector<MeshCell> CutIntoCells(const std::vector<Vertex>& verts, std::vector<uint32_t>& idx, uint32_t start,
@@ -430,6 +433,10 @@ public:
         slot = now - mark_;
         mark_ = now;
     }
+    // What came since the last lap is no pass's.
+    void Skip() {
+        if (on_) mark_ = Now();
+    }
 
 private:
     static double Now() {
@@ -584,7 +591,7 @@ struct SceneRenderer::Impl {
     static constexpr int kSkyRetest = 30;
     std::unordered_map<GLuint, SkyState> skies;
     bool skySkipped = false;  // this frame's sky is left out (its pixels are cleared to the horizon)
-    std::vector<std::pair<const Transform*, float>> lodGroups;  // per parent: its largest child's fraction
+    std::vector<std::pair<const Transform*, float>> lodGroups;  // (parent, fraction) of parts with levels of detail
 
     std::vector<Batch> casterBatches;
     uint32_t transparentBase = 0;  // the first transparent item's instance
@@ -1103,6 +1110,18 @@ void SceneRenderer::Impl::FitShadows(Frame& f, float reach) {
 // ---------------------------------------------------------------------------------------------------
 // Gathering: renderers to draw items, draw items to instanced batches
 
+namespace {
+// How much larger a sibling may be and still pull a part up to its level of detail.
+constexpr float kLodSiblingReach = 1.5f;
+
+// The middle one of a box's three sizes along the axes of the matrix that places it, scale included.
+float Girth(const Bounds& local, const glm::mat4& model) {
+    const glm::vec3 s = local.size() * glm::vec3(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                                 glm::length(glm::vec3(model[2])));
+    return std::max(std::min(s.x, s.y), std::min(std::max(s.x, s.y), s.z));
+}
+}  // namespace
+
 // Visible sub-meshes into the opaque and transparent lists (large ones cell by cell); then the shadow
 // box is fitted to what is seen (FitShadows) and the casters in the sun's view of it are listed.
 void SceneRenderer::Impl::GatherRenderers(Frame& f) {
@@ -1125,10 +1144,11 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
     float reach = 0.0f;  // the depth of the farthest thing seen
     f.seenFloor = std::numeric_limits<float>::max();
     // First the renderers in view (or casting a shadow into it), with how large each one with levels of
-    // detail looks (the fraction of the screen height its box's diagonal takes), and per parent the largest
-    // of its children: the parts of one object take their level together, as the largest part needs it
-    // (a band laid round a tower, a little wider, would otherwise switch to a coarser outline than the
-    // tower and vanish into it).
+    // detail looks (the fraction of the screen height its box's diagonal, or its girth, takes), listed by
+    // parent: a part takes the level that its slightly larger siblings need (up to kLodSiblingReach
+    // times its own size), so that a band laid round a tower, a little wider, does not switch to a
+    // coarser outline than the tower and vanish into it -- while the tower does not follow the much
+    // wider foundation disc it stands on.
     seen.clear();
     lodGroups.clear();
     for (size_t r = 0; r < renderers.size(); ++r) {
@@ -1145,26 +1165,17 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
         const Transform* parent = nullptr;
         if (!mf->mesh->lods.empty() && !b.empty) {
             const float dist = std::max(glm::length(b.center() - view.position), 1e-3f);
-            fraction = view.orthographic ? glm::length(b.size()) / orthoHeight
-                                         : glm::length(b.size()) / (2.0f * dist * lodTan);
+            const float size = mf->mesh->lodByGirth ? Girth(local, models[r]) : glm::length(b.size());
+            fraction = view.orthographic ? size / orthoHeight : size / (2.0f * dist * lodTan);
             if ((parent = mr->transform().parent())) lodGroups.push_back({parent, fraction});
         }
         seen.push_back({r, mf, parent, fraction});
     }
-    // Each parent once, with its largest child's fraction.
-    std::sort(lodGroups.begin(), lodGroups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    size_t groups = 0;
-    for (size_t i = 0; i < lodGroups.size(); ++i) {
-        if (groups > 0 && lodGroups[groups - 1].first == lodGroups[i].first)
-            lodGroups[groups - 1].second = std::max(lodGroups[groups - 1].second, lodGroups[i].second);
-        else
-            lodGroups[groups++] = lodGroups[i];
-    }
-    lodGroups.resize(groups);
-    auto groupFraction = [&](const Transform* parent) {
-        auto it = std::lower_bound(lodGroups.begin(), lodGroups.end(), parent,
-                                   [](const auto& g, const Transform* p) { return g.first < p; });
-        return it != lodGroups.end() && it->first == parent ? it->second : 0.0f;
+    std::sort(lodGroups.begin(), lodGroups.end());
+    // The largest fraction among a part's siblings (itself included) up to kLodSiblingReach times its own.
+    auto groupFraction = [&](const Transform* parent, float own) {
+        auto it = std::upper_bound(lodGroups.begin(), lodGroups.end(), std::make_pair(parent, own * kLodSiblingReach));
+        return it != lodGroups.begin() && (--it)->first == parent ? std::max(own, it->second) : own;
     };
     for (const Seen& one : seen) {
         const size_t r = one.index;
@@ -1177,7 +1188,7 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
         const std::shared_ptr<Mesh>* mesh = &mf->mesh;
         if (one.fraction >= 0.0f) {
             // Level of detail by the size the object (with its siblings) appears on screen.
-            const float fraction = one.parent ? std::max(one.fraction, groupFraction(one.parent)) : one.fraction;
+            const float fraction = one.parent ? groupFraction(one.parent, one.fraction) : one.fraction;
             for (const MeshLod& lod : (*mesh)->lods)
                 if (lod.mesh && !lod.mesh->positions.empty() && fraction < lod.screenHeight) mesh = &lod.mesh;
         }
@@ -1559,9 +1570,18 @@ void SceneRenderer::Impl::DrawLit(const DrawItem& item, uint32_t instanceOffset,
 
 // Opaque meshes (the terrain among them), one instanced draw per batch.
 void SceneRenderer::Impl::OpaquePass() {
+    // Sent off in parts: a software renderer rasterizes only what was flushed, so its threads start on
+    // the first part while the rest is still being set up on this one (one flush at the end would leave
+    // them idle until then).
+    int64_t sent = 0;
     for (const Batch& b : batches) {
         SetMaterial(*b.first);
         DrawLit(*b.first, b.instanceOffset, b.instanceCount);
+        sent += static_cast<int64_t>(b.first->indexCount / 3) * b.instanceCount;
+        if (sent >= kFlushTriangles) {
+            glFlush();
+            sent = 0;
+        }
     }
     gl::CheckErrors("opaque pass");
 }
@@ -1737,6 +1757,10 @@ void SceneRenderer::Render(const RenderView& view, int width, int height, double
     I.GatherRenderers(f);  // visible sub-meshes; the shadow box fitted to them; its casters
     I.BuildBatches();      // instanced batches; every instance of the frame uploaded at once
     clock.Lap(passTimings_.gather);
+    if (beforeDrawing_) {
+        beforeDrawing_();
+        clock.Skip();
+    }
 
     I.ShadowPass(f);  // casters into the shadow map
     clock.Lap(passTimings_.shadow);

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -84,6 +85,9 @@ public:
     // water; billboards are drawn with the transparent objects' pass.
     void Render(const RenderView& view, int width, int height, double time,
                 const std::vector<BillboardBatch>& billboards = {});
+    // Called by each Render once its renderers are gathered, right before it draws anything: the
+    // window's last picture can be put on the screen there while the next is still being worked out.
+    void SetBeforeDrawing(std::function<void()> hook) { beforeDrawing_ = std::move(hook); }
 
     // A GL texture for a sprite resource path (Sprites.h; 0 when missing).
     GLuint Texture(const std::string& path);
@@ -109,6 +113,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool profiling_ = false;
+    std::function<void()> beforeDrawing_;
     uint64_t textureGeneration_ = 0;
     PassTimings passTimings_;
 };
