@@ -83,6 +83,11 @@ public:
 
     // Changes whenever the world pose of this transform changes (also through a parent).
     uint64_t worldVersion() const;
+    // Asks the processor early for what localToWorldMatrix() reads (loops over many objects).
+    void Prefetch() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&world_[3]);
+    }
 
 private:
     friend class GameObject;

@@ -65,6 +65,16 @@ public:
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     bool operator==(const T* p) const { return Get() == p; }
     void Reset() { index_ = 0, generation_ = 0; }
+    // Loops over many objects wait on memory: these ask the processor early for the registry slot
+    // Get() reads, and (once that slot is at hand) for the object itself.
+    void PrefetchSlot() const {
+        if (generation_ != 0) __builtin_prefetch(&detail::g_slots[index_]);
+    }
+    void PrefetchObject() const {
+        if (generation_ == 0) return;
+        const detail::Slot& s = detail::g_slots[index_];
+        if (s.generation == generation_) __builtin_prefetch(s.object);
+    }
 
     // A handle that was never set (as opposed to one whose object died).
     bool IsUnset() const { return generation_ == 0; }

@@ -253,6 +253,13 @@ public:
     // The MeshFilter on the same object, looked up once and kept (the renderer draws every frame); null
     // without one.
     MeshFilter* filter() const;
+    // For loops over many renderers, which wait on memory: a few renderers ahead, ask for the filter's
+    // handle and the transform, then (once the handle is at hand) for the filter.
+    void PrefetchFilterAndTransform() const {
+        filter_.PrefetchSlot();
+        transform().Prefetch();
+    }
+    void PrefetchFilter() const { filter_.PrefetchObject(); }
 
     // Every live renderer (enabled, on an active object), in no particular order.
     static const std::vector<MeshRenderer*>& All();
