@@ -241,12 +241,14 @@ std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments, glm::ve
         float a = glm::two_pi<float>() * static_cast<float>(i) / segments;
         return glm::vec3(std::cos(a) * radius, y, std::sin(a) * radius);
     };
-    glm::vec3 top(0, height, 0), bottom(0, 0, 0);
     for (int i = 0; i < segments; ++i) {
         glm::vec3 b0 = ring(i, 0), b1 = ring(i + 1, 0), t0 = ring(i, height), t1 = ring(i + 1, height);
         FlatQuad(*m, b1, b0, t0, t1, color);
-        FlatTri(*m, top, t1, t0, color);
-        FlatTri(*m, bottom, b0, b1, color);
+    }
+    // The caps fan out from one rim corner: n - 2 triangles each rather than n round a centre.
+    for (int i = 1; i + 1 < segments; ++i) {
+        FlatTri(*m, ring(0, height), ring(i + 1, height), ring(i, height), color);
+        FlatTri(*m, ring(0, 0), ring(i, 0), ring(i + 1, 0), color);
     }
     return Finish(m, {});
 }
@@ -258,11 +260,9 @@ std::shared_ptr<Mesh> Cone(float radius, float height, int segments, glm::vec4 c
         float a = glm::two_pi<float>() * static_cast<float>(i) / segments;
         return glm::vec3(std::cos(a) * radius, 0.0f, std::sin(a) * radius);
     };
-    glm::vec3 apex(0, height, 0), bottom(0, 0, 0);
-    for (int i = 0; i < segments; ++i) {
-        FlatTri(*m, ring(i + 1), ring(i), apex, color);
-        FlatTri(*m, bottom, ring(i), ring(i + 1), color);
-    }
+    const glm::vec3 apex(0, height, 0);
+    for (int i = 0; i < segments; ++i) FlatTri(*m, ring(i + 1), ring(i), apex, color);
+    for (int i = 1; i + 1 < segments; ++i) FlatTri(*m, ring(0), ring(i), ring(i + 1), color);  // the base, fanned
     return Finish(m, {});
 }
 
