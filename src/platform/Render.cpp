@@ -443,7 +443,8 @@ std::shared_ptr<Mesh> MakePrimitive(std::string_view name) {
             return std::make_shared<Mesh>(std::move(c));
         };
         m = cylinder(16);
-        m->lods = {{cylinder(10), 0.049f}, {cylinder(6), 0.0163f}};
+        m->lods = {{cylinder(10), 0.049f}, {cylinder(6), 0.0163f}, {cylinder(4), 0.0042f}};
+        m->shadowLod = 1;  // a square prism's shadow would be up to 30 % narrower than the round one's
     } else if (name == "Cone") {
         m = Meshes::Cone(0.5f, 1.0f, 16);
         m->lods = {{Meshes::Cone(0.5f, 1.0f, 10), 0.069f}, {Meshes::Cone(0.5f, 1.0f, 6), 0.023f}};
@@ -456,7 +457,8 @@ std::shared_ptr<Mesh> MakePrimitive(std::string_view name) {
     // They go by girth, so that a stretched one (a tower) is as fine as its width needs and no finer; at
     // their own proportions the girth is the diameter, and the levels switch where they did by diagonal
     // (the thresholds are the diagonal's divided by diagonal / diameter: √6 for the cylinder, √3 for
-    // the cone and the sphere).
+    // the cone and the sphere). A cylinder under about 3 pixels across (a post, an insulator far off) is
+    // a square prism: its outline is then less than half a pixel from the round one.
     if (m) {
         m->name = std::string(name);
         m->lodByGirth = !m->lods.empty();

@@ -49,7 +49,8 @@ class Mesh;
 
 // A simpler version of a mesh, drawn while the object looks smaller than `screenHeight` (its bounding
 // box's diagonal, or with Mesh::lodByGirth its girth, as a fraction of the screen height). Shadows are
-// always drawn with the last (simplest) level, so it should keep the outline of the object.
+// drawn with the last (simplest) level, or the one Mesh::shadowLod names, which should keep the
+// outline of the object.
 struct MeshLod {
     std::shared_ptr<Mesh> mesh;
     float screenHeight = 0.05f;
@@ -70,6 +71,15 @@ public:
     // own axes, scale included) instead of its box's diagonal: for round shapes, whose facets show
     // around them however long they are (a tall thin tower needs no more sides than a short post as wide).
     bool lodByGirth = false;
+    // The level of detail the shadows are drawn with: an index into lods, or -1 for the last one.
+    int shadowLod = -1;
+    // That level's mesh (null without levels).
+    const std::shared_ptr<Mesh>* shadowLevel() const {
+        if (lods.empty()) return nullptr;
+        const size_t i = shadowLod >= 0 && static_cast<size_t>(shadowLod) < lods.size() ? static_cast<size_t>(shadowLod)
+                                                                                         : lods.size() - 1;
+        return lods[i].mesh ? &lods[i].mesh : nullptr;
+    }
 
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const { return indices.size() / 3; }

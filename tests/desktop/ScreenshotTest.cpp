@@ -323,8 +323,8 @@ TEST_F(Screen, ABandRoundATowerStaysInSightFarOff) {
 
 TEST_F(Screen, ATallThinTowerHasTheSidesItsWidthNeeds) {
     // A 1 m wide, 20 m tall tower with its band, on a foundation disc 8 m across, seen from 70 m: the tower is
-    // about 3 px wide (its simplest outline, and the band with it) though 60 px tall, while the disc keeps
-    // its full one and does not pull the tower up to it.
+    // about 3 px wide (six sides, and the band with it) though 60 px tall, while the disc keeps its full
+    // outline and does not pull the tower up to it.
     GameObject* turbine = GameObject::Create("Turbine");
     Box({0, 0, 0}, {1.0f, 10.0f, 1.0f}, Unlit({1, 1, 1, 1}), "Cylinder")->transform().SetParent(&turbine->transform(), false);
     Box({0, 2, 0}, {1.02f, 0.3f, 1.02f}, Unlit({1, 0, 0, 1}), "Cylinder")->transform().SetParent(&turbine->transform(), false);
@@ -332,8 +332,8 @@ TEST_F(Screen, ATallThinTowerHasTheSidesItsWidthNeeds) {
     LookFrom({0, 0, -70}, {0, 0, 0});
     Shoot();
     const auto full = MeshLibrary::Find("Cylinder");
-    const int simplest = static_cast<int>(full->lods.back().mesh->triangleCount());
-    EXPECT_EQ(RenderStats::triangles, static_cast<int>(full->triangleCount()) + 2 * simplest);
+    const int sixSides = static_cast<int>(full->lods[1].mesh->triangleCount());
+    EXPECT_EQ(RenderStats::triangles, static_cast<int>(full->triangleCount()) + 2 * sixSides);
     const glm::ivec2 tower = Project({0, 6, -0.5f});
     EXPECT_TRUE(Near(At(tower.x, tower.y), {255, 255, 255}, 40)) << Str(At(tower.x, tower.y));
 }

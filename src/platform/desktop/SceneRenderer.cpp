@@ -1203,10 +1203,11 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
         Bounds wb = gpu->bounds.Transformed(*model);
         const bool visible = f.frustum.Visible(wb);
         if (mayShadow) {
-            // Shadows use the simplest level of detail: finer parts are smaller than a shadow texel.
+            // Shadows use the mesh's shadow level of detail (the simplest one unless it says otherwise):
+            // finer parts are smaller than a shadow texel.
             GpuMesh* shadowGpu = gpu;
-            if (!mf->mesh->lods.empty() && mf->mesh->lods.back().mesh && !mf->mesh->lods.back().mesh->positions.empty())
-                shadowGpu = Upload(mf->mesh->lods.back().mesh, false);
+            if (const std::shared_ptr<Mesh>* lod = mf->mesh->shadowLevel(); lod && !(*lod)->positions.empty())
+                shadowGpu = Upload(*lod, false);
             mayCast.push_back({mr, model, shadowGpu, wb});
         }
         if (!visible) continue;
