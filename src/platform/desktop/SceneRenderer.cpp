@@ -212,6 +212,7 @@ struct DrawItem {
     bool receiveShadows;
     bool water;
     PassGroup group;
+    int renderQueue = 0;  // the material's, kept here for sorting without reading the material
 };
 
 struct Batch {
@@ -1224,7 +1225,7 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
                 const float nearest =
                     glm::length(glm::max(glm::max(box.min - view.position, view.position - box.max), glm::vec3(0.0f)));
                 DrawItem item{gpu,     mat,     hash, start, count, model, dist,
-                              nearest, mr->receiveShadows, water, GroupOf(*mr, water)};
+                              nearest, mr->receiveShadows, water, GroupOf(*mr, water), mat->renderQueue};
                 (isTransparent ? transparent : opaque).push_back(item);
                 reach = std::max(reach, f.Reach(box));
                 f.seenFloor = std::min(f.seenFloor, box.min.y);
@@ -1293,7 +1294,7 @@ void SceneRenderer::Impl::BuildBatches() {
         i = j;
     }
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        if (a.renderQueue != b.renderQueue) return a.renderQueue < b.renderQueue;
         if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.indexStart != b.indexStart) return a.indexStart < b.indexStart;
         if (a.materialHash != b.materialHash) return a.materialHash < b.materialHash;
@@ -1316,14 +1317,13 @@ void SceneRenderer::Impl::BuildBatches() {
     // Near batches first, and the terrain after what stands on it (its box is nearer than the buildings
     // on it, but they hide much of it): hidden fragments fail the depth test before they are shaded.
     std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
-        if (a.first->material->renderQueue != b.first->material->renderQueue)
-            return a.first->material->renderQueue < b.first->material->renderQueue;
+        if (a.first->renderQueue != b.first->renderQueue) return a.first->renderQueue < b.first->renderQueue;
         const bool ta = a.first->group == PassGroup::Terrain, tb = b.first->group == PassGroup::Terrain;
         if (ta != tb) return tb;
         return a.nearest < b.nearest;
     });
     std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        if (a.renderQueue != b.renderQueue) return a.renderQueue < b.renderQueue;
         return a.distance > b.distance;
     });
     transparentBase = static_cast<uint32_t>(instances.size());
