@@ -22,6 +22,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -410,6 +411,27 @@ TEST_F(Screen, RenderTexturesGetTheFrameAtTheirOwnSizeWithAntiAliasing) {
         if (p[1] > 110 && p[1] < 245) ++mixed;
     }
     EXPECT_GT(mixed, 0);
+}
+
+TEST_F(Screen, AMultisampledCameraPictureReachesTheWindowFullSizeOrScaled) {
+    // The game's view: the camera draws into a 2-sample picture that a raw image shows over the whole
+    // window -- blitted straight from the samples at full size, drawn from its resolved texture scaled.
+    Box({0, 0, 0}, {2, 2, 2}, Unlit({0, 1, 0, 1}))->transform().SetLocalEulerAngles({0, 0, 30});
+    auto* raw = Element(PixelCanvas(), {0, 0}, {320, 240})->AddComponent<RawImage>();
+    for (const float scale : {1.0f, 0.5f}) {
+        auto rt = RenderTexture::ForScreen(320, 240, scale, 2);
+        cam_->targetTexture = rt;
+        raw->texture = rt;
+        Shoot();
+        EXPECT_TRUE(Near(Ui(160, 120), {0, 255, 0})) << scale << ": " << Str(Ui(160, 120));
+        EXPECT_TRUE(Near(Ui(5, 5), {51, 102, 153})) << scale << ": " << Str(Ui(5, 5));
+        int mixed = 0;  // along the box's edges green and the clear colour mix
+        for (int x = 0; x < 320; ++x) {
+            const Rgb p = Ui(x, 120);
+            if (p.g > 110 && p.g < 245) ++mixed;
+        }
+        EXPECT_GT(mixed, 0) << scale;
+    }
 }
 
 TEST_F(Screen, InterfaceImagesMasksAndGroupsDrawWhereTheirRectanglesAre) {
