@@ -1543,7 +1543,6 @@ void SceneRenderer::Impl::BeginMainPass(const Frame& f) {
     boundMaterial = nullptr;
 }
 
-
 // The item's lit variant and its material uniforms; the colour, texture and sidedness only when the
 // material (or the variant) changes.
 void SceneRenderer::Impl::SetMaterial(const DrawItem& item) {
@@ -1680,7 +1679,7 @@ void SceneRenderer::Impl::LinePass(const Frame& f) {
 // Transparent objects and the water, back to front.
 void SceneRenderer::Impl::TransparentPass() {
     if (transparent.empty()) return;
-    litInUse = nullptr;  // the line pass used the basic program
+    litInUse = nullptr;  // the line pass used the ribbon program
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
