@@ -109,7 +109,7 @@ void PlaceableObject::Update() {
     terrainTag = placeOnTerrain ? "Terrain" : "River";
     if (!placeOnTerrain && !riverLooked_) {
         riverLooked_ = true;
-        river = engine::FindObjectOfType<RiverController>();
+        river = engine::SceneService<RiverController>::Get();
     }
     if (Placed) {
         GameManagerClasses::SetIsPlacingObject(false);

@@ -152,7 +152,7 @@ engine::GameObject* SO_UI_Root::MenuRoot() const {
 }
 
 void SO_UI_Root::LoadConfirmPanel() {
-    if (!windowManager) windowManager = engine::FindObjectOfType<WindowManager>(true);
+    if (!windowManager) windowManager = engine::SceneService<WindowManager>::Get();
     WindowManager* wm = windowManager.Get();
     if (!ConfirmPurchaseBuilding && wm && ConfirmPurchaseBuildingIndex >= 0 &&
         ConfirmPurchaseBuildingIndex < wm->gameObject()->childObjectCount())
@@ -200,12 +200,12 @@ void SO_UI_Root::UpdateItem(int index) {
     if (const auto* b = dynamic_cast<const SO_Build*>(record))
         locked = locked || !(GameManager::CurrentMapIndex == 1 ? b->map1 : b->map2);
     if ((GameManager::hasHeliport || GameManager::CurrentMapIndex == 2) && NameHas(record, "Heliporto")) locked = true;
-    if (NameHas(record, "Barragem") && engine::FindObjectOfType<BarragemTechnology>()) locked = true;
+    if (NameHas(record, "Barragem") && engine::SceneService<BarragemTechnology>::Get()) locked = true;
 
     entry->index = index;
     CatalogIcons::Apply(*record, entry->Image.Get(), entry->Tile.Get());
     if (NameHas(record, "Harbor")) {
-        const Porto* harbor = engine::FindObjectOfType<Porto>();
+        const Porto* harbor = engine::SceneService<Porto>::Get();
         if (!harbor) {
             entry->UpdateUi(record->GetName(), "", record->GetPrice(), nullptr, true);
             return;
@@ -319,7 +319,7 @@ void SO_UI_Root::ConfirmCurrentPurchase() {
     }
     float amount = record->GetPrice();
     if (NameHas(record, "Harbor")) {
-        if (Porto* harbor = engine::FindObjectOfType<Porto>()) harbor->Upgrade();
+        if (Porto* harbor = engine::SceneService<Porto>::Get()) harbor->Upgrade();
         UpdateItem(CurrentPurchase);
     } else if (NameHas(record, "OfflineBonus")) {
         OfflineBonus* bonus = OfflineBonus::Find();

@@ -59,9 +59,6 @@ public:
     // keeps the saved date and map), ends its placement and puts it at the saved position and heading.
     virtual int LoadSavedData(const std::vector<uint8_t>& data, int index);
 
-    // Forgets the scene services found (a fresh engine).
-    static void ResetStatics();
-
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
     void Update() override;

@@ -69,12 +69,12 @@ void UIPanelItem::Reflect(engine::FieldVisitor& v) {
 }
 
 void UIPanelItem::Awake() {
-    tapOnObject = engine::FindObjectOfType<TapOnObject>(true);
+    tapOnObject = engine::SceneService<TapOnObject>::Get();
     if (engine::GameObject* close = closeButton.Get())
         if (auto* button = close->GetComponent<engine::Button>())
             button->onClick.push_back([this] {
                 GameManagerClasses::PlayButtonSound();
-                if (!tapOnObject) tapOnObject = engine::FindObjectOfType<TapOnObject>(true);
+                if (!tapOnObject) tapOnObject = engine::SceneService<TapOnObject>::Get();
                 if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
             });
 }

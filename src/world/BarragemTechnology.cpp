@@ -26,7 +26,7 @@ int BarragemTechnology::LoadSavedData(const std::vector<uint8_t>& data, int inde
             if (engine::GameObject* go = waterWheel[static_cast<size_t>(i)].Get()) go->SetActive(shown);
     }
     if (rompendo) {
-        if (RiverController* river = RiverController::Current()) {
+        if (RiverController* river = engine::SceneService<RiverController>::Get()) {
             river->currentFill = 1.0f;
             river->lvlBarragem = -2;
             river->lockFill = false;
