@@ -5,8 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
+#include "catalog/SO_Base.h"
+#include "core/GameManager.h"
+#include "energy/GenericEnergyTechnology.h"
+#include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
+#include "persistence/SaveFields.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveGameManager.h"
 #include "support/Scenario.h"
@@ -199,4 +205,72 @@ TEST_F(SaveFormatTest, AFileOfAnEarlierBuildLoads) {
     const float sold = s["buildings"][0]["totalEnergySold"];
     Ticks(1);
     EXPECT_GT(State()["buildings"][0]["totalEnergySold"].get<float>(), sold);
+}
+
+// A building the file leaves out (the valley's heliport) stands before two linked ones: the links are
+// written as positions among the buildings written, and come back on the right buildings.
+TEST_F(SaveFormatTest, ALinkAfterABuildingLeftOutComesBackOnTheRightBuilding) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Heliporto");            // 2, moved to the valley: not in the file
+    Run("spawn Transformator_Small");  // 3
+    Run("spawn Solar_Small");          // 4
+    GameManager::GameBuildings[2]->builtMapIndex = 2;
+    Run("link 4 3");
+    Run("link 3 0");
+    Run("save");
+    engine::Engine::Reset();
+    ASSERT_TRUE(Boot());
+    const json s = State();
+    EXPECT_EQ(s["saveLoad"], "loaded");
+    ASSERT_EQ(s["buildings"].size(), 4u);
+    EXPECT_EQ(s["buildings"][0]["inputs"][0], 2) << "the central's input holds the transformer";
+    EXPECT_EQ(s["buildings"][2]["class"], "GenericEnergyTechnology");
+    EXPECT_EQ(s["buildings"][2]["inputs"][0], 3) << "the transformer's input holds the panel";
+    EXPECT_EQ(s["buildings"][2]["outputs"][0], 0);
+    EXPECT_EQ(s["buildings"][3]["outputs"][0], 2);
+}
+
+// Every record kind of the catalog's buildings and of the scene: a fresh building's record reads
+// completely as its kind, and read into another fresh one gives the same bytes again.
+TEST_F(SaveFormatTest, EveryRecordKindRoundTrips) {
+    ASSERT_TRUE(Boot());
+    const std::vector<SO_Base*>& items = SaveGameManager::BuildingItems();
+    const SaveSchema schema = SaveGameManager::CurrentSchema(items);
+    std::map<SaveRecordKind, engine::GameObject*> templates;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto* record = dynamic_cast<const SO_Build*>(items[i]);
+        if (schema.items[i].kind != SaveRecordKind::None && record) templates.emplace(schema.items[i].kind, record->GetBuildTemplate());
+    }
+    for (const engine::Ref<PObject_Base>& b : GameManager::GameBuildings)
+        if (b->SaveKind() != SaveRecordKind::None) templates.emplace(b->SaveKind(), b->gameObject());
+    for (const SaveRecordKind k : {SaveRecordKind::Base, SaveRecordKind::Node, SaveRecordKind::Producer,
+                                   SaveRecordKind::Central, SaveRecordKind::Research, SaveRecordKind::Dam,
+                                   SaveRecordKind::Furnace, SaveRecordKind::Nuclear, SaveRecordKind::WaterWheel})
+        EXPECT_TRUE(templates.count(k)) << SaveRecordKindName(k) << " is in neither the catalog nor the scene";
+
+    for (const auto& [kind, model] : templates) {
+        SCOPED_TRACE(SaveRecordKindName(kind));
+        auto* saved = engine::Instantiate(model, nullptr)->GetComponent<PObject_Base>();
+        auto* loaded = engine::Instantiate(model, nullptr)->GetComponent<PObject_Base>();
+        ASSERT_TRUE(saved && loaded);
+        EXPECT_EQ(saved->SaveKind(), kind);
+        saved->builtMapIndex = 2;
+        saved->buildDate = {2026, 2, 1, 13, 14, 15, 0, 60};
+        saved->transform().SetPosition({12.5f, 3.0f, -40.25f});
+        saved->transform().SetEulerAngles({0.0f, 75.0f, 0.0f});
+        if (auto* node = dynamic_cast<GenericEnergyTechnology*>(saved)) {
+            node->Health = 42.5f;
+            node->TotalEnergySent = 7.0f;
+            node->AutoRepairEnabled = true;
+        }
+        const std::vector<uint8_t> bytes = saved->GetDataToSave();
+        nlohmann::json fields;
+        const int end = SaveBlocks::WithRecordClass(
+            kind, [&]<class C>() { return SaveFields::Check<C>(bytes, 0, schema, &fields); });
+        EXPECT_EQ(end, static_cast<int>(bytes.size()));
+        EXPECT_EQ(fields["builtMapIndex"], 2);
+        EXPECT_EQ(loaded->LoadSavedData(bytes, 0), static_cast<int>(bytes.size()));
+        EXPECT_EQ(loaded->GetDataToSave(), bytes);
+        EXPECT_TRUE(loaded->loadSaveGame);
+    }
 }
