@@ -157,12 +157,19 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Byte(at + 27), 0) << "no order";
     EXPECT_EQ(a.Byte(at + 28), 1) << "storage";
     EXPECT_EQ(a.Int(at + 29), 4);
+    EXPECT_EQ(a.Int(at + 15), 1) << "loadedPathLevel";
+    EXPECT_EQ(a.Float(at + 19), -5.0f) << "timeRemaining: not loading";
     EXPECT_EQ(a.Int(at + 49), 0) << "no contents";
     at += 53;
     EXPECT_EQ(a.Byte(at), 0) << "no cargo";
+    EXPECT_EQ(a.Int(at + 7), -1) << "currentPathProgress";
+    EXPECT_EQ(a.Int(at + 11), -1) << "currentPathIndex";
+    EXPECT_EQ(a.Float(at + 39), -1.0f) << "nothing due at the harbor";
     at += 39 + 4;
     // No land plots; the river (21), the fuel stock, total research, the offline record, the outflow.
     EXPECT_EQ(parsed.river.offset + 4, at);
+    EXPECT_EQ(a.Float(at), 1.0f) << "vazaoBarragem";
+    EXPECT_EQ(a.Float(at + 4), 50.0f) << "fillController: no division by zero once the river runs";
     EXPECT_EQ(a.Int(at + 16), -1) << "lvlBarragem";
     at += 21;
     EXPECT_EQ(a.Int(at), 4);
