@@ -8,7 +8,7 @@ class NuclearTechnology : public GenericEnergyProducer {
     VI_COMPONENT(NuclearTechnology)
 public:
     static constexpr int32_t kTickCountPerFuelUnit = 3;
-    static int32_t tickCountPerFuelUnit;  // class-wide: base ticks of a step; the last plant read sets it
+    static inline int32_t tickCountPerFuelUnit = kTickCountPerFuelUnit;  // class-wide: base ticks of a step; the last plant read sets it
     int32_t targetFuelAmount = 1;         // fuel units taken at each step
     int32_t fuelTick = 0;
     int32_t currentFuelAmount = 1;  // fuel units taken for the current step

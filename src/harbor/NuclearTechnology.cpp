@@ -1,3 +1,0 @@
-#include "harbor/NuclearTechnology.h"
-
-int32_t NuclearTechnology::tickCountPerFuelUnit = NuclearTechnology::kTickCountPerFuelUnit;
