@@ -11,6 +11,8 @@
 // Get is the first one that entered and has not left, null when none is enabled: a handle check, cheap
 // enough for every building every frame. Whatever leaves is gone at once: a component disabled,
 // deactivated, unloaded with its scene, or destroyed (from the Destroy call on, not the end of the frame).
+// While a scene is activated its components enter one after another in hierarchy order: what the Awake
+// or OnEnable of an object asks for may come later in the scene, so ask again in Start or when missing.
 // Engine::Reset leaves every slot empty. A component that must be found while its object is inactive
 // (a hidden window) cannot be served here: it is reached through a field of one that is enabled.
 //

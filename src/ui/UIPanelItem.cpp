@@ -68,14 +68,19 @@ void UIPanelItem::Reflect(engine::FieldVisitor& v) {
     v("closeButton", closeButton);
 }
 
+// Looked up again while missing: the tap component may come later in the scene than the panel.
+TapOnObject* UIPanelItem::Tap() {
+    if (!tapOnObject) tapOnObject = engine::SceneService<TapOnObject>::Get();
+    return tapOnObject.Get();
+}
+
 void UIPanelItem::Awake() {
-    tapOnObject = engine::SceneService<TapOnObject>::Get();
+    Tap();
     if (engine::GameObject* close = closeButton.Get())
         if (auto* button = close->GetComponent<engine::Button>())
             button->onClick.push_back([this] {
                 GameManagerClasses::PlayButtonSound();
-                if (!tapOnObject) tapOnObject = engine::SceneService<TapOnObject>::Get();
-                if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+                if (TapOnObject* tap = Tap()) tap->CloseUI();
             });
 }
 
@@ -247,7 +252,7 @@ void UIPanelItem::MoveAction() {
     SO_UI_Root* root = BuildUiScript.Get();
     if (!root) root = SO_UI_Root::Find(0);
     if (!root) return;
-    if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+    if (TapOnObject* tap = Tap()) tap->CloseUI();
     PObject_Base* copy = root->BeginMove(building);
     if (!copy) return;
     engine::Button* ok = root->ConfirmButton();
@@ -351,7 +356,7 @@ void UIPanelItem::RepairAction() {
 void UIPanelItem::DestroyAction() {
     GameManagerClasses::PlayButtonSound();
     PObject_Base* building = instance.Get();
-    if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+    if (TapOnObject* tap = Tap()) tap->CloseUI();
     if (!building) return;
     auto& list = GameManager::GameBuildings;
     list.erase(std::remove(list.begin(), list.end(), engine::Ref<PObject_Base>(building)), list.end());
@@ -371,5 +376,5 @@ void UIPanelItem::TravelAction() {
     travelStarted = true;
     // The heliport's journey is not built yet: the panel just closes.
     engine::Log::Info("the heliport's journey is not available yet");
-    if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+    if (TapOnObject* tap = Tap()) tap->CloseUI();
 }

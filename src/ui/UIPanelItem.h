@@ -79,5 +79,6 @@ public:
     void Update() override;
 
 private:
+    TapOnObject* Tap();
     void HomeItems();
 };
