@@ -126,8 +126,10 @@ glm::vec2 ViewCentre() {
     return all.empty ? glm::vec2(0.0f) : glm::vec2(all.center().x, all.center().z);
 }
 
+// The grid of the search is spaced by the building's colliders (the check then turns down the spots whose
+// claimed ground is not clear).
 std::optional<glm::vec3> NearestFreeSpot(glm::vec2 from, const engine::GameObject& model, const std::vector<glm::vec3>& anchors) {
-    const PlacementCheck::Footprint footprint = PlacementCheck::FootprintOf(anchors, model);
+    const PlacementCheck::Footprint footprint = PlacementCheck::FootprintOf({}, model);
     const float step = std::max(footprint.half.x, footprint.half.y) * 2.0f + 1.0f;
     constexpr int kRings = 60;
     SearchMemo& memo = Memo();
