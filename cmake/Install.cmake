@@ -67,9 +67,10 @@ set(CPACK_PACKAGE_VENDOR "Voltisle")
 set(CPACK_PACKAGE_CONTACT "Voltisle developers <dev@voltisle.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D energy-management game on an island")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Buy solar panels, wind turbines, transformers and research centers, link them with cables to the\n\
-electric central and sell the energy; later water wheels, a dam, steam turbines fed by a harbor and a\n\
-nuclear plant, on an island and a river valley.")
+    "Buy solar panels, wind turbines, transformers and research centers, link them\n\
+with cables to the electric central and sell the energy; later water wheels, a\n\
+dam, steam turbines fed by a harbor and a nuclear plant, on an island and a\n\
+river valley.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

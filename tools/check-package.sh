@@ -7,7 +7,8 @@
 # The menu entry passes desktop-file-validate, the icons are PNGs of their sizes, the content folder holds
 # every file of assets/ (the game reads all its content from that one folder), `voltisle --version` is the
 # package's version, a headless game buys a solar panel through its interface and saves, the installed
-# save inspector reads the file, and without its content folder the game refuses to start, naming it.
+# save inspector reads the file, the window opens on the build menu without a complaint, and without its
+# content folder the game refuses to start, naming it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -31,6 +32,13 @@ unset VOLTISLE_ASSETS
 fail() {
   echo "check-package: $*" >&2
   exit 1
+}
+# Every line a run logged to log.txt is information: no missing file, no warning.
+no_complaints() {
+  if grep -v '^\[info\]' log.txt | grep -q .; then
+    cat log.txt >&2
+    fail "the installed game's $1 logged warnings or errors"
+  fi
 }
 
 desktop-file-validate "$root/usr/share/applications/voltisle.desktop"
@@ -66,10 +74,7 @@ quit
 EOF
 "$root/usr/bin/voltisle" --headless --strict --script buy.txt --data-dir "$work/data" --config-dir "$work/config" \
   > state.txt 2> log.txt || { cat log.txt >&2; fail "the installed game failed"; }
-if grep -v '^\[info\]' log.txt | grep -q .; then
-  cat log.txt >&2
-  fail "the installed game logged warnings or errors"
-fi
+no_complaints "headless run"
 python3 - state.txt <<'EOF' || fail "unexpected state line"
 import json, sys
 state = json.loads(open(sys.argv[1]).read().strip().splitlines()[-1])
@@ -80,6 +85,15 @@ assert state["money"] < 20000, state["money"]
 print("installed game: %d buildings, money %g" % (len(records), state["money"]))
 EOF
 "$root/usr/bin/voltisle-save" "$work/data/savegame.data" > /dev/null
+
+# The window: the build menu's icons, the interface's font, the sounds and the window's icon load.
+if command -v xvfb-run > /dev/null; then
+  echo "press MenuFrame/SafeArea/LeftMenu/Mask/BuildButton" > menu.txt
+  ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$root/usr/bin/voltisle" --script menu.txt \
+    --screenshot "$work/menu.png" --after 10 --data-dir "$work/data-window" --config-dir "$work/config-window" \
+    2> log.txt || { cat log.txt >&2; fail "the installed game's window run failed"; }
+  no_complaints "window run"
+fi
 
 # No content folder: the game must not find content anywhere else.
 mv "$root/usr/share/voltisle" "$root/usr/share/voltisle.away"
