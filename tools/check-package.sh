@@ -5,8 +5,8 @@
 #   tools/check-package.sh [build/package/voltisle_<version>_<arch>.deb]
 #
 # The menu entry passes desktop-file-validate, the icons are PNGs of their sizes, the content folder holds
-# every file of assets/ (the game reads all its content from that one folder), `voltisle --version` is the
-# package's version, a headless game buys a solar panel through its interface and saves, the installed
+# every file of assets/ (the game reads all its content from that one folder), both programs' --version
+# is the package's version, a headless game buys a solar panel through its interface and saves, the installed
 # save inspector reads the file, the window opens on the build menu without a complaint, and without its
 # content folder the game refuses to start, naming it.
 set -euo pipefail
@@ -57,8 +57,10 @@ if grep -qF "$source" "$root/usr/bin/voltisle"; then
 fi
 
 version=$(dpkg-deb -f "$deb" Version)
-[ "$("$root/usr/bin/voltisle" --version)" = "voltisle $version" ] ||
-  fail "voltisle --version says '$("$root/usr/bin/voltisle" --version)', the package is $version"
+for program in voltisle voltisle-save; do
+  said=$("$root/usr/bin/$program" --version)
+  [ "$said" = "$program $version" ] || fail "$program --version says '$said', the package is $version"
+done
 
 # A short game as the README plays it: the build menu, a solar panel dragged to a free spot, bought.
 cat > buy.txt <<'EOF'
