@@ -50,10 +50,13 @@ def darker(c, k=0.7):
 
 
 class Canvas:
-    """An RGBA picture drawn at SIZE × SS; coordinates are in icon pixels (0 … SIZE, y down)."""
+    """An RGBA picture `size` pixels square drawn at size × SS; coordinates run from 0 to `units` (y down),
+    by default icon pixels."""
 
-    def __init__(self):
-        self.n = SIZE * SS
+    def __init__(self, size=SIZE, units=None):
+        self.size = size
+        self.n = size * SS
+        self.k = SS * size / units if units else SS  # samples per unit
         self.rows = [bytearray(self.n * 4) for _ in range(self.n)]
         self.clip = None  # (cx, cy, r) in icon pixels: nothing is drawn outside this circle
 
@@ -61,7 +64,7 @@ class Canvas:
         """The samples of row y inside the clip circle: (first, end)."""
         if not self.clip:
             return 0, self.n
-        cx, cy, r = (v * SS for v in self.clip)
+        cx, cy, r = (v * self.k for v in self.clip)
         dy = y + 0.5 - cy
         if abs(dy) >= r:
             return 0, 0
@@ -70,7 +73,7 @@ class Canvas:
 
     def poly(self, points, color, alpha=255):
         """Fills a polygon (even-odd), by scanlines."""
-        pts = [(x * SS, y * SS) for x, y in points]
+        pts = [(x * self.k, y * self.k) for x, y in points]
         rgba = bytes(color) + bytes([alpha])
         ys = [p[1] for p in pts]
         y0 = max(0, int(math.floor(min(ys))))
@@ -129,12 +132,13 @@ class Canvas:
         self.poly(pts, color)
 
     def pixels(self):
-        """The picture at SIZE: premultiplied averages of the SS × SS samples, as straight RGBA."""
-        out = bytearray(SIZE * SIZE * 4)
+        """The picture: premultiplied averages of the SS × SS samples, as straight RGBA."""
+        size = self.size
+        out = bytearray(size * size * 4)
         k = SS * SS
-        for y in range(SIZE):
+        for y in range(size):
             src = self.rows[y * SS:(y + 1) * SS]
-            for x in range(SIZE):
+            for x in range(size):
                 r = g = b = a = 0
                 for row in src:
                     base = x * SS * 4
@@ -146,7 +150,7 @@ class Canvas:
                             g += row[o + 1] * al
                             b += row[o + 2] * al
                             a += al
-                o = (y * SIZE + x) * 4
+                o = (y * size + x) * 4
                 if a:
                     out[o] = min(255, (r + a // 2) // a)
                     out[o + 1] = min(255, (g + a // 2) // a)
@@ -180,13 +184,13 @@ def outline(pixels, width=OUTLINE_WIDTH):
     return out
 
 
-def png(pixels):
-    raw = b"".join(b"\x00" + bytes(pixels[y * SIZE * 4:(y + 1) * SIZE * 4]) for y in range(SIZE))
+def png(pixels, size=SIZE):
+    raw = b"".join(b"\x00" + bytes(pixels[y * size * 4:(y + 1) * size * 4]) for y in range(size))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 

@@ -11,7 +11,7 @@
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
 #include "input/TapOnObject.h"
-#include "persistence/SaveBytes.h"
+#include "persistence/SaveBlocks.h"
 #include "platform/Content.h"
 #include "platform/Physics.h"
 #include "platform/SceneLookup.h"
@@ -119,30 +119,20 @@ std::string PObject_Base::GetTimeInGame() const {
     return FormatTimeInGame(elapsed / kTicksPerMinute);
 }
 
-std::vector<uint8_t> PObject_Base::GetDataToSave() {
+std::vector<uint8_t> PObject_Base::GetDataToSave() const {
     std::vector<uint8_t> out;
-    out.reserve(28);
-    SaveBytes::Put<int32_t>(out, builtMapIndex);
-    SaveBytes::PutDate(out, buildDate);
-    SaveBytes::PutVector(out, transform().position());
-    SaveBytes::Put<float>(out, transform().eulerAngles().y);
+    SaveBlocks::WriteBuilding(*this, out);
     return out;
 }
 
 int PObject_Base::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    builtMapIndex = SaveBytes::Take<int32_t>(data, index);
-    const engine::Device::LocalDateTime date = SaveBytes::TakeDate(data, index);
-    const glm::vec3 position = SaveBytes::TakeVector(data, index);
-    const float heading = SaveBytes::Take<float>(data, index);
-    buildDate = date;
-    loadSaveGame = true;
+    return SaveBlocks::ReadBuilding(*this, data, index);
+}
 
+void PObject_Base::OnSaveRecordRead() {
+    loadSaveGame = true;
     if (auto* placement = GetComponent<PlaceableObject>()) {
         placement->Placed = true;
         placement->SetEnabled(false);
     }
-    transform().SetPosition(position);
-    const glm::vec3 e = transform().eulerAngles();
-    transform().SetEulerAngles({e.x, heading, e.z});
-    return index;
 }

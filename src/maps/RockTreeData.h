@@ -29,6 +29,12 @@ public:
     };
 
     static TreeData rockTreeData, rockTreeData2;
+    // The valley's clearing costs start at 20 times the island's.
+    static TreeData ValleyTreeData() {
+        TreeData d;
+        d.RocksPercentage = d.TreesPercentage = 20.0f;
+        return d;
+    }
     static std::array<RemovingData, 4> removingDataMap1, removingDataMap2;
     // One byte per tree, then per rock, of each map: 1 still standing. None until the map was saved.
     static std::optional<std::vector<uint8_t>> map1Data, map2Data;

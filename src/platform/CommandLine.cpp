@@ -24,6 +24,7 @@ const Option kOptions[] = {
     {"--headless", Kind::Flag, &CommandLine::headless},
     {"--strict", Kind::Flag, &CommandLine::strict},
     {"--help", Kind::Flag, &CommandLine::help},
+    {"--version", Kind::Flag, &CommandLine::version},
     {"--showcase", Kind::Flag, &CommandLine::showcase},
     {"--script", Kind::Text, nullptr, &CommandLine::script},
     {"--screenshot", Kind::Text, nullptr, &CommandLine::screenshot},
@@ -171,7 +172,8 @@ std::string CommandLineUsage(const std::string& program) {
         "  --data-dir DIR       keep the save file in DIR\n"
         "  --pref KEY=VALUE     store a setting before the game starts (repeatable), e.g. --pref BasicTutorial=1\n"
         "  --showcase           show the renderer's showcase scene instead of the game (window only)\n"
-        "  --help               print this text\n",
+        "  --help               print this text\n"
+        "  --version            print the game's version\n",
         program);
 }
 

@@ -44,9 +44,12 @@ int RiverController::LoadSavedData(const std::vector<uint8_t>& data, int index) 
 std::vector<uint8_t> RiverController::StaticGetDataToSave() {
     if (const RiverController* river = Current()) savedRecord = river->GetDataToSave();
     if (!savedRecord.empty()) return savedRecord;
-    // The river's first values: no dam, empty.
+    // The river's first values: no dam, empty, full outflow.
     std::vector<uint8_t> out;
-    for (int i = 0; i < 4; ++i) SaveBytes::Put<float>(out, 0.0f);
+    SaveBytes::Put<float>(out, 1.0f);   // vazaoBarragem
+    SaveBytes::Put<float>(out, 50.0f);  // fillController
+    SaveBytes::Put<float>(out, 0.0f);   // currentFill
+    SaveBytes::Put<float>(out, 0.0f);   // currentBFill
     SaveBytes::Put<int32_t>(out, -1);
     SaveBytes::PutBool(out, false);
     return out;

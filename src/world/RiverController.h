@@ -22,8 +22,8 @@ public:
     engine::Ref<engine::GameObject> aguaRio;     // the river's water surface
     engine::Ref<engine::GameObject> aguaBarrada;  // the reservoir; its second child marks the water front
     int32_t lvlBarragem = -1;                    // -1 no dam, else the dam's level
-    float vazaoBarragem = 0.0f;                  // the dam's outflow
-    float fillController = 0.0f;
+    float vazaoBarragem = 1.0f;                  // the dam's outflow rate, 0.1 … 1
+    float fillController = 50.0f;                // time scale of every level change (larger is slower)
     float currentFill = 0.0f;                    // the river's fill, 0 … 1
     float currentBFill = 0.0f;                   // the reservoir's fill, 0 … 1
     bool lockFill = false;
