@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 class RockTreeData : public engine::Component {
     VI_COMPONENT(RockTreeData)
@@ -49,4 +50,8 @@ public:
     static int LoadSavedData(const std::vector<uint8_t>& data, int index);
 
     static void ResetStatics();
+
+    // The scene's clearing controller (engine::SceneService<RockTreeData>) while enabled.
+    void OnEnable() override { engine::SceneService<RockTreeData>::Enter(this); }
+    void OnDisable() override { engine::SceneService<RockTreeData>::Leave(this); }
 };
