@@ -3,6 +3,7 @@
 
 #if VOLTISLE_HAS_DESKTOP
 #include "app/Desktop.h"
+#include "platform/desktop/DesktopRun.h"
 #endif
 #include "app/Headless.h"
 #include "platform/CommandLine.h"
@@ -24,6 +25,15 @@ int main(int argc, char** argv) {
 
     if (commandLine.configDir) engine::Settings::SetFolder(*commandLine.configDir);
     if (commandLine.dataDir) engine::DataFolder::SetPath(*commandLine.dataDir);
+    // One copy of the game a data folder: a second would overwrite the first one's saves. (The showcase
+    // keeps no data.)
+    if (std::string why; !commandLine.showcase && !engine::DataFolder::Lock(why)) {
+        std::cerr << program << ": " << why << '\n';
+#if VOLTISLE_HAS_DESKTOP
+        if (!commandLine.headless) engine::desktop::ShowStartError(why);
+#endif
+        return 1;
+    }
 
     if (commandLine.headless) return RunHeadless(commandLine);
 #if VOLTISLE_HAS_DESKTOP

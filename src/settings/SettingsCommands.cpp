@@ -20,22 +20,14 @@ namespace Settings = engine::Settings;
 
 constexpr const char* kPrefUsage = "pref KEY [VALUE]";
 
-enum class Kind { None, Int, Float, String };
-
-// The stored type of a key: the getters return their default for another type.
-Kind KindOf(const std::string& key) {
-    if (!Settings::HasKey(key)) return Kind::None;
-    if (Settings::GetInt(key, 1) == Settings::GetInt(key, 2)) return Kind::Int;
-    const float a = Settings::GetFloat(key, 1.0f), b = Settings::GetFloat(key, 2.0f);
-    if (a == b || (std::isnan(a) && std::isnan(b))) return Kind::Float;
-    return Kind::String;
-}
+using Kind = Settings::Kind;
 
 std::string Show(const std::string& key) {
-    switch (KindOf(key)) {
+    switch (Settings::KindOf(key)) {
         case Kind::Int: return fmt::format("{} = {} (int)", key, Settings::GetInt(key));
         case Kind::Float: return fmt::format("{} = {} (float)", key, Settings::GetFloat(key));
         case Kind::String: return fmt::format("{} = \"{}\" (string)", key, Settings::GetString(key));
+        case Kind::Other: return fmt::format("{} holds neither a number nor a text (read as the int {})", key, Settings::GetInt(key));
         case Kind::None: break;
     }
     return fmt::format("{} is not set", key);
@@ -47,8 +39,8 @@ void Pref(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     if (key.empty()) throw ConsoleError{fmt::format("pref: the key is empty (usage: {})", kPrefUsage)};
     if (args.size() == 2) {
         const std::string& value = args[1];
-        Kind kind = KindOf(key);
-        if (kind == Kind::None) kind = value.find_first_of(".eE") == std::string::npos ? Kind::Int : Kind::Float;
+        Kind kind = Settings::KindOf(key);
+        if (kind == Kind::None || kind == Kind::Other) kind = value.find_first_of(".eE") == std::string::npos ? Kind::Int : Kind::Float;
         switch (kind) {
             case Kind::Int: {
                 const long long v = Console::ParseInteger(value, key);
@@ -56,9 +48,17 @@ void Pref(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
                 Settings::SetInt(key, static_cast<int>(v));
                 break;
             }
-            case Kind::Float: Settings::SetFloat(key, static_cast<float>(Console::ParseNumber(value, key))); break;
+            case Kind::Float: {
+                // A float that is no number, or too big for one, would be written as null.
+                const auto v = static_cast<float>(Console::ParseNumber(value, key));
+                if (!std::isfinite(v))
+                    throw ConsoleError{fmt::format("{} must be a finite number, got '{}'", key, Console::Shown(value))};
+                Settings::SetFloat(key, v);
+                break;
+            }
             case Kind::String: Settings::SetString(key, value); break;
-            case Kind::None: break;
+            case Kind::None:
+            case Kind::Other: break;
         }
         Settings::Flush();
     }

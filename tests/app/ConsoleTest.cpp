@@ -374,6 +374,12 @@ TEST_F(ConsoleTest, HeadlessCommandLine) {
         {{"--step", "0"}, std::nullopt, 1},
         {{"--step", "-1"}, std::nullopt, 1},
         {{"--step", "fast"}, std::nullopt, 1},
+        {{"--step", "1"}, 1.0, 0},
+        {{"--step", "0.0001"}, 0.0001, 0},
+        // A step that would run the loading screen for hours, or overflow the frame count.
+        {{"--step", "1e-9"}, std::nullopt, 1},
+        {{"--step", "1e-300"}, std::nullopt, 1},
+        {{"--step", "2"}, std::nullopt, 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
