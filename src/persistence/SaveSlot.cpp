@@ -232,6 +232,9 @@ SaveGameManager::LoadResult Load(const fs::path& save, const fs::path& backup, b
 bool Save(const fs::path& save, const fs::path& backup, const std::function<std::vector<uint8_t>()>& build) {
     try {
         const std::vector<uint8_t> bytes = build();
+        // The folder may have gone since the start (removed by hand): it comes back.
+        std::error_code ec;
+        fs::create_directories(save.parent_path(), ec);
         engine::DataFolder::WriteFileAtomically(save, bytes,
                                                 [&](const fs::path& replaced) { KeepAsBackup(replaced, backup); });
         g_lastFailure.reset();

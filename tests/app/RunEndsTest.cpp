@@ -3,6 +3,8 @@
 // first and then ends without touching freed memory, and a final save that fails fails the run.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +135,29 @@ TEST_F(RunEnds, SigintAndSigtermQuitTheGameAsQuitDoes) {
     struct sigaction now {};
     sigaction(SIGINT, nullptr, &now);
     EXPECT_TRUE(now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN);
+}
+
+// A quit whose save fails (a full disk, a read-only folder) fails the run, with the system's reason.
+TEST_F(RunEnds, AQuitWhoseSaveFailsFailsTheRun) {
+    ASSERT_TRUE(Boot());
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 16;  // no file beyond 16 bytes: the disk is full
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStderr();
+    const Outcome full = RunText("quit\n");
+    testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.err, "error: the game could not be saved: File too large\n");
+
+    ASSERT_TRUE(Boot());
+    const Outcome fine = RunText("quit\n");
+    EXPECT_EQ(fine.code, 0);
+    EXPECT_EQ(fine.err, "");
 }
 
 // A run that cannot go on (the window run's display went away) ends the process at once: the game quits
