@@ -65,10 +65,10 @@ void KeepAsBackup(const fs::path& replaced, const fs::path& backup) {
     fs::create_hard_link(replaced, temp, ec);
     if (ec) fs::copy_file(replaced, temp, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(temp, backup, ec);
-    if (ec) {
-        engine::Log::Warning("save: cannot keep the previous save as {}: {}", backup.string(), ec.message());
-        fs::remove(temp, ec);
-    }
+    if (ec) engine::Log::Warning("save: cannot keep the previous save as {}: {}", backup.string(), ec.message());
+    // A rename between two names of one file (a save killed right after keeping its backup) does nothing
+    // and leaves the temporary name: it goes either way.
+    fs::remove(temp, ec);
 }
 
 void Tell(const std::string& text, Notification::Type type) {

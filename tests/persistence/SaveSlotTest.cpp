@@ -224,7 +224,7 @@ TEST_F(SaveSlotTest, AFileThatIsNotAppliedIsKeptAside) {
     }
 }
 
-// Temporaries left by saves killed half-way go at the next start; this process's own stay until used.
+// Temporaries left by saves killed half-way go at the next start, and a save leaves none of its own.
 TEST_F(SaveSlotTest, TemporariesOfKilledSavesAreRemovedAtStart) {
     ASSERT_TRUE(Boot());
     Run("save");
@@ -237,6 +237,9 @@ TEST_F(SaveSlotTest, TemporariesOfKilledSavesAreRemovedAtStart) {
     EXPECT_EQ(State()["saveLoad"], "loaded");
     for (const std::string& name : stale) EXPECT_FALSE(fs::exists(Data() / name)) << name;
     EXPECT_TRUE(fs::exists(Data() / "notes.txt"));
+    // A save killed right after keeping its backup leaves both names on one file; the next save keeps no
+    // temporary name of it.
+    fs::create_hard_link(Main(), Data() / "savegame.data.bak");
     Run("save");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(Data())) left.push_back(e.path().filename().string());
