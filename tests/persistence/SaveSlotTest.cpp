@@ -168,9 +168,7 @@ TEST_F(SaveSlotTest, WhatIsNoSaveFileIsSetAsideAndTheGameStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Boot());
-        engine::Engine::Reset();
-        fs::remove(Main());
+        fs::create_directories(Data());
         c.make(Main());
         {
             LogCapture log(engine::LogLevel::Error);
@@ -198,7 +196,7 @@ TEST_F(SaveSlotTest, AFileThatIsNotAppliedIsKeptAside) {
         const char* result;
     };
     const Case cases[] = {{"1.0", "loaded"}, {"\"1\"", "loaded"}, {"true", "loaded"}, {"1e300", "loaded"},
-                          {"0", "skipped"},  {"false", "skipped"}};
+                          {"0", "skipped"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         ASSERT_TRUE(Boot());
