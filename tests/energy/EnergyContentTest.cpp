@@ -171,14 +171,19 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
     console.Run("unlink 1 0");
     EXPECT_EQ(console.Error("unlink 1 0"), "error: unlink: buildings 1 and 0 are not linked");
     console.Run("spawn Transformator_Small 20 0");  // 2
-    // A building destroyed goes at the frame's end; until then the commands of the same frame refuse it as
-    // one already gone (they neither report a second destruction nor link it, nor charge for it).
+    // `destroy` takes a building off the list at once: the same index then names the next one, or none.
     console.Run("destroy 2");
+    EXPECT_EQ(console.Error("destroy 2"), "error: destroy: no building 2 (the list has 2)");
+    // One the game destroys itself stays listed until the frame's end; until then the commands of that
+    // frame refuse it as one already gone (they neither destroy it twice nor link it, nor charge for it).
+    console.Run("spawn Transformator_Small -20 0");  // 2
+    engine::Destroy(GM::GameBuildings[2]->gameObject());
     for (const char* line : {"destroy 2", "link 1 2", "repair 2"})
         EXPECT_EQ(console.Error(line), std::string("error: ") + std::string(line).substr(0, std::string(line).find(' ')) +
                                            ": building 2 no longer exists")
             << line;
     EXPECT_EQ(panel->GetComponent<GenericEnergyTechnology>()->GetAvaliableOutputCount(), 1);
+    Step();
     console.Run("destroy 0");
     Step();
     EXPECT_EQ(GM::GameBuildings.size(), 1u);
@@ -219,9 +224,9 @@ TEST_F(EnergyConsoleTest, SpawnAtAPointRefusesWhatPlacementWouldRefuseUnlessForc
         const char* error;  // the whole error line
     };
     const Case cases[] = {
-        {"spawn Solar_Small 60 0", "error: spawn: placement would refuse 60 0: the spot is under water (add force to place it anyway)"},
-        {"spawn Solar_Small 36.5 0", "error: spawn: placement would refuse 36.5 0: part of the footprint is over water"},
-        {"spawn Solar_Small 1 1", "error: spawn: placement would refuse 1 1: the spot is taken by building 0 (Transformator_Small)"},
+        {"spawn Solar_Small 60 0", "error: spawn: placement would refuse 60 0: On water (add force to place it anyway)"},
+        {"spawn Solar_Small 36.5 0", "error: spawn: placement would refuse 36.5 0: On water"},  // a corner
+        {"spawn Solar_Small 1 1", "error: spawn: placement would refuse 1 1: Too close to Small Transformer (building 0)"},
         {"spawn Solar_Small force", "error: spawn: force needs a point: without one the spot is free anyway"},
         {"spawn Solar_Small 20 0 1e40", "error: spawn: ROTATION_Y is out of range, got '1e40'"},
         {"spawn Solar_Small 1e39 0", "error: spawn: X is out of range, got '1e39'"},
