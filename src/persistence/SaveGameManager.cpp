@@ -29,6 +29,7 @@
 #include "persistence/OfflineBonus.h"
 #include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
+#include "persistence/SaveSlot.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -152,31 +153,6 @@ std::vector<uint8_t> DefaultDayRecord() {
     return out;
 }
 
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
-    return bytes;
-}
-
-// Moves a damaged file out of the way under a name of its own; it is never deleted.
-fs::path SetAside(const fs::path& path) {
-    fs::path target = path;
-    target += ".damaged";
-    for (int n = 1; fs::exists(target); ++n) {
-        target = path;
-        target += ".damaged." + std::to_string(n);
-    }
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec) {
-        engine::Log::Error("cannot set the damaged save file {} aside: {}", path.string(), ec.message());
-        return path;
-    }
-    return target;
-}
 
 }  // namespace
 
@@ -316,30 +292,7 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
 
 bool SaveGameManager::SaveGame(const std::vector<SO_Base*>& items) {
     if (!SafeToSaveGame) return false;
-    const fs::path path = SavePath();
-    try {
-        const std::vector<uint8_t> bytes = BuildFile(items);
-        // The file about to be replaced becomes the backup: a second name for it (a copy where the file
-        // system has no links), put in place in one rename. The save file itself is never missing.
-        std::error_code ec;
-        if (fs::file_size(path, ec) > 0 && !ec) {
-            fs::path temp = BackupPath();
-            temp += ".tmp";
-            fs::remove(temp, ec);
-            fs::create_hard_link(path, temp, ec);
-            if (ec) fs::copy_file(path, temp, fs::copy_options::overwrite_existing, ec);
-            if (!ec) fs::rename(temp, BackupPath(), ec);
-            if (ec) {
-                engine::Log::Warning("save: cannot keep the previous save as {}: {}", BackupPath().string(), ec.message());
-                fs::remove(temp, ec);
-            }
-        }
-        engine::DataFolder::WriteFileAtomically(path, bytes);
-        return true;
-    } catch (const std::exception& e) {
-        engine::Log::Error("Failed to save game: {}", e.what());
-        return false;
-    }
+    return SaveSlot::Save(SavePath(), BackupPath(), [&] { return BuildFile(items); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -355,62 +308,19 @@ void SaveGameManager::LoadGame(const std::vector<SO_Base*>& items, engine::Trans
         fs::remove(BackupPath(), ec);
     }
 
-    std::vector<uint8_t> bytes;
-    try {
-        std::optional<std::vector<uint8_t>> read = ReadWholeFile(path);
-        if (!read) {
-            // A first start: an empty file stands for "no game yet".
-            fs::create_directories(path.parent_path(), ec);
-            std::ofstream create(path, std::ios::binary | std::ios::app);
-        } else {
-            bytes = std::move(*read);
+    // The buildings standing in the scene and the content's lengths, once a file is there to apply.
+    std::optional<SaveSchema> schema;
+    const auto apply = [&](std::span<const uint8_t> file) {
+        if (!schema) {
+            GameManager::ListSceneBuildings();
+            schema = CurrentSchema(items);
         }
-    } catch (const std::exception& e) {
-        engine::Log::Error("Failed to load game: {}", e.what());
-        return;
-    }
-    if (bytes.empty()) {
-        engine::Log::Info("Save game file doesnt exists");
-        return;
-    }
-    if (engine::Settings::GetInt("BasicTutorial", 0) == 0) {
-        engine::Log::Info("save: the basic tutorial was not completed; the save file is not applied");
-        lastLoad_ = LoadResult::Skipped;
-        return;
-    }
-
-    GameManager::ListSceneBuildings();
-    const SaveSchema schema = CurrentSchema(items);
-    const auto tryApply = [&](const std::vector<uint8_t>& file, const fs::path& from) -> bool {
-        try {
-            const SaveFile parsed = ParseSaveFile(file, schema, /*describe=*/false);
-            const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
-            Apply(parsed, payload, items, buildingParent);
-            return true;
-        } catch (const SaveFileError& e) {
-            const fs::path kept = SetAside(from);
-            engine::Log::Error("The save file {} is damaged: {}; nothing of it was applied, it is kept as {}",
-                               from.string(), e.what(), kept.string());
-            return false;
-        }
+        const SaveFile parsed = ParseSaveFile(file, *schema, /*describe=*/false);
+        const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
+        Apply(parsed, payload, items, buildingParent);
     };
-    if (tryApply(bytes, path)) {
-        lastLoad_ = LoadResult::Loaded;
-        return;
-    }
-    std::optional<std::vector<uint8_t>> backup;
-    try {
-        backup = ReadWholeFile(BackupPath());
-    } catch (const std::exception& e) {
-        engine::Log::Error("Failed to load game: {}", e.what());
-    }
-    if (backup && !backup->empty() && tryApply(*backup, BackupPath())) {
-        engine::Log::Warning("save: the previous save {} was loaded instead", BackupPath().string());
-        lastLoad_ = LoadResult::LoadedBackup;
-        return;
-    }
-    engine::Log::Error("save: no save file could be read; a new game starts");
-    lastLoad_ = LoadResult::DamagedNewGame;
+    lastLoad_ = SaveSlot::Load(path, BackupPath(), engine::Settings::GetInt("BasicTutorial", 0) != 0, apply);
+    SaveSlot::TellPlayer(lastLoad_);
 }
 
 void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& payload, const std::vector<SO_Base*>& items,

@@ -13,6 +13,7 @@
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EolicTechnology.h"
+#include "energy/GenericEnergyTechnology.h"
 #include "energy/GenericResearch.h"
 #include "energy/SolarTechnology.h"
 #include "platform/Camera.h"
@@ -169,6 +170,20 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
 
     console.Run("unlink 1 0");
     EXPECT_EQ(console.Error("unlink 1 0"), "error: unlink: buildings 1 and 0 are not linked");
+    console.Run("spawn Transformator_Small 20 0");  // 2
+    // `destroy` takes a building off the list at once: the same index then names the next one, or none.
+    console.Run("destroy 2");
+    EXPECT_EQ(console.Error("destroy 2"), "error: destroy: no building 2 (the list has 2)");
+    // One the game destroys itself stays listed until the frame's end; until then the commands of that
+    // frame refuse it as one already gone (they neither destroy it twice nor link it, nor charge for it).
+    console.Run("spawn Transformator_Small -20 0");  // 2
+    engine::Destroy(GM::GameBuildings[2]->gameObject());
+    for (const char* line : {"destroy 2", "link 1 2", "repair 2"})
+        EXPECT_EQ(console.Error(line), std::string("error: ") + std::string(line).substr(0, std::string(line).find(' ')) +
+                                           ": building 2 no longer exists")
+            << line;
+    EXPECT_EQ(panel->GetComponent<GenericEnergyTechnology>()->GetAvaliableOutputCount(), 1);
+    Step();
     console.Run("destroy 0");
     Step();
     EXPECT_EQ(GM::GameBuildings.size(), 1u);
