@@ -24,9 +24,9 @@
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
 
-float GameManager::Money = 20000.0f;
-float GameManager::Research = 0.0f;
-float GameManager::totalResearch = 0.0f;
+double GameManager::Money = 20000.0;
+double GameManager::Research = 0.0;
+double GameManager::totalResearch = 0.0;
 int32_t GameManager::Level = 0;
 int32_t GameManager::CurrentMapIndex = -1;
 bool GameManager::hasHeliport = false;
@@ -138,7 +138,7 @@ void GameManager::Update() {
     Porto::HarborStaticUpdate();
 }
 
-void GameManager::ShowAmount(const engine::Ref<engine::Text>& widget, float value, ShownValue& shown) {
+void GameManager::ShowAmount(const engine::Ref<engine::Text>& widget, double value, ShownValue& shown) {
     engine::Text* text = widget.Get();
     if (!text) return;
     // Bitwise compare, so NaN and -0 are handled like any other value.

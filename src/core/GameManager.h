@@ -67,10 +67,11 @@ public:
     static constexpr size_t kTechnologyCount = 9;
     static std::array<Technology, kTechnologyCount> InitialTechnologies();
 
-    // Class-wide game state.
-    static float Money;
-    static float Research;
-    static float totalResearch;  // every research point ever earned
+    // Class-wide game state. The three counters are doubles in memory, so that a research center's few
+    // points still count when the totals run into the billions; the save file keeps 32-bit floats.
+    static double Money;
+    static double Research;
+    static double totalResearch;  // every research point ever earned
     static int32_t Level;        // unlock level
     static int32_t CurrentMapIndex;  // -1 before a map is loaded, 1 the island, 2 the valley
     static bool hasHeliport;
@@ -132,9 +133,9 @@ private:
     // What the counters show now: a counter is formatted again only when its value changed.
     struct ShownValue {
         bool valid = false;
-        float value = 0;
+        double value = 0;
         engine::Ref<engine::Text> widget;
     };
-    static void ShowAmount(const engine::Ref<engine::Text>& widget, float value, ShownValue& shown);
+    static void ShowAmount(const engine::Ref<engine::Text>& widget, double value, ShownValue& shown);
     ShownValue shownMoney_, shownResearch_;
 };
