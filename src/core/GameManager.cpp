@@ -74,19 +74,13 @@ float GameManager::GetProductionPerSecond(EnergyType type, BuildLevel level) {
     const auto index = static_cast<size_t>(type);
     if (index >= technologies.size()) return 0.0f;  // not an energy type: produces nothing
     const float production = technologies[index].GetProductionPerSecond();
-    switch (level) {
-        case BuildLevel::Small: return production * 0.25f;
-        case BuildLevel::Medium: return production * 0.5f;
-        default: return production;
-    }
+    const auto at = static_cast<size_t>(level);
+    return at < kLevelProduction.size() ? production * kLevelProduction[at] : production;
 }
 
 float GameManager::GetDamagePerSecond(BuildLevel level) {
-    switch (level) {
-        case BuildLevel::Medium: return 0.5f;
-        case BuildLevel::Big: return 0.25f;
-        default: return 1.0f;
-    }
+    const auto at = static_cast<size_t>(level);
+    return at < kLevelWear.size() ? kLevelWear[at] : 1.0f;
 }
 
 // ---------------------------------------------------------------------------------------------------

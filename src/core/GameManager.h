@@ -36,8 +36,9 @@ public:
     };
     friend VI_ENUM_MEMBERS(EnergyType, Solar, Eolic, Transformator, ElectricCentral, ResearchCenter, None, WaterWheel,
                            Steam, Nuclear);
-    enum class BuildLevel : int32_t { Small = 0, Medium = 1, Big = 2 };
-    friend VI_ENUM_MEMBERS(BuildLevel, Small, Medium, Big);
+    // Substation and HighVoltage are the late grid's transformer sizes (x10 and x40 a Big one).
+    enum class BuildLevel : int32_t { Small = 0, Medium = 1, Big = 2, Substation = 3, HighVoltage = 4 };
+    friend VI_ENUM_MEMBERS(BuildLevel, Small, Medium, Big, Substation, HighVoltage);
     enum class Currency : int32_t { Money = 0, Research = 1, Electricity = 2 };
     friend VI_ENUM_MEMBERS(Currency, Money, Research, Electricity);
 
@@ -84,9 +85,14 @@ public:
     static inline uint64_t completedTicks = 0;
     static engine::Ref<LoadGame> loadGame;
 
-    // Capacity of one building per tick: the type's production, x0.25 Small, x0.5 Medium, x1 otherwise.
+    // What each build level scales: production (x0.25 Small, x0.5 Medium, x1 Big, x10 Substation,
+    // x40 HighVoltage; any other value as Big) and wear (1, 0.5, 0.25, 0.125, 0.0625; any other value 1).
+    // tools/balance.py reads these two lines.
+    static constexpr std::array<float, 5> kLevelProduction = {0.25f, 0.5f, 1.0f, 10.0f, 40.0f};
+    static constexpr std::array<float, 5> kLevelWear = {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f};
+    // Capacity of one building per tick: the type's production times its level's factor.
     static float GetProductionPerSecond(EnergyType type, BuildLevel level);
-    // Wear factor: Medium 0.5, Big 0.25, otherwise 1.
+    // Wear factor of a level.
     static float GetDamagePerSecond(BuildLevel level);
 
     // Every class-wide field back to its first value (tests). The game's own new-game reset is
