@@ -196,7 +196,7 @@ class Game:
                 money -= n * 0.2 * f * per_point
         return money, research
 
-    def rates(self, owned=None, extra=0):
+    def rates(self, owned=None):
         m, r = self.per_tick(owned)
         n = 2 + sum((self.owned if owned is None else owned).values())
         t = self.tick_seconds(n)
@@ -273,7 +273,7 @@ class Game:
         owned[(k, m)] -= 1
         return True
 
-    def apply(self, cand, owned=None, state=None):
+    def apply(self, cand, owned=None):
         """The owned buildings and technology after a candidate (state is restored by the caller); None
         when the map has no room for it."""
         kind, items, price = cand
@@ -293,6 +293,8 @@ class Game:
                 for m in self.maps():
                     grid = self.grid_for(m, 0.0, 0.0, owned) or []
                     for g in grid:
+                        if not self.make_room(owned, m, g):
+                            return None
                         owned[(g, m)] = owned.get((g, m), 0) + 1
         elif kind == "heliport":
             owned[("Heliporto", 1)] = 1
@@ -346,7 +348,7 @@ class Game:
         if kind == "upgrade":
             before = dict(self.owned)
             self.owned = self.apply(cand)
-            added = sum(self.records[n]["price"] * (c - before.get((n, m), 0)) for (n, m), c in self.owned.items())
+            added = sum(self.records[n]["price"] * max(0, c - before.get((n, m), 0)) for (n, m), c in self.owned.items())
             self.money -= price + added
         else:
             self.owned = self.apply(cand)
@@ -407,8 +409,10 @@ class Game:
                 saved = (dict(self.upgrades), dict(self.percent))
                 after = self.apply(best)
                 self.upgrades, self.percent = saved
-                extra = sum(self.records[n]["price"] * (c - self.owned.get((n, m), 0)) for (n, m), c in after.items())
-            if price + extra > self.money or (kind == "upgrade" and after is None):
+                if after is None:
+                    break
+                extra = sum(self.records[n]["price"] * max(0, c - self.owned.get((n, m), 0)) for (n, m), c in after.items())
+            if price + extra > self.money:
                 break
             self.buy(best)
 
