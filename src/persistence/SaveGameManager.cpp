@@ -27,6 +27,7 @@
 #include "maps/RockTreeData.h"
 #include "persistence/CheckGameOver.h"
 #include "persistence/OfflineBonus.h"
+#include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
@@ -95,25 +96,9 @@ const std::vector<SO_Base*>& SaveGameManager::BuildingItems() {
 
 namespace {
 
-SaveRecordKind KindOf(const PObject_Base* b) {
-    if (!b) return SaveRecordKind::None;
-    const std::type_info& t = typeid(*b);
-    if (t == typeid(ElectricCentral)) return SaveRecordKind::Central;
-    if (dynamic_cast<const BarragemTechnology*>(b)) return SaveRecordKind::Dam;
-    if (dynamic_cast<const FurnaceTechnology*>(b)) return SaveRecordKind::Furnace;
-    if (dynamic_cast<const NuclearTechnology*>(b)) return SaveRecordKind::Nuclear;
-    if (dynamic_cast<const WaterWheelTechnology*>(b)) return SaveRecordKind::WaterWheel;
-    if (dynamic_cast<const ElectricCentral*>(b)) return SaveRecordKind::Central;
-    if (dynamic_cast<const GenericEnergyProducer*>(b)) return SaveRecordKind::Producer;
-    if (dynamic_cast<const GenericEnergyTechnology*>(b)) return SaveRecordKind::Node;
-    if (dynamic_cast<const GenericResearch*>(b)) return SaveRecordKind::Research;
-    if (dynamic_cast<const Heliporto*>(b)) return SaveRecordKind::Base;
-    return SaveRecordKind::None;
-}
-
 SaveSchema::Building SchemaOf(const PObject_Base* b) {
     SaveSchema::Building s;
-    s.kind = KindOf(b);
+    s.kind = b ? b->SaveKind() : SaveRecordKind::None;
     if (const auto* node = dynamic_cast<const GenericEnergyTechnology*>(b)) {
         s.inputs = node->GetMaxInputConnections();
         s.outputs = node->GetMaxOutputConnections();
@@ -275,17 +260,25 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     payload.reserve(64 * list.size() + 512);
     section.reserve(64 * list.size() + 64);
 
-    // 1 Buildings.
+    // 1 Buildings, each with the record its class names. The reader rebuilds the building list from
+    // them: the scene's centrals first, then the others in file order. A link is written as a position in
+    // that list, so positions count the written members only.
+    std::unordered_map<const PObject_Base*, int32_t> positions;
+    positions.reserve(list.size());
+    int32_t centrals = 0;
+    for (const engine::Ref<PObject_Base>& ref : list)
+        if (const PObject_Base* b = ref.Get(); b && b->SaveKind() == SaveRecordKind::Central) positions.emplace(b, centrals++);
+    int32_t next = centrals;
     for (const engine::Ref<PObject_Base>& ref : list) {
         PObject_Base* b = ref.Get();
         if (!b) continue;
-        if (typeid(*b) == typeid(ElectricCentral)) {
+        const SaveRecordKind kind = b->SaveKind();
+        if (kind == SaveRecordKind::None) continue;
+        if (kind == SaveRecordKind::Central) {
             SaveBytes::Put<int32_t>(section, -b->builtMapIndex);
-            Append(section, b->GetDataToSave());
+            SaveBlocks::WriteBuilding(*b, section);
             continue;
         }
-        const bool heliport = dynamic_cast<Heliporto*>(b) != nullptr;
-        if (!b->IsEnergyNode() && !dynamic_cast<GenericResearch*>(b) && !(heliport && b->builtMapIndex == 1)) continue;
         const int index = CatalogIndex(items, b->build);
         if (index < 0) {
             engine::Log::Warning("save: building '{}' has no record in the build menu's list; it is not saved",
@@ -293,7 +286,8 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
             continue;
         }
         SaveBytes::Put<int32_t>(section, index);
-        Append(section, heliport ? b->PObject_Base::GetDataToSave() : b->GetDataToSave());
+        SaveBlocks::WriteBuilding(*b, section);
+        positions.emplace(b, next++);
     }
     CloseSection(payload, section);
 
@@ -323,17 +317,15 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     }
     CloseSection(payload, section);
 
-    // 3 Connections, with the list positions looked up once.
-    std::unordered_map<const PObject_Base*, int32_t> positions;
-    positions.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i)
-        if (const PObject_Base* b = list[i].Get()) positions.emplace(b, static_cast<int32_t>(i));
+    // 3 Connections of the written energy nodes, at their positions among the written members.
     GenericEnergyTechnology::savePositions = &positions;
-    for (size_t i = 0; i < list.size(); ++i) {
-        auto* node = dynamic_cast<GenericEnergyTechnology*>(list[i].Get());
-        if (!node) continue;
-        SaveBytes::Put<int32_t>(section, static_cast<int32_t>(i));
-        Append(section, node->GetCableDataToSave());
+    for (const engine::Ref<PObject_Base>& ref : list) {
+        PObject_Base* b = ref.Get();
+        if (!b || !b->IsEnergyNode()) continue;
+        const auto position = positions.find(b);
+        if (position == positions.end()) continue;
+        SaveBytes::Put<int32_t>(section, position->second);
+        Append(section, static_cast<GenericEnergyTechnology*>(b)->GetCableDataToSave());
     }
     GenericEnergyTechnology::savePositions = nullptr;
     CloseSection(payload, section);
@@ -504,7 +496,7 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
                 engine::Log::Warning("save: no electric central of map {} in the scene for its record", map);
                 continue;
             }
-            check("central", (*central)->LoadSavedData(payload, b.record.offset), b.record);
+            check("central", SaveBlocks::ReadBuilding(**central, payload, b.record.offset, /*checked=*/true), b.record);
             continue;
         }
         const auto* record = dynamic_cast<const SO_Build*>(items[static_cast<size_t>(b.tag)]);
@@ -512,7 +504,7 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
         engine::GameObject* go = model ? engine::Instantiate(model, buildingParent, hideRedMesh) : nullptr;
         auto* building = go ? go->GetComponent<PObject_Base>() : nullptr;
         if (!building) continue;  // cannot happen: the description was read with these templates
-        check("building", building->LoadSavedData(payload, b.record.offset), b.record);
+        check("building", SaveBlocks::ReadBuilding(*building, payload, b.record.offset, /*checked=*/true), b.record);
         building->SetEnabled(true);
         GameManager::GameBuildings.emplace_back(building);
     }
