@@ -411,6 +411,15 @@ TEST_F(CatalogTest, MenuListsNameTheirRecordsInContentFiles) {
     EXPECT_EQ(engine::LoadTreeFromText(R"({"name": "Bad", "components": [{"type": "SO_UI_Root", "items": ["Solar_Tiny"]}]})",
                                        "Bad.json"),
               nullptr);
+    // The research shop's prices by level: a price must be above 0.
+    for (const char* prices : {"[8000, 0]", "[-5]"}) {
+        LogCapture log(engine::LogLevel::Error);
+        const std::string text =
+            std::string(R"({"name": "Shop", "components": [{"type": "SO_UI_Research", "buildings": ["Solar_Small"], )") +
+            R"("unlockPrices": )" + prices + "}]}";
+        EXPECT_EQ(engine::LoadTreeFromText(text, "Shop.json"), nullptr) << prices;
+        EXPECT_TRUE(log.Contains("unlockPrices[")) << prices;
+    }
     engine::Log::SetLevel(level);
 }
 
