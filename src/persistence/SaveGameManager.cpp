@@ -33,7 +33,7 @@
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
-#include "platform/Scenes.h"
+#include "platform/SceneServices.h"
 #include "platform/Settings.h"
 #include "world/BarragemTechnology.h"
 #include "world/DayManager.h"
@@ -47,12 +47,7 @@ bool SaveGameManager::SafeToSaveGame = false;
 std::optional<fs::path> SaveGameManager::savePath_;
 SaveGameManager::LoadResult SaveGameManager::lastLoad_ = SaveGameManager::LoadResult::NotLoaded;
 
-namespace {
-void ForgetSceneManagers();
-}
-
 void SaveGameManager::ResetStatics() {
-    ForgetSceneManagers();
     SafeToSaveGame = false;
     savePath_.reset();
     lastLoad_ = LoadResult::NotLoaded;
@@ -157,47 +152,6 @@ std::vector<uint8_t> DefaultDayRecord() {
     return out;
 }
 
-// A manager of a scene (the day clock, the land plots): they stand at the top of their scene, on a root
-// object or one of its children. Looked up there rather than through every building's object tree, which
-// a save of a big game would pay for at every save.
-int engineRun = 0;  // changes with every fresh engine (scene handles start again)
-
-// The loaded scenes, as a key: what was not found is looked for again once it changes.
-std::vector<int> LoadedScenesKey() {
-    std::vector<int> scenes{engineRun};
-    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i) scenes.push_back(engine::SceneManager::GetSceneAt(i).handle());
-    return scenes;
-}
-
-// One found stays until it is destroyed; one missing is looked for again once the loaded scenes change.
-template <class T, class Search>
-T* Remembered(Search search) {
-    static engine::Ref<T> found;
-    static std::vector<int> scenesSearched;
-    if (T* c = found.Get()) return c;
-    std::vector<int> scenes = LoadedScenesKey();
-    if (scenes == scenesSearched) return nullptr;
-    if (T* c = search()) {
-        found = engine::Ref<T>(c);
-        return c;
-    }
-    scenesSearched = std::move(scenes);
-    return nullptr;
-}
-
-template <class T>
-T* SceneManagerOf() {
-    return Remembered<T>([]() -> T* {
-        for (engine::GameObject* root : engine::AllRootObjects()) {
-            if (T* c = root->GetComponent<T>()) return c;
-            for (int i = 0; i < root->transform().childCount(); ++i)
-                if (T* c = root->transform().GetChild(i)->gameObject()->GetComponent<T>()) return c;
-        }
-        return nullptr;
-    });
-}
-
-void ForgetSceneManagers() { ++engineRun; }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -227,14 +181,12 @@ fs::path SetAside(const fs::path& path) {
 }  // namespace
 
 const SO_UI_Root* SaveGameManager::BuildingMenu() {
-    if (const GameManager* gm = SceneManagerOf<GameManager>())
+    if (const GameManager* gm = engine::SceneService<GameManager>::Get())
         if (const SO_UI_Root* root = gm->souiRoot.Get()) return root;
-    // The list stays where it is found for as long as it lives: saves of a big game do not search for it.
-    return Remembered<SO_UI_Root>([]() -> SO_UI_Root* {
-        for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true))
-            if (root->ThisWindowIndex == 0) return root;
-        return nullptr;
-    });
+    // No game manager (tools, benchmarks): the scene's list, if one stands there.
+    for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true))
+        if (root->ThisWindowIndex == 0) return root;
+    return nullptr;
 }
 
 SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
@@ -243,7 +195,7 @@ SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
     for (const SO_Base* item : items) schema.items.push_back(SchemaOf(TemplateBuilding(item)));
     for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
         schema.sceneBuildings.push_back(SchemaOf(ref.Get()));
-    if (const PurchaseField* plots = SceneManagerOf<PurchaseField>()) {
+    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) {
         schema.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());
         schema.landPlots2 = static_cast<int>(plots->purchasedTerrains1.size());
     }
@@ -345,10 +297,10 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     SaveBytes::Put<float>(payload, static_cast<float>(GameManager::Money));
     SaveBytes::Put<float>(payload, static_cast<float>(GameManager::Research));
     SaveBytes::Put<int32_t>(payload, GameManager::Level);
-    const DayManager* day = SceneManagerOf<DayManager>();
+    const DayManager* day = engine::SceneService<DayManager>::Get();
     Append(payload, day ? day->GetDataToSave() : DefaultDayRecord());
     Append(payload, Porto::StaticGetDataToSave());
-    if (const PurchaseField* plots = SceneManagerOf<PurchaseField>()) Append(payload, plots->GetDataToSave());
+    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) Append(payload, plots->GetDataToSave());
     Append(payload, RiverController::StaticGetDataToSave());
     Append(payload, Porto::GetUpdate4SaveData());
     SaveBytes::Put<float>(payload, static_cast<float>(GameManager::totalResearch));
@@ -480,9 +432,7 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     // The cables' look, the scene's managers and the build-menu lists refreshed at the end, found before
     // the buildings fill the scene (the searches need not walk them).
     GameManagerClasses::FindItemLists();
-    SceneManagerOf<DayManager>();
-    SceneManagerOf<PurchaseField>();
-    const TapOnObject* tap = engine::FindObjectOfType<TapOnObject>(true);
+    const TapOnObject* tap = engine::SceneService<TapOnObject>::Get();
     const std::shared_ptr<engine::Material> material = tap ? tap->CableMaterial() : TapOnObject::DefaultCableMaterial();
     // The red areas are hidden right after the buildings are made (below): a loaded building's stay hidden
     // from the start, rather than pressing themselves onto the ground where the copy is made first.
@@ -547,9 +497,9 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     GameManager::Money = file.money;
     GameManager::Research = file.research;
     GameManager::Level = file.level;
-    if (DayManager* day = SceneManagerOf<DayManager>()) check("day", day->LoadSavedData(payload, file.day.offset), file.day);
+    if (DayManager* day = engine::SceneService<DayManager>::Get()) check("day", day->LoadSavedData(payload, file.day.offset), file.day);
     check("harbor", Porto::StaticLoadSavedData(payload, file.harbor.offset), file.harbor);
-    if (PurchaseField* plots = SceneManagerOf<PurchaseField>())
+    if (PurchaseField* plots = engine::SceneService<PurchaseField>::Get())
         check("land plot", plots->LoadSavedData(payload, file.landPlots.offset), file.landPlots);
     check("river", RiverController::StaticLoadSavedData(payload, file.river.offset), file.river);
 
