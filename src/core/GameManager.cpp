@@ -24,9 +24,9 @@
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
 
-float GameManager::Money = 20000.0f;
-float GameManager::Research = 0.0f;
-float GameManager::totalResearch = 0.0f;
+double GameManager::Money = 20000.0;
+double GameManager::Research = 0.0;
+double GameManager::totalResearch = 0.0;
 int32_t GameManager::Level = 0;
 int32_t GameManager::CurrentMapIndex = -1;
 bool GameManager::hasHeliport = false;
@@ -74,19 +74,13 @@ float GameManager::GetProductionPerSecond(EnergyType type, BuildLevel level) {
     const auto index = static_cast<size_t>(type);
     if (index >= technologies.size()) return 0.0f;  // not an energy type: produces nothing
     const float production = technologies[index].GetProductionPerSecond();
-    switch (level) {
-        case BuildLevel::Small: return production * 0.25f;
-        case BuildLevel::Medium: return production * 0.5f;
-        default: return production;
-    }
+    const auto at = static_cast<size_t>(level);
+    return at < kLevelProduction.size() ? production * kLevelProduction[at] : production;
 }
 
 float GameManager::GetDamagePerSecond(BuildLevel level) {
-    switch (level) {
-        case BuildLevel::Medium: return 0.5f;
-        case BuildLevel::Big: return 0.25f;
-        default: return 1.0f;
-    }
+    const auto at = static_cast<size_t>(level);
+    return at < kLevelWear.size() ? kLevelWear[at] : 1.0f;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -138,7 +132,7 @@ void GameManager::Update() {
     Porto::HarborStaticUpdate();
 }
 
-void GameManager::ShowAmount(const engine::Ref<engine::Text>& widget, float value, ShownValue& shown) {
+void GameManager::ShowAmount(const engine::Ref<engine::Text>& widget, double value, ShownValue& shown) {
     engine::Text* text = widget.Get();
     if (!text) return;
     // Bitwise compare, so NaN and -0 are handled like any other value.

@@ -270,8 +270,8 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
         const auto* record = dynamic_cast<const SO_Build*>(item);
         SaveBytes::PutBool(payload, record && record->GetAutoRepair());
     }
-    SaveBytes::Put<float>(payload, GameManager::Money);
-    SaveBytes::Put<float>(payload, GameManager::Research);
+    SaveBytes::Put<float>(payload, static_cast<float>(GameManager::Money));
+    SaveBytes::Put<float>(payload, static_cast<float>(GameManager::Research));
     SaveBytes::Put<int32_t>(payload, GameManager::Level);
     const DayManager* day = engine::SceneService<DayManager>::Get();
     Append(payload, day ? day->GetDataToSave() : DefaultDayRecord());
@@ -279,7 +279,7 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) Append(payload, plots->GetDataToSave());
     Append(payload, RiverController::StaticGetDataToSave());
     Append(payload, Porto::GetUpdate4SaveData());
-    SaveBytes::Put<float>(payload, GameManager::totalResearch);
+    SaveBytes::Put<float>(payload, static_cast<float>(GameManager::totalResearch));
     Append(payload, OfflineBonus::GetDataToSave());
     SaveBytes::Put<float>(payload, UIBarragem::VazaoSliderCurrentValue);
 

@@ -41,13 +41,14 @@ TEST(EnergyTemplates, EachTemplateIsABuildingOfItsRecordWithPortsColliderAndRedA
         {"Transformator_Small", "GenericEnergyTechnology", 2, 2}, {"Transformator_Medium", "GenericEnergyTechnology", 3, 3},
         {"Transformator_Big", "GenericEnergyTechnology", 4, 4},   {"Solar_Small", "SolarTechnology", 0, 1},
         {"Solar_Medium", "SolarTechnology", 0, 2},                {"Solar_Big", "SolarTechnology", 0, 3},
-        {"Eolic_Small", "EolicTechnology", 0, 1},                 {"Eolic_Medium", "EolicTechnology", 0, 2},
+        {"Eolic_Small", "EolicTechnology", 0, 2},                 {"Eolic_Medium", "EolicTechnology", 0, 2},
         {"Eolic_Big", "EolicTechnology", 0, 3},                   {"ResearchCenter_Small", "GenericResearch", 0, 0},
         {"ResearchCenter_Medium", "GenericResearch", 0, 0},       {"ResearchCenter_Big", "GenericResearch", 0, 0},
         {"ElectricCentral", "ElectricCentral", 6, 0},             {"WaterWheel_Small", "WaterWheelTechnology", 0, 1},
         {"Barragem", "BarragemTechnology", 0, 2},                 {"Steam_Medium", "FurnaceTechnology", 0, 2},
         {"Steam_Big", "FurnaceTechnology", 0, 3},                 {"Nuclear_Big", "NuclearTechnology", 0, 4},
-        {"Heliporto", "Heliporto", 0, 0},
+        {"Heliporto", "Heliporto", 0, 0},                         {"Transformator_Substation", "GenericEnergyTechnology", 4, 4},
+        {"Transformator_HighVoltage", "GenericEnergyTechnology", 4, 4},
     };
     for (const TemplateCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -199,8 +199,12 @@ TEST_F(SaveFormatTest, AFileOfAnEarlierBuildLoads) {
     const json before = ParseSaveFile(old, schema).ToJson();
     Run("save");
     const json after = ParseSaveFile(ReadBytes(SaveFilePath()), schema).ToJson();
-    for (const char* part : {"cables", "connections", "technologies", "autoRepair", "harbor", "river", "clearing"})
+    for (const char* part : {"cables", "connections", "technologies", "harbor", "river", "clearing"})
         EXPECT_EQ(before[part], after[part]) << part;
+    // The building list has grown since at its end: the old flags keep their places, the new ones are off.
+    ASSERT_GE(after["autoRepair"].size(), before["autoRepair"].size());
+    for (size_t k = 0; k < after["autoRepair"].size(); ++k)
+        EXPECT_EQ(after["autoRepair"][k], k < before["autoRepair"].size() ? before["autoRepair"][k] : json(false)) << k;
     ASSERT_EQ(before["buildings"].size(), after["buildings"].size());
     for (size_t i = 0; i < before["buildings"].size(); ++i) {
         json b = before["buildings"][i], c = after["buildings"][i];
