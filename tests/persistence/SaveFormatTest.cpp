@@ -148,7 +148,7 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Int(at + 8), 0) << "level";
     at += 12;
     // The day record.
-    EXPECT_EQ(parsed.day.offset + 4, at);
+    EXPECT_EQ(parsed.Find("day")->offset + 4, at);
     EXPECT_EQ(a.Byte(at + 1), 1) << "_dia";
     EXPECT_GE(a.Float(at + 2), 360.0f) << "horario";
     at += 46;
@@ -167,7 +167,7 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Float(at + 39), -1.0f) << "nothing due at the harbor";
     at += 39 + 4;
     // No land plots; the river (21), the fuel stock, total research, the offline record, the outflow.
-    EXPECT_EQ(parsed.river.offset + 4, at);
+    EXPECT_EQ(parsed.Find("river")->offset + 4, at);
     EXPECT_EQ(a.Float(at), 1.0f) << "vazaoBarragem";
     EXPECT_EQ(a.Float(at + 4), 50.0f) << "fillController: no division by zero once the river runs";
     EXPECT_EQ(a.Int(at + 16), -1) << "lvlBarragem";
