@@ -7,7 +7,9 @@
 //                                        record, the scene's buildings) for use without the game's assets
 //
 // Without --schema the game's content is read (assets next to the build, or VOLTISLE_ASSETS): the build
-// menu's records and the game scene's centrals give what the file does not store.
+// menu's records and the game scene's centrals give what the file does not store. The JSON's "layout"
+// says which lengths the file was read with: "current" (the content's) or "v1" (those of the build before
+// the harbor's container areas and the land plots).
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
