@@ -1,6 +1,9 @@
 #include "app/Desktop.h"
 
+#include <string>
+
 #include "app/GameBoot.h"
+#include "app/Version.h"
 #include "platform/desktop/DesktopRun.h"
 
 int RunDesktop(const engine::CommandLine& commandLine) {
@@ -12,5 +15,7 @@ int RunDesktop(const engine::CommandLine& commandLine) {
     options.screenshot = commandLine.screenshot;
     if (commandLine.screenshotAfter) options.screenshotAfter = *commandLine.screenshotAfter;
     if (commandLine.width && commandLine.height) options.width = *commandLine.width, options.height = *commandLine.height;
+    options.title = std::string("Voltisle ") + kVoltisleVersion;
+    options.icon = "AppIcon/voltisle_128";
     return engine::desktop::Run(options, BootGame);
 }

@@ -5,6 +5,7 @@
 #include "app/Desktop.h"
 #endif
 #include "app/Headless.h"
+#include "app/Version.h"
 #include "platform/CommandLine.h"
 #include "platform/DataFolder.h"
 #include "platform/Settings.h"
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
     }
     if (commandLine.help) {
         std::cout << engine::CommandLineUsage(program);
+        return 0;
+    }
+    if (commandLine.version) {
+        std::cout << "voltisle " << kVoltisleVersion << '\n';
         return 0;
     }
 

@@ -218,7 +218,7 @@ engine::Routine GameManager::TickUpdate() {
 
 bool GameManager::SaveGame() {
     if (!SaveGameManager::SafeToSaveGame) return false;
-    if (auto* clearing = engine::FindObjectOfType<RockTreeData>()) clearing->SaveCurrentMapProgress();
+    if (auto* clearing = engine::SceneService<RockTreeData>::Get()) clearing->SaveCurrentMapProgress();
     return SaveGameManager::SaveGame(SaveGameManager::BuildingItems());
 }
 

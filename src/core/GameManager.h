@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 #include "platform/Routine.h"
 
 namespace engine {
@@ -102,6 +103,9 @@ public:
     engine::Ref<engine::AudioSource> levelUpSound;
 
     void Reflect(engine::FieldVisitor& v) override;
+    // The scene's game manager (engine::SceneService<GameManager>) while enabled.
+    void OnEnable() override { engine::SceneService<GameManager>::Enter(this); }
+    void OnDisable() override { engine::SceneService<GameManager>::Leave(this); }
 
     void Start() override;
     void Update() override;

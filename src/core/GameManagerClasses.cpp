@@ -26,14 +26,12 @@ std::vector<engine::Ref<AdjustRedMesh>> GameManagerClasses::Redmesh;
 std::vector<engine::Ref<SO_UI_Root>> GameManagerClasses::itemsManager;
 std::optional<uint64_t> GameManagerClasses::itemsManagerMade;
 bool GameManagerClasses::isPlacingObject = false;
-engine::Ref<GameManager> GameManagerClasses::gameManager;
 
 void GameManagerClasses::ResetStatics() {
     Redmesh.clear();
     itemsManager.clear();
     itemsManagerMade.reset();
     isPlacingObject = false;
-    gameManager.Reset();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -60,8 +58,7 @@ void GameManagerClasses::RemoveResearchPoints(float amount) { GameManager::Resea
 // Sounds
 
 void GameManagerClasses::PlaySound(engine::Ref<engine::AudioSource> GameManager::*sound) {
-    if (!gameManager) gameManager = engine::FindObjectOfType<GameManager>();
-    if (GameManager* gm = gameManager.Get())
+    if (GameManager* gm = engine::SceneService<GameManager>::Get())
         if (engine::AudioSource* source = (gm->*sound).Get()) source->Play();
 }
 

@@ -85,12 +85,11 @@ public:
     static std::vector<engine::Ref<SO_UI_Root>> itemsManager;  // the lists found by the last UpdateUI_Data
     static std::optional<uint64_t> itemsManagerMade;           // SO_UI_Root::MadeCount() at that search
     static bool isPlacingObject;
-    static engine::Ref<GameManager> gameManager;
 
     // Every class-wide field back to its first value (tests).
     static void ResetStatics();
 
 private:
-    // Plays one of the sound fields of the game's GameManager, looked up again when it no longer exists.
+    // Plays one of the sound fields of the scene's GameManager (engine::SceneService), if there is one.
     static void PlaySound(engine::Ref<engine::AudioSource> GameManager::*sound);
 };

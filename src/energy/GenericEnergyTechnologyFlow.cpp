@@ -262,7 +262,7 @@ void GenericEnergyTechnology::EnableAutoRepair(bool enable) {
 
 void GenericEnergyTechnology::DestroyOnHighWaterLevel() {
     if (builtMapIndex != 2) return;
-    const RiverController* river = RiverController::Current();
+    const RiverController* river = engine::SceneService<RiverController>::Get();
     if (!river || GameManagerClasses::IsEqualOrSubClass<BarragemTechnology>(this)) return;
     const RiverController::FloodLevels water = river->GetFloodLevels();
     const glm::vec3 p = transform().position();

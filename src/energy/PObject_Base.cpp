@@ -14,17 +14,12 @@
 #include "persistence/SaveBlocks.h"
 #include "platform/Content.h"
 #include "platform/Physics.h"
-#include "platform/SceneLookup.h"
 #include "ui/Notification.h"
 #include "ui/UIPanelItem.h"
 
 namespace {
 
 constexpr int64_t kTicksPerMinute = 600'000'000;
-
-// The scene's services, shared by every building (one search for all of them while one is missing).
-engine::SceneLookup<TapOnObject> g_tapOnObject;
-engine::SceneLookup<Notification> g_notification;
 
 }  // namespace
 
@@ -59,20 +54,15 @@ void PObject_Base::Start() {
     FindNotification();
 }
 
-void PObject_Base::ResetStatics() {
-    g_tapOnObject.Reset();
-    g_notification.Reset();
-}
-
 bool PObject_Base::FindPanel() {
-    if (!tapOnObject) tapOnObject = g_tapOnObject.Get();
+    if (!tapOnObject) tapOnObject = engine::SceneService<TapOnObject>::Get();
     if (!UIPanelItem)
         if (const TapOnObject* tap = tapOnObject.Get()) UIPanelItem = tap->Panel();
     return static_cast<bool>(UIPanelItem);
 }
 
 void PObject_Base::FindNotification() {
-    if (!notification) notification = g_notification.Get();
+    if (!notification) notification = engine::SceneService<Notification>::Get();
 }
 
 void PObject_Base::Update() {

@@ -78,9 +78,6 @@ public:
     // head marks the building as loaded (start-up then keeps the saved date and map) and ends its placement.
     virtual void OnSaveRecordRead();
 
-    // Forgets the scene services found (a fresh engine).
-    static void ResetStatics();
-
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
     void Update() override;

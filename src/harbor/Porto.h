@@ -12,6 +12,7 @@
 
 #include "energy/PObject_Base.h"
 #include "harbor/Navio.h"
+#include "platform/SceneServices.h"
 
 struct SaveContext;
 
@@ -139,5 +140,15 @@ public:
     bool CanUpgradeNow() const { return true; }
     void Upgrade() {
         if (currentLevel < 3) ++currentLevel;
+    }
+
+    // The scene's harbor (engine::SceneService<Porto>) while enabled.
+    void OnEnable() override {
+        PObject_Base::OnEnable();
+        engine::SceneService<Porto>::Enter(this);
+    }
+    void OnDisable() override {
+        engine::SceneService<Porto>::Leave(this);
+        PObject_Base::OnDisable();
     }
 };

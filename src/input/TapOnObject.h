@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 #include "platform/Routine.h"
-#include "platform/SceneLookup.h"
 
 namespace engine {
 class Image;
@@ -124,6 +124,8 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
+    // The scene's tap component (engine::SceneService<TapOnObject>) while enabled.
+    void OnEnable() override;
     void OnDisable() override;
 
 private:
@@ -134,9 +136,6 @@ private:
     void Highlight(PObject_Base* building, bool on);
 
     engine::RoutineHandle panelAnimation_;
-    // The window manager and the notification service while the scene has none (searched now and then).
-    engine::SceneLookup<WindowManager> windowLookup_;
-    engine::SceneLookup<Notification> notificationLookup_;
     glm::vec3 openPosition_{0.0f};     // the open panel's building position (it may be gone at closing)
     glm::vec2 rightDownAt_{0.0f};      // where the right button went down (a right drag is no click)
     struct LitRenderer {

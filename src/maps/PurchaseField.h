@@ -8,6 +8,7 @@
 
 #include "persistence/SaveFile.h"
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 struct SaveContext;
 
@@ -34,4 +35,8 @@ public:
 
     // Shows the plots bought. The land work fills it in.
     void CheckAlreadyPurchasedFields() {}
+
+    // The scene's land plots (engine::SceneService<PurchaseField>) while enabled.
+    void OnEnable() override { engine::SceneService<PurchaseField>::Enter(this); }
+    void OnDisable() override { engine::SceneService<PurchaseField>::Leave(this); }
 };

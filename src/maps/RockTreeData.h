@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 struct SaveContext;
 
@@ -90,4 +91,8 @@ public:
     void SaveCurrentMapProgress() {}
 
     static void ResetStatics();
+
+    // The scene's clearing controller (engine::SceneService<RockTreeData>) while enabled.
+    void OnEnable() override { engine::SceneService<RockTreeData>::Enter(this); }
+    void OnDisable() override { engine::SceneService<RockTreeData>::Leave(this); }
 };

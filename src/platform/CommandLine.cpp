@@ -22,6 +22,7 @@ const Option kOptions[] = {
     {"--headless", Kind::Flag, &CommandLine::headless},
     {"--strict", Kind::Flag, &CommandLine::strict},
     {"--help", Kind::Flag, &CommandLine::help},
+    {"--version", Kind::Flag, &CommandLine::version},
     {"--showcase", Kind::Flag, &CommandLine::showcase},
     {"--script", Kind::Text, nullptr, &CommandLine::script},
     {"--screenshot", Kind::Text, nullptr, &CommandLine::screenshot},
@@ -145,7 +146,8 @@ std::string CommandLineUsage(const std::string& program) {
         "  --config-dir DIR     keep the settings in DIR\n"
         "  --data-dir DIR       keep the save file in DIR\n"
         "  --showcase           show the renderer's showcase scene instead of the game (window only)\n"
-        "  --help               print this text\n",
+        "  --help               print this text\n"
+        "  --version            print the game's version\n",
         program);
 }
 

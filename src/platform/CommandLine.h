@@ -18,6 +18,7 @@ struct CommandLine {
     bool headless = false;  // --headless: no window, no sound device, fixed time step
     bool strict = false;    // --strict
     bool help = false;      // --help
+    bool version = false;   // --version
     bool showcase = false;  // --showcase: the desktop backend's showcase scene instead of the game
     std::optional<std::string> script;      // --script FILE: console commands to run
     std::optional<std::string> screenshot;  // --screenshot FILE: write a PNG of a frame

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/SceneServices.h"
 #include "platform/Time.h"
 #include "platform/WorldInternal.h"
 
@@ -618,6 +619,13 @@ void Component::SetEnabled(bool e) {
     else if (!e && live_) World::ComponentWentDormant(this, false);
 }
 
+bool Component::IsBeingDestroyed() const {
+    if (destroyPending_) return true;
+    for (const GameObject* g = owner_; g; g = g->parent_)
+        if (g->destroyPending_) return true;
+    return false;
+}
+
 void World::ComponentWentLive(Component* c) {
     c->live_ = true;
     auto& l = L();
@@ -786,6 +794,7 @@ void World::MarkForDestroy(Object* object) {
         c->destroyPending_ = true;
     }
     L().pendingDestroy.push_back(Ref<Object>(object));
+    detail::DropDyingServices();  // a scene service being destroyed is gone at once
 }
 
 void DestroyImmediate(Object* object) { World::DestroyNow(object); }

@@ -45,7 +45,10 @@ void TextureRenderController::Update() {
     if (engine::Screen::width() != screenW_ || engine::Screen::height() != screenH_) SetTexture(currentScale);
 }
 
+void TextureRenderController::OnEnable() { engine::SceneService<TextureRenderController>::Enter(this); }
+
 void TextureRenderController::OnDisable() {
+    engine::SceneService<TextureRenderController>::Leave(this);
     // The camera draws straight to the screen again.
     if (engine::Camera* camera = renderCamera.Get()) {
         camera->targetTexture.reset();

@@ -8,6 +8,7 @@
 
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 #include "platform/Render.h"
 #include "platform/ui/RawImage.h"
 
@@ -35,6 +36,8 @@ public:
     void Start() override;
     // Follows a change of the screen size.
     void Update() override;
+    // The scene's render controller (engine::SceneService<TextureRenderController>) while enabled.
+    void OnEnable() override;
     void OnDisable() override;
 
 private:

@@ -20,7 +20,7 @@ void BarragemTechnology::ShowWheelSlots(const std::vector<bool>& shown) {
 void BarragemTechnology::OnSaveRecordRead() {
     GenericEnergyProducer::OnSaveRecordRead();
     if (rompendo) {
-        if (RiverController* river = RiverController::Current()) {
+        if (RiverController* river = engine::SceneService<RiverController>::Get()) {
             river->currentFill = 1.0f;
             river->lvlBarragem = -2;
             river->lockFill = false;

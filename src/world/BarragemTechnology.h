@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "energy/GenericEnergyProducer.h"
+#include "platform/SceneServices.h"
 
 class BarragemTechnology : public GenericEnergyProducer {
     VI_COMPONENT(BarragemTechnology)
@@ -46,5 +47,15 @@ public:
         v("waterWheel", waterWheel);
         v("efeitosEstourar", efeitosEstourar);
         v("estoura", estoura);
+    }
+
+    // The scene's dam (one a game, once bought) (engine::SceneService<BarragemTechnology>) while enabled.
+    void OnEnable() override {
+        GenericEnergyProducer::OnEnable();
+        engine::SceneService<BarragemTechnology>::Enter(this);
+    }
+    void OnDisable() override {
+        engine::SceneService<BarragemTechnology>::Leave(this);
+        GenericEnergyProducer::OnDisable();
     }
 };

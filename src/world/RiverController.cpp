@@ -2,13 +2,14 @@
 
 #include <limits>
 
+#include "energy/GenericEnergyTechnology.h"
+#include "platform/SceneServices.h"
 #include "world/BarragemTechnology.h"
 
-engine::Ref<RiverController> RiverController::current_;
 std::optional<RiverController::SaveState> RiverController::savedRecord;
 
 RiverController::SaveState RiverController::SaveState::Take(const SaveContext&) {
-    if (const RiverController* river = Current())
+    if (const RiverController* river = engine::SceneService<RiverController>::Get())
         savedRecord = SaveState{river->vazaoBarragem, river->fillController, river->currentFill,
                                 river->currentBFill, river->lvlBarragem, river->lockFill};
     return savedRecord.value_or(SaveState{});
@@ -16,7 +17,7 @@ RiverController::SaveState RiverController::SaveState::Take(const SaveContext&) 
 
 void RiverController::SaveState::Give(const SaveContext&) const {
     savedRecord = *this;
-    RiverController* river = Current();
+    RiverController* river = engine::SceneService<RiverController>::Get();
     if (!river) return;
     river->vazaoBarragem = vazaoBarragem;
     river->fillController = fillController;
@@ -30,7 +31,7 @@ void RiverController::SaveState::Give(const SaveContext&) const {
     } else {
         river->lvlBarragem = lvlBarragem;
     }
-    if (!engine::FindObjectOfType<BarragemTechnology>()) {
+    if (!engine::SceneService<BarragemTechnology>::Get()) {
         river->lvlBarragem = -1;
         river->currentFill = (river->currentFill + river->currentBFill) / 2.0f;
         river->currentBFill = 0.0f;
@@ -55,8 +56,12 @@ void RiverController::Reflect(engine::FieldVisitor& v) {
     v("lvlBarragem", lvlBarragem);
 }
 
-void RiverController::OnEnable() { current_ = engine::Ref<RiverController>(this); }
+void RiverController::OnEnable() {
+    engine::SceneService<RiverController>::Enter(this);
+    engine::WakeAll<GenericEnergyTechnology>();
+}
 
 void RiverController::OnDisable() {
-    if (current_ == this) current_.Reset();
+    engine::SceneService<RiverController>::Leave(this);
+    engine::WakeAll<GenericEnergyTechnology>();
 }

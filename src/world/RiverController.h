@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 struct SaveContext;
 
@@ -32,18 +33,16 @@ public:
     float currentBFill = 0.0f;                   // the reservoir's fill, 0 … 1
     bool lockFill = false;
 
-    // The controller of the loaded valley; null when there is none (a cheap test, asked every frame).
-    static RiverController* Current() { return current_.Get(); }
     FloodLevels GetFloodLevels() const;
 
     void Reflect(engine::FieldVisitor& v) override;
+    // The loaded valley's controller (engine::SceneService<RiverController>, null when there is none: a
+    // cheap test, asked every frame) while enabled. Its coming and going wakes the energy nodes, whose
+    // frame work depends on it.
     void OnEnable() override;
     void OnDisable() override;
 
-    static void ResetStatics() {
-        current_.Reset();
-        savedRecord.reset();
-    }
+    static void ResetStatics() { savedRecord.reset(); }
 
     // The river record (21 bytes). Its fresh values are the river's first ones: no dam, empty, full outflow.
     struct SaveState {
@@ -71,7 +70,4 @@ public:
     };
     static constexpr int kRecordSize = 21;
     static std::optional<SaveState> savedRecord;
-
-private:
-    static engine::Ref<RiverController> current_;
 };

@@ -209,9 +209,9 @@ TEST_F(EnergyConsoleTest, SpawnAtAPointRefusesWhatPlacementWouldRefuseUnlessForc
         const char* error;  // the whole error line
     };
     const Case cases[] = {
-        {"spawn Solar_Small 60 0", "error: spawn: placement would refuse 60 0: the spot is under water (add force to place it anyway)"},
-        {"spawn Solar_Small 36.5 0", "error: spawn: placement would refuse 36.5 0: part of the footprint is over water"},
-        {"spawn Solar_Small 1 1", "error: spawn: placement would refuse 1 1: the spot is taken by building 0 (Transformator_Small)"},
+        {"spawn Solar_Small 60 0", "error: spawn: placement would refuse 60 0: On water (add force to place it anyway)"},
+        {"spawn Solar_Small 36.5 0", "error: spawn: placement would refuse 36.5 0: On water"},  // a corner
+        {"spawn Solar_Small 1 1", "error: spawn: placement would refuse 1 1: Too close to Small Transformer (building 0)"},
         {"spawn Solar_Small force", "error: spawn: force needs a point: without one the spot is free anyway"},
         {"spawn Solar_Small 20 0 1e40", "error: spawn: ROTATION_Y is out of range, got '1e40'"},
         {"spawn Solar_Small 1e39 0", "error: spawn: X is out of range, got '1e39'"},

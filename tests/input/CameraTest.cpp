@@ -228,6 +228,23 @@ TEST_F(CameraTest, BoundsKeepThePivotOverTheMap) {
     }
 }
 
+TEST_F(CameraTest, TheBoundsFollowTheMapSceneAsSoonAsItIsSwapped) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    const auto far = [this] {
+        Run("camera 5000 5000 300 0");
+        return Rig();
+    };
+    // The island goes: its terrain is let go at once, and without a map the rig is unbounded.
+    engine::SceneManager::UnloadSceneAsync(1);
+    Step();
+    EXPECT_GT(far().x, 1000.0f);
+    // The valley comes (the rig not placed again): its terrain bounds the rig from the next move on.
+    ASSERT_TRUE(engine::SceneManager::LoadScene(2, engine::LoadSceneMode::Additive).IsValid());
+    Step();
+    const glm::vec3 p = far();
+    EXPECT_TRUE(p.x >= 40 && p.x <= 472 && p.z >= 40 && p.z <= 472) << p.x << " " << p.z;
+}
+
 TEST_F(CameraTest, AFingerThatStartsOnTheInterfaceNeitherPansNorTurns) {
     ASSERT_NO_FATAL_FAILURE(Boot());
     // The Build button of the left menu sits at (54, 564) on a 1280 × 720 screen; the mode button bottom right.

@@ -17,6 +17,7 @@
 #include "persistence/SaveFile.h"
 #include "persistence/SaveGameManager.h"
 #include "persistence/SaveTable.h"
+#include "platform/SceneServices.h"
 #include "world/DayManager.h"
 #include "support/Scenario.h"
 
@@ -336,7 +337,7 @@ TEST_F(SaveFormatTest, EveryBlockOfTheTableRoundTrips) {
     SaveSchema lengths = SaveGameManager::ContentLengths();
     lengths.harborAreas = {2, 2, 2};
     lengths.landPlots1 = 2;
-    const SaveContext context{SaveGameManager::BuildingItems(), DayManager::Current(), nullptr};
+    const SaveContext context{SaveGameManager::BuildingItems(), engine::SceneService<DayManager>::Get(), nullptr};
     SaveTable::ForEach([&](const auto& entry) {
         using R = typename std::decay_t<decltype(entry)>::Record;
         SCOPED_TRACE(entry.name);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@ TEST(CommandLine, ParsesTheOptions) {
         {{}, {}},
         {{"--headless", "--strict"}, {.headless = true, .strict = true}},
         {{"--help"}, {.help = true}},
+        {{"--version"}, {.version = true}},
         {{"--script", "run.txt", "--headless"}, {.headless = true, .script = "run.txt"}},
         {{"--script=a b.txt"}, {.script = "a b.txt"}},
         {{"--script", "-"}, {.script = "-"}},
@@ -88,8 +92,28 @@ TEST(CommandLine, ReportsBadArguments) {
 TEST(CommandLine, UsageListsEveryOption) {
     const std::string usage = engine::CommandLineUsage("voltisle");
     for (const char* option : {"--headless", "--strict", "--script", "--screenshot", "--after", "--config-dir",
-                               "--data-dir", "--help"})
+                               "--data-dir", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// The installed man page keeps up with --help: every option the usage lists has its entry there
+// (written with roff's escaped hyphens, "\-\-data\-dir").
+TEST(CommandLine, ManPageDescribesEveryOption) {
+    std::ifstream in(VOLTISLE_SOURCE_DIR "/dist/voltisle.6.in");
+    ASSERT_TRUE(in) << "dist/voltisle.6.in";
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string usage = engine::CommandLineUsage("voltisle");
+    const std::regex option("--[a-z-]+");
+    int seen = 0;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
+        std::string escaped;
+        for (char ch : it->str()) escaped += ch == '-' ? std::string("\\-") : std::string(1, ch);
+        const bool entry = page.find("\n.B " + escaped) != std::string::npos ||
+                           page.find("\n.BI " + escaped + " ") != std::string::npos;
+        EXPECT_TRUE(entry) << it->str() << " has no entry in the man page";
+        ++seen;
+    }
+    EXPECT_GE(seen, 12);
 }
 
 }  // namespace

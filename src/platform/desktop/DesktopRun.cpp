@@ -84,6 +84,8 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
     options.fpsCounter = run.showcase && !run.screenshot;
     options.width = run.width;
     options.height = run.height;
+    options.title = run.title;
+    options.icon = run.icon;
     // A picture needs one drawn frame: the script's frames before it run undrawn.
     options.drawConsoleFrames = !run.screenshot;
     if (!app.Init(options)) {

@@ -17,6 +17,8 @@ struct RunOptions {
     std::optional<std::string> screenshot; // PNG path
     double screenshotAfter = 0.5;          // game seconds before the pictured frame
     int width = 1280, height = 720;        // the window's size in pixels
+    std::string title = "Voltisle";        // the window's title
+    std::string icon;                      // the window's icon: a PNG sprite's resource path
 };
 
 // Returns the process exit code: 0, or 1 when there is no display, `start` fails or the picture cannot be
