@@ -27,6 +27,7 @@ if(VOLTISLE_TESTS)
   find_package(GTest CONFIG REQUIRED)
   file(GLOB _voltisle_desktop_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/desktop/*Test.cpp)
   add_executable(voltisle_desktop_tests ${_voltisle_desktop_tests})
+  target_include_directories(voltisle_desktop_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(voltisle_desktop_tests PRIVATE voltisle_desktop PkgConfig::STB
                         SDL2::SDL2 OpenAL::OpenAL GTest::gtest GTest::gtest_main)
   # One CTest entry: the whole binary under xvfb-run; exit code 77 (no xvfb-run) counts as skipped.

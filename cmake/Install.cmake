@@ -51,14 +51,7 @@ foreach(_page voltisle.6 voltisle-save.1)
 endforeach()
 add_custom_target(voltisle_man_pages ALL DEPENDS ${_voltisle_man_pages})
 
-if(VOLTISLE_TESTS)
-  find_package(Python3 COMPONENTS Interpreter)
-  if(Python3_Interpreter_FOUND)
-    # The icons are written by tools/make_app_icon.py: an icon edited by hand, or the generator changed
-    # and not run, shows here.
-    add_test(NAME tools.make_app_icon COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_app_icon.py --check)
-  endif()
-endif()
+# The icons are written by tools/make_app_icon.py, checked with the other generators (tests/CMakeLists.txt).
 
 # The Debian package: `cpack` in the build folder (./build.sh package) writes voltisle_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)

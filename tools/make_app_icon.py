@@ -11,13 +11,13 @@ the turbine and the panel are left out and the bolt alone stands on the island. 
 deterministic; --check writes nothing and fails (exit 1) when a file under --out differs.
 """
 
-import argparse
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_icons import Canvas, png, write_or_check, darker, DARK, GREEN, PANEL, SKY, WATER, WHITE, YELLOW  # noqa: E402
+import generated  # noqa: E402
+from make_icons import Canvas, png, darker, DARK, GREEN, PANEL, SKY, WATER, WHITE, YELLOW  # noqa: E402
 
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 UNITS = 128  # the drawing's coordinates, whatever the size
@@ -78,20 +78,12 @@ def draw(size):
     return c.pixels()
 
 
+def files(out):
+    return {os.path.join("AppIcon", "voltisle_%d.png" % size): png(draw(size), size) for size in SIZES}
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"),
-                        help="the asset folder (default: the repository's assets/)")
-    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing them")
-    args = parser.parse_args()
-    stale = []
-    for size in SIZES:
-        path = os.path.join(args.out, "AppIcon", "voltisle_%d.png" % size)
-        if not write_or_check(path, png(draw(size), size), args.check):
-            stale.append(path)
-    for path in stale:
-        print("%s: differs from what tools/make_app_icon.py makes" % os.path.normpath(path), file=sys.stderr)
-    return 1 if stale else 0
+    return generated.run(__file__, __doc__, files)
 
 
 if __name__ == "__main__":

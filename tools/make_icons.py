@@ -14,7 +14,6 @@ nothing and fails (exit 1) when a file under --out differs, or when a record nam
 does not draw.
 """
 
-import argparse
 import glob
 import json
 import math
@@ -22,6 +21,8 @@ import os
 import struct
 import sys
 import zlib
+
+import generated
 
 SIZE = 128
 SS = 4  # supersampling
@@ -191,20 +192,6 @@ def png(pixels, size=SIZE):
 
     header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
-
-def write_or_check(path, data, check):
-    """Writes `data` to `path` (True), or with `check` only says whether the file holds it already."""
-    if check:
-        try:
-            with open(path, "rb") as f:
-                return f.read() == data
-        except OSError:
-            return False
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-    return True
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -429,27 +416,24 @@ def named_icons(assets):
     return found
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"),
-                        help="the asset folder (default: the repository's assets/)")
-    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing them")
-    args = parser.parse_args()
-    missing = sorted(named_icons(args.out) - set(ICONS))
-    for name in missing:
-        print("a catalog record names Icons/%s, which tools/make_icons.py does not draw" % name, file=sys.stderr)
-    stale = []
+def files(out):
+    made = {}
     for name, draw in sorted(ICONS.items()):
         c = Canvas()
         draw(c)
         pixels = c.pixels()
-        for path, data in ((os.path.join(args.out, "Icons", name + ".png"), png(pixels)),
-                           (os.path.join(args.out, "Outline", "outline_" + name + ".png"), png(outline(pixels)))):
-            if not write_or_check(path, data, args.check):
-                stale.append(path)
-    for path in stale:
-        print("%s: differs from what tools/make_icons.py makes" % os.path.normpath(path), file=sys.stderr)
-    return 1 if stale or missing else 0
+        made[os.path.join("Icons", name + ".png")] = png(pixels)
+        made[os.path.join("Outline", "outline_" + name + ".png")] = png(outline(pixels))
+    return made
+
+
+def problems(out):
+    return ["a catalog record names Icons/%s, which tools/make_icons.py does not draw" % name
+            for name in sorted(named_icons(out) - set(ICONS))]
+
+
+def main():
+    return generated.run(__file__, __doc__, files, problems)
 
 
 if __name__ == "__main__":

@@ -30,11 +30,12 @@ insulators on a bigger transformer, a scaled research center, a second boiler an
 The harbor's root holds its three level models as children 0, 1 and 2 (only the first shown).
 """
 
-import argparse
 import json
 import math
 import os
 import sys
+
+import generated
 
 # Colours (linear RGBA as the content files take them).
 CONCRETE = [0.62, 0.62, 0.6, 1]
@@ -805,33 +806,8 @@ def templates():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"),
-                        help="the asset folder (default: the repository's assets/)")
-    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing them")
-    args = parser.parse_args()
-    folder = os.path.join(args.out, "Templates")
-    stale = []
-    for name, tree in sorted(templates().items()):
-        text = json.dumps(tree, indent=2) + "\n"
-        path = os.path.join(folder, name)
-        if args.check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                stale.append(path)
-            continue
-        os.makedirs(folder, exist_ok=True)
-        with open(path, "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
-    if stale:
-        for path in stale:
-            print("%s: differs from what tools/make_templates.py makes" % os.path.normpath(path), file=sys.stderr)
-        return 1
-    return 0
+    return generated.run(__file__, __doc__, lambda out: {
+        os.path.join("Templates", name): json.dumps(tree, indent=2) + "\n" for name, tree in templates().items()})
 
 
 if __name__ == "__main__":

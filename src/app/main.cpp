@@ -1,5 +1,6 @@
 #include <iostream>
 #include <string>
+#include <vector>
 
 #if VOLTISLE_HAS_DESKTOP
 #include "app/Desktop.h"
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
 
     if (commandLine.configDir) engine::Settings::SetFolder(*commandLine.configDir);
     if (commandLine.dataDir) engine::DataFolder::SetPath(*commandLine.dataDir);
+    // Settings given on the command line are in the store before anything reads it (the save file included).
+    if (const std::vector<std::string> errors = engine::ApplyPrefs(commandLine); !errors.empty()) {
+        for (const std::string& error : errors) std::cerr << program << ": " << error << '\n';
+        return 1;
+    }
 
     if (commandLine.headless) return RunHeadless(commandLine);
 #if VOLTISLE_HAS_DESKTOP

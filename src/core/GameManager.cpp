@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManagerClasses.h"
@@ -19,7 +20,6 @@
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "ui/OverviewHistory.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
@@ -185,9 +185,20 @@ void GameManager::RunWholeTick() {
     EndTick();
 }
 
+namespace {
+
+std::vector<void (*)()>& TickEndListeners() {
+    static std::vector<void (*)()> listeners;
+    return listeners;
+}
+
+}  // namespace
+
+void GameManager::OnTickEnd(void (*listener)()) { TickEndListeners().push_back(listener); }
+
 void GameManager::EndTick() {
     ++completedTicks;
-    OverviewHistory::RecordTick();  // the overview's graphs take one sample a tick
+    for (void (*listener)() : TickEndListeners()) listener();
 }
 
 // Each phase walks the live list and reads its length again before every step: a building bought during

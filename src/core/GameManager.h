@@ -123,8 +123,12 @@ public:
     // One tick at once: every phase over the live list in list order, with none of the routine's frames and
     // waits, counted in completedTicks (tests and benchmarks).
     static void RunWholeTick();
-    // What ends every tick after its sale phase: the count, and the samples of the tick's figures.
+    // What ends every tick after its sale phase: the count, then the end-of-tick listeners.
     static void EndTick();
+    // Adds a listener that runs at the end of every tick (after the count), in the order added. A folder's
+    // registration adds its own once (the overview's history samples the tick's figures); the listeners
+    // outlive ResetStatics.
+    static void OnTickEnd(void (*listener)());
     // Saves the game when saving is allowed; true when a file was written.
     bool SaveGame();
     // Lists the buildings standing in the scene (the centrals) that are not listed yet: energy nodes,

@@ -2,30 +2,24 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <optional>
 #include <string>
 
 #include "core/GameManager.h"
-#include "energy/ElectricCentral.h"
-#include "energy/EolicTechnology.h"
-#include "energy/GenericEnergyProducer.h"
 #include "energy/RopeRenderer.h"
-#include "energy/SolarTechnology.h"
-#include "world/RiverController.h"
-#include "world/WindControl.h"
+#include "input/TapOnObject.h"
 #include "persistence/CheckGameOver.h"
 #include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
-#include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/SceneServices.h"
 #include "platform/Scenes.h"
-
+#include "platform/ui/RectTransform.h"
+#include "world/RiverController.h"
+#include "world/WindControl.h"
 
 uint32_t GenericEnergyTechnology::cableID = 0;
 std::vector<engine::Ref<engine::GameObject>> GenericEnergyTechnology::loadedCables;

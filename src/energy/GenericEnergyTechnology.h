@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "energy/BuildSign.h"
 #include "energy/PObject_Base.h"
-#include "input/TapOnObject.h"
 
 namespace engine {
 class AudioSource;
@@ -51,7 +51,7 @@ public:
     engine::Ref<engine::GameObject> iconRmInput, iconRmOutput;  // free-port screen icons (with templates)
     std::string buildingAudioClip;                      // template value: the loop sound; empty is silent
     engine::Ref<engine::AudioSource> audioSource;       // the loop sound, created on first need
-    TapOnObject::BuildSign currentBuildSign = TapOnObject::BuildSign::Overload;
+    BuildSign currentBuildSign = BuildSign::Overload;
 
 protected:
     enum class SoundState : uint8_t { Unknown, Playing, Stopped };

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "energy/BuildSign.h"
 #include "platform/GameObject.h"
 #include "platform/SceneServices.h"
 #include "platform/Routine.h"
@@ -40,7 +41,7 @@ class TapOnObject : public engine::Component {
     VI_COMPONENT(TapOnObject)
 public:
     // Kinds of sign shown over a building: the index into buildingSigns.
-    enum class BuildSign : int32_t { Overload = 0 };
+    using BuildSign = ::BuildSign;
 
     static constexpr const char* kDefaultPlug = "Templates/Plug";
     static constexpr float kPanelGrowPerSecond = 5.0f;  // the panel grows or shrinks in 0.2 s

@@ -37,7 +37,7 @@
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
-#include "platform/Scenes.h"
+#include "platform/SceneServices.h"
 #include "platform/Settings.h"
 #include "world/BarragemTechnology.h"
 #include "world/DayManager.h"
@@ -51,12 +51,7 @@ bool SaveGameManager::SafeToSaveGame = false;
 std::optional<fs::path> SaveGameManager::savePath_;
 SaveGameManager::LoadResult SaveGameManager::lastLoad_ = SaveGameManager::LoadResult::NotLoaded;
 
-namespace {
-void ForgetSceneManagers();
-}
-
 void SaveGameManager::ResetStatics() {
-    ForgetSceneManagers();
     SafeToSaveGame = false;
     savePath_.reset();
     lastLoad_ = LoadResult::NotLoaded;
@@ -142,47 +137,6 @@ void CloseSection(std::vector<uint8_t>& payload, std::vector<uint8_t>& section) 
     section.clear();
 }
 
-// A manager of a scene (the day clock, the land plots): they stand at the top of their scene, on a root
-// object or one of its children. Looked up there rather than through every building's object tree, which
-// a save of a big game would pay for at every save.
-int engineRun = 0;  // changes with every fresh engine (scene handles start again)
-
-// The loaded scenes, as a key: what was not found is looked for again once it changes.
-std::vector<int> LoadedScenesKey() {
-    std::vector<int> scenes{engineRun};
-    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i) scenes.push_back(engine::SceneManager::GetSceneAt(i).handle());
-    return scenes;
-}
-
-// One found stays until it is destroyed; one missing is looked for again once the loaded scenes change.
-template <class T, class Search>
-T* Remembered(Search search) {
-    static engine::Ref<T> found;
-    static std::vector<int> scenesSearched;
-    if (T* c = found.Get()) return c;
-    std::vector<int> scenes = LoadedScenesKey();
-    if (scenes == scenesSearched) return nullptr;
-    if (T* c = search()) {
-        found = engine::Ref<T>(c);
-        return c;
-    }
-    scenesSearched = std::move(scenes);
-    return nullptr;
-}
-
-template <class T>
-T* SceneManagerOf() {
-    return Remembered<T>([]() -> T* {
-        for (engine::GameObject* root : engine::AllRootObjects()) {
-            if (T* c = root->GetComponent<T>()) return c;
-            for (int i = 0; i < root->transform().childCount(); ++i)
-                if (T* c = root->transform().GetChild(i)->gameObject()->GetComponent<T>()) return c;
-        }
-        return nullptr;
-    });
-}
-
-void ForgetSceneManagers() { ++engineRun; }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -212,14 +166,12 @@ fs::path SetAside(const fs::path& path) {
 }  // namespace
 
 const SO_UI_Root* SaveGameManager::BuildingMenu() {
-    if (const GameManager* gm = SceneManagerOf<GameManager>())
+    if (const GameManager* gm = engine::SceneService<GameManager>::Get())
         if (const SO_UI_Root* root = gm->souiRoot.Get()) return root;
-    // The list stays where it is found for as long as it lives: saves of a big game do not search for it.
-    return Remembered<SO_UI_Root>([]() -> SO_UI_Root* {
-        for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true))
-            if (root->ThisWindowIndex == 0) return root;
-        return nullptr;
-    });
+    // No game manager (tools, benchmarks): the scene's list, if one stands there.
+    for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true))
+        if (root->ThisWindowIndex == 0) return root;
+    return nullptr;
 }
 
 SaveSchema SaveGameManager::ContentLengths() {
@@ -229,7 +181,7 @@ SaveSchema SaveGameManager::ContentLengths() {
         if (const auto* porto = dynamic_cast<const Porto*>(harbor))
             for (int level = 1; level <= 3; ++level) lengths.harborAreas[level - 1] = porto->ContainerAreasAt(level);
     lengths.shipAreas = Navio::kContainerAreas;
-    if (const PurchaseField* plots = SceneManagerOf<PurchaseField>()) {
+    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) {
         lengths.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());
         lengths.landPlots2 = static_cast<int>(plots->purchasedTerrains1.size());
     }
@@ -326,7 +278,7 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     CloseSection(payload, section);
 
     // The save table's blocks, each as its owner's record stands now.
-    const SaveContext context{items, SceneManagerOf<DayManager>(), SceneManagerOf<PurchaseField>()};
+    const SaveContext context{items, engine::SceneService<DayManager>::Get(), engine::SceneService<PurchaseField>::Get()};
     const SaveSchema lengths = ContentLengths();
     SaveTable::ForEach([&](const auto& entry) {
         using R = typename std::decay_t<decltype(entry)>::Record;
@@ -458,9 +410,7 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     // The cables' look, the scene's managers and the build-menu lists refreshed at the end, found before
     // the buildings fill the scene (the searches need not walk them).
     GameManagerClasses::FindItemLists();
-    SceneManagerOf<DayManager>();
-    SceneManagerOf<PurchaseField>();
-    const TapOnObject* tap = engine::FindObjectOfType<TapOnObject>(true);
+    const TapOnObject* tap = engine::SceneService<TapOnObject>::Get();
     const std::shared_ptr<engine::Material> material = tap ? tap->CableMaterial() : TapOnObject::DefaultCableMaterial();
     // The red areas are hidden right after the buildings are made (below): a loaded building's stay hidden
     // from the start, rather than pressing themselves onto the ground where the copy is made first.
@@ -514,7 +464,7 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     loaded.clear();
 
     // The save table's blocks the file holds.
-    const SaveContext context{items, SceneManagerOf<DayManager>(), SceneManagerOf<PurchaseField>()};
+    const SaveContext context{items, engine::SceneService<DayManager>::Get(), engine::SceneService<PurchaseField>::Get()};
     size_t block = 0;
     SaveTable::ForEach([&](const auto& entry) {
         using R = typename std::decay_t<decltype(entry)>::Record;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/Settings.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -9,7 +11,7 @@
 namespace engine {
 namespace {
 
-enum class Kind { Flag, Text, Seconds, Step, Size };
+enum class Kind { Flag, Text, Seconds, Step, Size, Pref };
 
 struct Option {
     std::string_view name;
@@ -31,6 +33,7 @@ const Option kOptions[] = {
     {"--after", Kind::Seconds},
     {"--step", Kind::Step},
     {"--size", Kind::Size},
+    {"--pref", Kind::Pref},
 };
 
 // An argument as an error shows it: a huge one is cut to its start and its length.
@@ -44,6 +47,7 @@ std::string Cut(std::string_view text) {
 const char* ValueName(const Option& o) {
     if (o.kind == Kind::Seconds || o.kind == Kind::Step) return "SECONDS";
     if (o.kind == Kind::Size) return "WIDTHxHEIGHT";
+    if (o.kind == Kind::Pref) return "KEY=VALUE";
     return o.text == &CommandLine::configDir || o.text == &CommandLine::dataDir ? "DIR" : "FILE";
 }
 
@@ -94,6 +98,16 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.*option->text = std::string(value);
             continue;
         }
+        if (option->kind == Kind::Pref) {
+            const size_t at = value.find('=');
+            if (at == std::string_view::npos || at == 0)
+                cl.errors.push_back(fmt::format("option {} needs KEY=VALUE (a setting's name, '=' and its value, e.g. "
+                                                "BasicTutorial=1), got '{}'",
+                                                option->name, Cut(value)));
+            else
+                cl.prefs.emplace_back(value.substr(0, at), value.substr(at + 1));
+            continue;
+        }
         if (option->kind == Kind::Size) {
             int w = 0, h = 0;
             const char* const last = value.data() + value.size();
@@ -133,6 +147,17 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     return cl;
 }
 
+std::vector<std::string> ApplyPrefs(const CommandLine& commandLine) {
+    std::vector<std::string> errors;
+    for (const auto& [key, value] : commandLine.prefs)
+        if (std::string error = Settings::SetFromText(key, value, true); !error.empty())
+            errors.push_back(fmt::format("option --pref {}={}: {}", Cut(key), Cut(value), error));
+    if (!errors.empty()) return errors;
+    for (const auto& [key, value] : commandLine.prefs) Settings::SetFromText(key, value);
+    if (!commandLine.prefs.empty()) Settings::Flush();
+    return errors;
+}
+
 std::string CommandLineUsage(const std::string& program) {
     return fmt::format(
         "usage: {} [options]\n"
@@ -145,6 +170,7 @@ std::string CommandLineUsage(const std::string& program) {
         "  --size WxH           the window's size in pixels (default 1280x720), e.g. --size 720x1280\n"
         "  --config-dir DIR     keep the settings in DIR\n"
         "  --data-dir DIR       keep the save file in DIR\n"
+        "  --pref KEY=VALUE     store a setting before the game starts (repeatable), e.g. --pref BasicTutorial=1\n"
         "  --showcase           show the renderer's showcase scene instead of the game (window only)\n"
         "  --help               print this text\n"
         "  --version            print the game's version\n",

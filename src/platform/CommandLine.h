@@ -1,9 +1,11 @@
 // The application's command line. Options take their value as the next argument or after '='
-// (`--script run.txt`, `--script=run.txt`); a repeated option keeps its last value.
+// (`--script run.txt`, `--script=run.txt`); a repeated option keeps its last value, except --pref, which
+// adds one setting each time.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -27,11 +29,15 @@ struct CommandLine {
     std::optional<std::string> dataDir;     // --data-dir DIR: the persistent data folder
     std::optional<double> step;             // --step SECONDS: the fixed time step of a headless run (> 0)
     std::optional<int> width, height;       // --size WIDTHxHEIGHT: the window's size in pixels
+    std::vector<std::pair<std::string, std::string>> prefs;  // --pref KEY=VALUE: stored settings, in order
     std::vector<std::string> errors;        // one message per bad argument; empty when all is well
     bool operator==(const CommandLine&) const = default;
 };
 
 CommandLine ParseCommandLine(int argc, char** argv);
+// Stores the --pref settings before start-up (engine::Settings::SetFromText: a value keeps the type of the
+// stored one) and flushes them. Returns one message per value that does not fit its key; then none is stored.
+std::vector<std::string> ApplyPrefs(const CommandLine& commandLine);
 // The text printed for --help; `program` is argv[0].
 std::string CommandLineUsage(const std::string& program);
 

@@ -5,6 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -132,6 +136,44 @@ void SetString(std::string_view key, std::string_view value) {
     Access a;
     a.s.data[std::string(key)] = std::string(value);
     a.s.dirty = true;
+}
+
+std::string SetFromText(std::string_view key, std::string_view text, bool checkOnly) {
+    if (key.empty()) return "the key is empty";
+    // A huge value is not repeated whole.
+    const std::string shown = text.size() <= 64 ? std::string(text) : fmt::format("{}… ({} bytes)", text.substr(0, 48), text.size());
+    Access a;
+    const json* stored = a.Find(key);
+    const bool isString = stored && stored->is_string();
+    const bool isFloat = stored ? stored->is_number_float() : text.find_first_of(".eE") != std::string_view::npos;
+    json value;
+    const char* const first = text.data();
+    const char* const last = first + text.size();
+    if (isString) {
+        value = std::string(text);
+    } else if (isFloat) {
+        double d = 0;
+        const auto [end, ec] = std::from_chars(first, last, d);
+        if (ec == std::errc::result_out_of_range || (ec == std::errc() && end == last && std::isfinite(d) &&
+                                                     std::fabs(d) > std::numeric_limits<float>::max()))
+            return fmt::format("{} is out of range, got '{}'", key, shown);
+        if (first == last || ec != std::errc() || end != last || !std::isfinite(d))
+            return fmt::format("{} must be a number, got '{}'", key, shown);
+        value = static_cast<double>(static_cast<float>(d));
+    } else {
+        long long i = 0;
+        const auto [end, ec] = std::from_chars(first, last, i);
+        if (first == last || (ec != std::errc() && ec != std::errc::result_out_of_range) || end != last)
+            return fmt::format("{} must be a whole number, got '{}'", key, shown);
+        if (ec == std::errc::result_out_of_range || i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+            return fmt::format("{} must fit in 32 bits, got '{}'", key, shown);
+        value = static_cast<int>(i);
+    }
+    if (!checkOnly) {
+        a.s.data[std::string(key)] = std::move(value);
+        a.s.dirty = true;
+    }
+    return {};
 }
 
 bool HasKey(std::string_view key) {

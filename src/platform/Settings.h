@@ -24,6 +24,12 @@ void SetInt(std::string_view key, int value);
 void SetFloat(std::string_view key, float value);
 void SetString(std::string_view key, std::string_view value);
 
+// Stores a value typed as text (the console's `pref`, the start option --pref): it keeps the type of the
+// stored value; a new key takes an integer for a whole number and a float otherwise. Returns an empty
+// string when the value fits, else a message saying why (then nothing is stored). With `checkOnly` it
+// only judges the value.
+std::string SetFromText(std::string_view key, std::string_view text, bool checkOnly = false);
+
 bool HasKey(std::string_view key);
 void DeleteKey(std::string_view key);
 void DeleteAll();

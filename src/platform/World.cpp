@@ -1,3 +1,17 @@
+// The object world: every object's handle slot, transforms, the table of scenes, game objects and
+// components, and the lists that run a frame (starts, updates of awake components, late updates,
+// destruction).
+//
+// Sections, in file order:
+//   Object registry  handle slots: a freed slot is reused under a new generation, so old handles read null
+//   Euler angles     degrees, rotation = Y * X * Z
+//   Transform        the local pose, the cached world matrix, the hierarchy (parents, siblings, paths)
+//   Scenes           the table of scenes (loading lives in Scenes.cpp), and the frame's lists: update
+//                    slots, the pinned and due bits of awake components, sweep rings of sleeping ones
+//   GameObject       creation, attaching components, the active state down the hierarchy
+//   Component        update modes and waking, enabling, a frame's starts, updates and late updates,
+//                    deferred and immediate destruction
+//   Lookups          by tag, by name or path
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>

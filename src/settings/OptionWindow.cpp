@@ -60,8 +60,6 @@ float OptionWindow::DetailDistanceOf(int v) {
     }
 }
 
-int OptionWindow::SamplesOf(int v) { return v == 0 ? 1 : v == 1 ? 2 : v == 2 ? 4 : 8; }
-
 std::string OptionWindow::PercentLabel(float value) {
     return fmt::format("{}%", engine::RoundHalfEven(static_cast<double>(value) * 100.0));
 }
@@ -257,7 +255,7 @@ void OptionWindow::ChangeSetting(int value, int settingId) {
         case 0: engine::QualitySettings::SetQualityLevel(value); break;
         case 1: engine::QualitySettings::masterTextureLimit = std::max(0, 3 - value); break;
         case 2:
-            if (TextureRenderController* rc = renderController.Get()) rc->SetAntiAliasing(SamplesOf(value));
+            if (TextureRenderController* rc = renderController.Get()) rc->SetAntiAliasing(TextureRenderController::SamplesOf(value));
             break;
         case 3: {
             // Shadow quality: no shadow pass at all, or a finer shadow map.

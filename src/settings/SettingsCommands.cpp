@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,20 +45,8 @@ void Pref(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     const std::string& key = args[0];
     if (key.empty()) throw ConsoleError{fmt::format("pref: the key is empty (usage: {})", kPrefUsage)};
     if (args.size() == 2) {
-        const std::string& value = args[1];
-        Kind kind = KindOf(key);
-        if (kind == Kind::None) kind = value.find_first_of(".eE") == std::string::npos ? Kind::Int : Kind::Float;
-        switch (kind) {
-            case Kind::Int: {
-                const long long v = Console::ParseInteger(value, key);
-                if (v < INT32_MIN || v > INT32_MAX) throw ConsoleError{fmt::format("{} must fit in 32 bits, got '{}'", key, value)};
-                Settings::SetInt(key, static_cast<int>(v));
-                break;
-            }
-            case Kind::Float: Settings::SetFloat(key, static_cast<float>(Console::ParseNumber(value, key))); break;
-            case Kind::String: Settings::SetString(key, value); break;
-            case Kind::None: break;
-        }
+        const std::string error = Settings::SetFromText(key, args[1]);
+        if (!error.empty()) throw ConsoleError{error};
         Settings::Flush();
     }
     ctx.Print(Show(key));

@@ -159,9 +159,7 @@ TEST_F(PlacementRuleTest, AMoveIsRefusedOnAnotherBuildingAndTakenOverItsOwnPlace
     Run("spawn Solar_Small 262 236");  // 3
     const json before = State()["buildings"];
     const auto moveOnto = [&](const json& target) {
-        const json screen = State()["buildings"][3]["screen"];
-        Run(fmt::format("tap {:.0f} {:.0f}", screen[0].get<double>(), screen[1].get<double>()));
-        Run("seconds 0.6");
+        TapBuilding(3);
         Run("press BuildingPanel/Panel/Windows/Strip/HomeWindow/Buttons/MoveButton");
         Run("seconds 1.2");
         const json from = State()["placement"]["screen"];

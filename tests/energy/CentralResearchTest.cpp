@@ -7,9 +7,9 @@
 
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
-#include "energy/EnergyTestUtil.h"
 #include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
+#include "support/EnergyTestUtil.h"
 #include "support/River.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "platform/Settings.h"
 #include "platform/Sprites.h"
 #include "platform/ui/Image.h"
+#include "support/LogCapture.h"
 #include "support/Scenario.h"
 #include "ui/WindowManager.h"
 
@@ -48,7 +49,6 @@ protected:
         engine::Screen::SetSize(1280, 720);
     }
     void TearDown() override {
-        engine::Log::SetSink(nullptr);
         GameManagerClasses::SetIsPlacingObject(false);
         Scenario::TearDown();
     }
@@ -542,10 +542,8 @@ TEST_F(CameraTest, ADragThatMovesTheViewIsNoTap) {
 }
 
 TEST_F(CameraTest, StoredSettingsApplyAndBadOnesKeepTheScenesValuesWithAWarning) {
-    std::vector<std::string> warnings;
-    engine::Log::SetSink([&](engine::LogLevel level, std::string_view m) {
-        if (level == engine::LogLevel::Warning) warnings.emplace_back(m);
-    });
+    LogCapture log(engine::LogLevel::Warning, true);
+    const std::vector<std::string>& warnings = log.lines;
     engine::Settings::SetFloat(CameraSettings::kMoveSpeed, 2.0f);
     engine::Settings::SetFloat(CameraSettings::kRotateSpeed, -3.0f);   // not a speed
     engine::Settings::SetInt(CameraSettings::kZoomSpeed, 2);           // an int where a float belongs

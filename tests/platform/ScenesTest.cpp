@@ -11,6 +11,7 @@
 #include "platform/Routine.h"
 #include "platform/SceneServices.h"
 #include "platform/Scenes.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -64,12 +65,8 @@ protected:
     void SetUp() override {
         Engine::Reset();
         Resources::SetRoot(VOLTISLE_SOURCE_DIR "/tests/data/content");
-        Log::SetSink([this](LogLevel level, std::string_view m) {
-            if (level >= LogLevel::Error) errors.emplace_back(m);
-        });
     }
     void TearDown() override {
-        Log::SetSink(nullptr);
         Engine::Reset();
     }
     static void Step(int n = 1) {
@@ -90,7 +87,8 @@ protected:
         return out;
     }
 
-    std::vector<std::string> errors;
+    LogCapture log_{LogLevel::Error};
+    std::vector<std::string>& errors = log_.lines;
 };
 
 }  // namespace

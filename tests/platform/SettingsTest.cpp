@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
@@ -74,12 +75,8 @@ protected:
         fs::create_directories(dir_);
         Settings::SetFolder(dir_ / "config");
         DataFolder::SetPath(dir_ / "data");
-        Log::SetSink([this](LogLevel level, std::string_view m) {
-            if (level == LogLevel::Warning) warnings_.emplace_back(m);
-        });
     }
     void TearDown() override {
-        Log::SetSink(nullptr);
         Settings::SetFolder({});
         DataFolder::SetPath({});
         fs::remove_all(dir_);
@@ -89,7 +86,8 @@ protected:
     fs::path File() const { return dir_ / "config" / "settings.json"; }
 
     fs::path dir_;
-    std::vector<std::string> warnings_;
+    LogCapture log_{LogLevel::Warning, true};
+    std::vector<std::string>& warnings_ = log_.lines;
 };
 
 TEST_F(SettingsTest, ValuesSurviveFlushAndAFreshLoad) {

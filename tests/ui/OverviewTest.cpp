@@ -6,9 +6,9 @@
 
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
-#include "energy/EnergyTestUtil.h"
 #include "energy/GenericResearch.h"
 #include "platform/Settings.h"
+#include "support/EnergyTestUtil.h"
 #include "support/Scenario.h"
 #include "ui/OverviewHistory.h"
 #include "ui/OverviewPanel.h"
