@@ -20,6 +20,7 @@
 #include "energy/GenericResearch.h"
 #include "harbor/FurnaceTechnology.h"
 #include "harbor/NuclearTechnology.h"
+#include "harbor/Navio.h"
 #include "harbor/Porto.h"
 #include "input/TapOnObject.h"
 #include "maps/Heliporto.h"
@@ -30,6 +31,9 @@
 #include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
 #include "persistence/SaveSlot.h"
+#include "persistence/SaveContext.h"
+#include "persistence/SaveFields.h"
+#include "persistence/SaveTable.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -134,25 +138,6 @@ void CloseSection(std::vector<uint8_t>& payload, std::vector<uint8_t>& section) 
     section.clear();
 }
 
-// The day record of the clock's first values, while no clock stands in the scene.
-std::vector<uint8_t> DefaultDayRecord() {
-    std::vector<uint8_t> out;
-    SaveBytes::PutBool(out, false);       // noite
-    SaveBytes::PutBool(out, true);        // _dia
-    SaveBytes::Put<float>(out, 360.0f);   // 06:00
-    for (int i = 0; i < 4; ++i) SaveBytes::Put<int32_t>(out, 0);
-    SaveBytes::Put<float>(out, 1.0f);     // ambient intensity
-    SaveBytes::PutBool(out, false);
-    SaveBytes::Put<float>(out, 0.0f);
-    SaveBytes::Put<float>(out, 0.0f);
-    SaveBytes::PutBool(out, true);
-    SaveBytes::PutBool(out, false);
-    SaveBytes::Put<float>(out, 0.0f);
-    SaveBytes::PutBool(out, false);
-    SaveBytes::Put<float>(out, 0.0f);
-    return out;
-}
-
 
 }  // namespace
 
@@ -165,16 +150,26 @@ const SO_UI_Root* SaveGameManager::BuildingMenu() {
     return nullptr;
 }
 
+SaveSchema SaveGameManager::ContentLengths() {
+    SaveSchema lengths;
+    // The harbor's container areas by level, from its template.
+    if (const PObject_Base* harbor = TemplateBuilding(Catalog::Get("Harbor")))
+        if (const auto* porto = dynamic_cast<const Porto*>(harbor))
+            for (int level = 1; level <= 3; ++level) lengths.harborAreas[level - 1] = porto->ContainerAreasAt(level);
+    lengths.shipAreas = Navio::kContainerAreas;
+    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) {
+        lengths.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());
+        lengths.landPlots2 = static_cast<int>(plots->purchasedTerrains1.size());
+    }
+    return lengths;
+}
+
 SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
-    SaveSchema schema;
+    SaveSchema schema = ContentLengths();
     schema.items.reserve(items.size());
     for (const SO_Base* item : items) schema.items.push_back(SchemaOf(TemplateBuilding(item)));
     for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
         schema.sceneBuildings.push_back(SchemaOf(ref.Get()));
-    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) {
-        schema.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());
-        schema.landPlots2 = static_cast<int>(plots->purchasedTerrains1.size());
-    }
     return schema;
 }
 
@@ -258,30 +253,13 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     GenericEnergyTechnology::savePositions = nullptr;
     CloseSection(payload, section);
 
-    // 4 … 15.
-    Append(payload, RockTreeData::GetDataToSave());
-    SaveBytes::Put<int32_t>(payload, static_cast<int32_t>(GameManager::technologies.size()));
-    for (const GameManager::Technology& t : GameManager::technologies) {
-        SaveBytes::Put<float>(payload, t.CurrentPercentage);
-        SaveBytes::Put<int32_t>(payload, t.UpgradeLevel);
-    }
-    SaveBytes::Put<int32_t>(payload, static_cast<int32_t>(items.size()));
-    for (const SO_Base* item : items) {
-        const auto* record = dynamic_cast<const SO_Build*>(item);
-        SaveBytes::PutBool(payload, record && record->GetAutoRepair());
-    }
-    SaveBytes::Put<float>(payload, static_cast<float>(GameManager::Money));
-    SaveBytes::Put<float>(payload, static_cast<float>(GameManager::Research));
-    SaveBytes::Put<int32_t>(payload, GameManager::Level);
-    const DayManager* day = engine::SceneService<DayManager>::Get();
-    Append(payload, day ? day->GetDataToSave() : DefaultDayRecord());
-    Append(payload, Porto::StaticGetDataToSave());
-    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) Append(payload, plots->GetDataToSave());
-    Append(payload, RiverController::StaticGetDataToSave());
-    Append(payload, Porto::GetUpdate4SaveData());
-    SaveBytes::Put<float>(payload, static_cast<float>(GameManager::totalResearch));
-    Append(payload, OfflineBonus::GetDataToSave());
-    SaveBytes::Put<float>(payload, UIBarragem::VazaoSliderCurrentValue);
+    // The save table's blocks, each as its owner's record stands now.
+    const SaveContext context{items, engine::SceneService<DayManager>::Get(), engine::SceneService<PurchaseField>::Get()};
+    const SaveSchema lengths = ContentLengths();
+    SaveTable::ForEach([&](const auto& entry) {
+        using R = typename std::decay_t<decltype(entry)>::Record;
+        SaveFields::Write(R::Take(context), payload, &lengths);
+    });
 
     std::vector<uint8_t> file;
     file.reserve(payload.size() + 4);
@@ -395,28 +373,16 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     }
     loaded.clear();
 
-    // 4 … 11.
-    check("clearing", RockTreeData::LoadSavedData(payload, file.clearing.offset), file.clearing);
-    for (size_t i = 0; i < file.technologies.size() && i < GameManager::technologies.size(); ++i) {
-        GameManager::technologies[i].CurrentPercentage = file.technologies[i].percentage;
-        GameManager::technologies[i].UpgradeLevel = file.technologies[i].upgradeLevel;
-    }
-    GameManagerClasses::CleanUpBuildFiles();
-    for (size_t k = 0; k < file.autoRepair.size() && k < items.size(); ++k)
-        if (auto* record = dynamic_cast<SO_Build*>(items[k])) record->SetAutoRepair(file.autoRepair[k]);
-    GameManager::Money = file.money;
-    GameManager::Research = file.research;
-    GameManager::Level = file.level;
-    if (DayManager* day = engine::SceneService<DayManager>::Get()) check("day", day->LoadSavedData(payload, file.day.offset), file.day);
-    check("harbor", Porto::StaticLoadSavedData(payload, file.harbor.offset), file.harbor);
-    if (PurchaseField* plots = engine::SceneService<PurchaseField>::Get())
-        check("land plot", plots->LoadSavedData(payload, file.landPlots.offset), file.landPlots);
-    check("river", RiverController::StaticLoadSavedData(payload, file.river.offset), file.river);
-
-    // 12 … 15, when the file has them.
-    if (file.fuelStock) check("fuel stock", Porto::LoadUpdate4SaveData(payload, file.fuelStock->offset), *file.fuelStock);
-    if (file.totalResearch) GameManager::totalResearch = *file.totalResearch;
-    if (file.offline) check("offline", OfflineBonus::LoadSaveData(file.offline->offset, payload), *file.offline);
-    if (file.damOutflow) UIBarragem::VazaoSliderCurrentValue = *file.damOutflow;
+    // The save table's blocks the file holds.
+    const SaveContext context{items, engine::SceneService<DayManager>::Get(), engine::SceneService<PurchaseField>::Get()};
+    size_t block = 0;
+    SaveTable::ForEach([&](const auto& entry) {
+        using R = typename std::decay_t<decltype(entry)>::Record;
+        const SaveFile::Block& b = file.blocks.at(block++);
+        if (!b.present) return;
+        R record{};
+        check(entry.name, SaveFields::ReadChecked(record, payload, b.record.offset, &file.lengths), b.record);
+        record.Give(context);
+    });
     GameManagerClasses::UpdateUI_Data();
 }

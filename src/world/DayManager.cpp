@@ -9,7 +9,8 @@
 
 #include "core/GameManager.h"
 #include "energy/SolarTechnology.h"
-#include "persistence/SaveBytes.h"
+#include "persistence/SaveContext.h"
+#include "persistence/SaveFields.h"
 #include "settings/Localisation.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
@@ -223,31 +224,44 @@ engine::Routine DayManager::IniciaChuva(int duracao, int inicio) {
 // ---------------------------------------------------------------------------------------------------
 // Save record
 
-std::vector<uint8_t> DayManager::GetDataToSave() const {
-    using namespace SaveBytes;
-    std::vector<uint8_t> out;
-    out.reserve(kRecordSize);
+DayManager::SaveState DayManager::TakeSaveState() const {
+    SaveState s;
     const CicloDiaNoite* show = diaNoite.Get();
     const Chuva* rain = chuva.Get();
-    PutBool(out, noite);
-    PutBool(out, _dia);
-    Put<float>(out, horario);
-    Put<int32_t>(out, duracaoChuva);
-    Put<int32_t>(out, horarioInicio);
-    Put<int32_t>(out, relampagosHora);
-    Put<int32_t>(out, raios2Horas);
-    Put<float>(out, engine::RenderSettings::ambientIntensity);
-    PutBool(out, engine::RenderSettings::fog);
-    Put<float>(out, engine::RenderSettings::fogDensity);
-    Put<float>(out, show ? show->skyFogImage : 0.0f);
-    PutBool(out, show ? show->renderCameraBackground.x >= 0.6f : true);
+    s.noite = noite;
+    s._dia = _dia;
+    s.horario = horario;
+    s.duracaoChuva = duracaoChuva;
+    s.horarioInicio = horarioInicio;
+    s.relampagosHora = relampagosHora;
+    s.raios2Horas = raios2Horas;
+    s.ambientIntensity = engine::RenderSettings::ambientIntensity;
+    s.fog = engine::RenderSettings::fog;
+    s.fogDensity = engine::RenderSettings::fogDensity;
+    s.skyFogAlpha = show ? show->skyFogImage : 0.0f;
+    s.cameraLight = show ? show->renderCameraBackground.x >= 0.6f : true;
     const engine::ParticleSystem* stars = show ? show->estrelas.Get() : nullptr;
-    PutBool(out, stars && stars->isPlaying());
-    Put<float>(out, stars ? stars->time() : 0.0f);
+    s.starsPlaying = stars && stars->isPlaying();
+    s.starsTime = stars ? stars->time() : 0.0f;
     const engine::ParticleSystem* drops = rain ? rain->_Chuva.Get() : nullptr;
-    PutBool(out, drops && drops->isPlaying());
-    Put<float>(out, drops ? drops->time() : 0.0f);
-    return out;
+    s.rainPlaying = drops && drops->isPlaying();
+    s.rainTime = drops ? drops->time() : 0.0f;
+    return s;
+}
+
+DayManager::SaveState DayManager::SaveState::Take(const SaveContext& c) { return c.day ? c.day->TakeSaveState() : SaveState{}; }
+
+void DayManager::SaveState::Give(const SaveContext& c) const {
+    if (c.day) c.day->GiveSaveState(*this);
+}
+
+std::vector<uint8_t> DayManager::GetDataToSave() const { return SaveFields::Write(TakeSaveState()); }
+
+int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
+    SaveState s;
+    index = SaveFields::Read(s, data, index);
+    GiveSaveState(s);
+    return index;
 }
 
 namespace {
@@ -260,30 +274,19 @@ engine::Routine PauseStarsSoon(engine::Ref<engine::ParticleSystem> stars) {
 
 }  // namespace
 
-int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    using namespace SaveBytes;
-    if (index < 0 || static_cast<size_t>(index) + kRecordSize > data.size())
-        throw std::out_of_range(fmt::format("day record: {} bytes needed at {}, {} in the file", kRecordSize, index,
-                                            data.size()));
-    int at = index;
+void DayManager::GiveSaveState(const SaveState& s) {
     const bool wasNight = noite;
-    noite = TakeBool(data, at);
+    noite = s.noite;
     if (noite != wasNight) WakeSolarPanels();
-    _dia = TakeBool(data, at);
-    horario = Take<float>(data, at);
-    duracaoChuva = Take<int32_t>(data, at);
-    horarioInicio = Take<int32_t>(data, at);
-    relampagosHora = Take<int32_t>(data, at);
-    raios2Horas = Take<int32_t>(data, at);
-    const float ambient = Take<float>(data, at);
-    const bool fogOn = TakeBool(data, at);
-    const float fogDensity = Take<float>(data, at);
-    const float skyFog = Take<float>(data, at);
-    const bool bright = TakeBool(data, at);
-    const bool starsPlaying = TakeBool(data, at);
-    const float starsTime = Take<float>(data, at);
-    const bool rainPlaying = TakeBool(data, at);
-    const float rainTime = Take<float>(data, at);
+    _dia = s._dia;
+    horario = s.horario;
+    duracaoChuva = s.duracaoChuva;
+    horarioInicio = s.horarioInicio;
+    relampagosHora = s.relampagosHora;
+    raios2Horas = s.raios2Horas;
+    const float ambient = s.ambientIntensity, fogDensity = s.fogDensity, skyFog = s.skyFogAlpha;
+    const bool fogOn = s.fog, bright = s.cameraLight, starsPlaying = s.starsPlaying, rainPlaying = s.rainPlaying;
+    const float starsTime = s.starsTime, rainTime = s.rainTime;
     // A clock read from a damaged file stays on the dial.
     if (!std::isfinite(horario)) horario = 360.0f;
     horario = std::clamp(horario, 0.0f, 1439.99f);
@@ -328,7 +331,6 @@ int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
     }
     if (show) show->StartUpAudio(!noite);
     DayMan();
-    return index + kRecordSize;
 }
 
 // ---------------------------------------------------------------------------------------------------

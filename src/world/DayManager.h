@@ -19,6 +19,7 @@ class Text;
 }  // namespace engine
 class Chuva;
 class CicloDiaNoite;
+struct SaveContext;
 
 class DayManager : public engine::Component {
     VI_COMPONENT(DayManager)
@@ -83,9 +84,51 @@ public:
     engine::Routine PrevisaoTempo();
     engine::Routine IniciaChuva(int duracao, int inicio);
 
-    // The save record: 46 bytes (flags, clock, rain schedule, and the presentation's light, fog, stars and
-    // rain). LoadSavedData returns the index just past the record; a record cut short throws
-    // std::out_of_range before anything is changed.
+    // The day record: 46 bytes (flags, clock, rain schedule, and the presentation's light, fog, stars and
+    // rain). Its fresh values are the clock's first ones: what is written while no clock stands in the scene.
+    struct SaveState {
+        bool noite = false;
+        bool _dia = true;
+        float horario = 360.0f;
+        int32_t duracaoChuva = 0, horarioInicio = 0, relampagosHora = 0, raios2Horas = 0;
+        float ambientIntensity = 1.0f;
+        bool fog = false;
+        float fogDensity = 0.0f;
+        float skyFogAlpha = 0.0f;
+        bool cameraLight = true;
+        bool starsPlaying = false;
+        float starsTime = 0.0f;
+        bool rainPlaying = false;
+        float rainTime = 0.0f;
+
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.Bool("noite", &SaveState::noite);
+            v.Bool("_dia", &SaveState::_dia);
+            v.Float("horario", &SaveState::horario);
+            v.Int32("duracaoChuva", &SaveState::duracaoChuva);
+            v.Int32("horarioInicio", &SaveState::horarioInicio);
+            v.Int32("relampagosHora", &SaveState::relampagosHora);
+            v.Int32("raios2Horas", &SaveState::raios2Horas);
+            v.Float("ambientIntensity", &SaveState::ambientIntensity);
+            v.Bool("fog", &SaveState::fog);
+            v.Float("fogDensity", &SaveState::fogDensity);
+            v.Float("skyFogAlpha", &SaveState::skyFogAlpha);
+            v.Bool("cameraLight", &SaveState::cameraLight);
+            v.Bool("starsPlaying", &SaveState::starsPlaying);
+            v.Float("starsTime", &SaveState::starsTime);
+            v.Bool("rainPlaying", &SaveState::rainPlaying);
+            v.Float("rainTime", &SaveState::rainTime);
+        }
+        // The scene's clock's record (fresh without one); read into the scene's clock, if any.
+        static SaveState Take(const SaveContext& c);
+        void Give(const SaveContext& c) const;
+    };
+    SaveState TakeSaveState() const;
+    // Puts the clock and the scene's presentation in the state read.
+    void GiveSaveState(const SaveState& s);
+    // The record as bytes, and read back from a payload: LoadSavedData returns the index just past the
+    // record; a record cut short throws std::out_of_range before anything is changed.
     std::vector<uint8_t> GetDataToSave() const;
     int LoadSavedData(const std::vector<uint8_t>& data, int index);
 

@@ -194,7 +194,7 @@ TEST_F(SaveGameTest, FirstStartCreatesAnEmptyFileAndTheFirstSaveIsComplete) {
         ASSERT_TRUE(c.inputs.has_value());
         for (const SaveFile::Slot& s : *c.inputs) EXPECT_EQ(s.slot, -1);
     }
-    EXPECT_TRUE(file.damOutflow.has_value());
+    EXPECT_NE(file.Find("damOutflow"), nullptr);
     EXPECT_EQ(file.endOffset, file.payloadSize);
     // The cables section holds only the counter.
     int index = 4 + 4 + 2 * (4 + 49);
@@ -259,7 +259,7 @@ TEST_F(SaveGameTest, EdgeCasesOfReading) {
         Run("save");
         std::vector<uint8_t> file = ReadBytes(SaveFilePath());
         const SaveFile parsed = ParseSaveFile(file, Schema());
-        savedMoney_ = parsed.money;
+        savedMoney_ = parsed.ToJson()["money"].get<float>();
         c.change(file, parsed);
         WriteBytes(SaveFilePath(), file);
         ASSERT_TRUE(Reboot());
@@ -294,8 +294,8 @@ TEST_F(SaveGameTest, ADamagedFileIsNeverAppliedAndIsKept) {
     };
     const std::vector<Case> cases = {
         {"a payload shorter than its contents", [](std::vector<uint8_t>& f, const SaveFile& p) {
-             f.resize(static_cast<size_t>(4 + p.clearing.offset + 10));
-             PutInt(f, 0, p.clearing.offset + 10);
+             f.resize(static_cast<size_t>(4 + p.Find("clearing")->offset + 10));
+             PutInt(f, 0, p.Find("clearing")->offset + 10);
          }, "needs"},
         {"a count that runs past the end", [](std::vector<uint8_t>& f, const SaveFile& p) {
              // The first cable's point count.

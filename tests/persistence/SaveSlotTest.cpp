@@ -282,7 +282,7 @@ TEST_F(SaveSlotTest, ALinkedSaveFileIsWrittenThrough) {
     ASSERT_TRUE(Reboot());
     EXPECT_EQ(State()["saveLoad"], "loaded");
     EXPECT_EQ(State()["money"], 40000.0);
-    EXPECT_EQ(ParseSaveFile(ReadBytes(target), SaveGameManager::CurrentSchema(SaveGameManager::BuildingItems())).money,
+    EXPECT_EQ(ParseSaveFile(ReadBytes(target), SaveGameManager::CurrentSchema(SaveGameManager::BuildingItems())).ToJson()["money"].get<float>(),
               40000.0f);
     EXPECT_EQ(ReadBytes(Backup()).empty(), false);
 }
