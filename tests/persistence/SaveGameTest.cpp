@@ -29,6 +29,7 @@
 #include "persistence/SaveGameManager.h"
 #include "platform/Settings.h"
 #include "support/LogCapture.h"
+#include "support/Files.h"
 #include "support/Scenario.h"
 
 namespace fs = std::filesystem;
@@ -36,15 +37,8 @@ using json = nlohmann::json;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 void PutInt(std::vector<uint8_t>& bytes, size_t at, int32_t v) {
     std::vector<uint8_t> b;
