@@ -14,6 +14,7 @@
 #include "maps/Heliporto.h"
 #include "maps/LoadGame.h"
 #include "maps/RockTreeData.h"
+#include "persistence/AutoSave.h"
 #include "persistence/SaveGameManager.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -118,6 +119,11 @@ void GameManager::Start() {
     ListSceneBuildings();
 
     StartRoutine(TickUpdate());
+    const engine::Ref<GameManager> self(this);
+    StartRoutine(AutoSave::Run([self] {
+        GameManager* manager = self.Get();
+        return manager && manager->SaveGame();
+    }));
 }
 
 // The buildings standing in the scene (the centrals, mostly) join the tick. Loaded and bought buildings are
