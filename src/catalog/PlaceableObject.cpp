@@ -182,7 +182,7 @@ void PlaceableObject::Movement(bool firstCheck, bool purchaseCheck, glm::vec2 sc
         SetCameraFreeze(false);
         return;
     }
-    SetCameraFreeze(true);
+    SetCameraFreeze(MousePressed);  // only a building in the finger holds the view
 
     bool ground = false;
     glm::vec3 water(0.0f);
