@@ -333,8 +333,18 @@ void CameraTouchControl::Controls(float dt) {
     // A press on the world closes the open window and the building panel.
     const bool pressed = (!touches.empty() && touches[0].phase == engine::TouchPhase::Began) || Input::GetMouseButtonDown(0);
     if (pressed && !overInterface) {
-        if (WindowManager* manager = windowManager.Get()) manager->CloseAll();
-        if (TapOnObject* tap = tapWindow.Get()) tap->CloseUI();
+        bool closed = false;
+        if (WindowManager* manager = windowManager.Get()) {
+            const int open = manager->currentOpenWindow;
+            manager->CloseAll();
+            closed = open != -1 && manager->currentOpenWindow == -1;
+        }
+        if (TapOnObject* tap = tapWindow.Get()) {
+            closed = closed || tap->PanelOpen();
+            tap->CloseUI();
+            // The press that closed something does nothing else: its release opens no building.
+            if (closed) tap->SwallowPress();
+        }
     }
 
     if (frozen) {
