@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <typeinfo>
 
 #include "catalog/SO_UI_Root.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "ui/OverviewHistory.h"
+#include "world/DayManager.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
@@ -225,7 +228,15 @@ engine::Routine GameManager::TickUpdate() {
 bool GameManager::SaveGame() {
     if (!SaveGameManager::SafeToSaveGame) return false;
     if (auto* clearing = engine::FindObjectOfType<RockTreeData>()) clearing->SaveCurrentMapProgress();
-    return SaveGameManager::SaveGame(SaveGameManager::BuildingItems());
+    if (!SaveGameManager::SaveGame(SaveGameManager::BuildingItems())) return false;
+    if (const DayManager* clock = DayManager::Current()) {
+        // The payload as written: the file without its length.
+        std::ifstream in(SaveGameManager::SavePath(), std::ios::binary);
+        std::vector<uint8_t> payload{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        payload.erase(payload.begin(), payload.begin() + std::min<std::ptrdiff_t>(4, std::ssize(payload)));
+        clock->StoreDayWithSave(payload);
+    }
+    return true;
 }
 
 void GameManager::OnApplicationPause(bool /*paused*/) { SaveGame(); }
