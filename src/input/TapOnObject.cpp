@@ -134,6 +134,7 @@ void TapOnObject::Reflect(engine::FieldVisitor& v) {
     v("connectionUI_BuildIcon", connectionUI_BuildIcon);
     v("connectionUI_BuildIconOutline", connectionUI_BuildIconOutline);
     v("connectionUI_CancelButton", connectionUI_CancelButton);
+    v("placementCancelButton", placementCancelButton);
     v("buildingSigns", buildingSigns);
     v("inputIconTemplate", inputIconTemplate);
     v("outputIconTemplate", outputIconTemplate);
@@ -198,6 +199,11 @@ void TapOnObject::DesktopCancel() {
     const bool rightClick =
         Input::GetMouseButtonUp(1) && glm::distance(Input::mousePosition(), rightDownAt_) <= kRightClickSlop;
     if (!rightClick && !Input::GetKeyDown("escape")) return;
+    if (GameManagerClasses::IsPlacingObject()) {
+        if (engine::GameObject* cancel = placementCancelButton.Get())
+            if (auto* button = cancel->GetComponent<engine::Button>()) button->Click();
+        return;
+    }
     if (InConnectionMode()) ConnectionUI_CancelConnection();
     CloseUI();
 }

@@ -9,7 +9,8 @@
 // or a "BlockArea" blocker cannot be tapped; taps pause for half a second after each tap and each closing
 // of the panel, and are off while a menu window other than the build (3) or connection (6) window is open.
 //
-// Desktop: right click (without dragging) or Esc leaves connection mode and closes the panel; the building
+// Desktop: right click (without dragging) or Esc cancels a placement as its Cancel button does, else leaves
+// connection mode and closes the panel; the building
 // under the mouse is lit while it can be tapped.
 #pragma once
 
@@ -70,6 +71,9 @@ public:
     engine::Ref<engine::Text> connectionUI_WindowTitle, connectionUI_InfoText;
     engine::Ref<engine::Image> connectionUI_BuildIcon, connectionUI_BuildIconOutline;
     engine::Ref<engine::GameObject> connectionUI_CancelButton;  // leaves connection mode
+    // The build window's Cancel: Esc and a right click press it while a building is placed (it ends a
+    // purchase or a move, whichever has it bound).
+    engine::Ref<engine::GameObject> placementCancelButton;
     engine::Ref<WindowManager> WindowManagerRef;
     engine::Ref<Notification> notification;
     std::vector<std::string> buildingSigns;        // sign templates by BuildSign

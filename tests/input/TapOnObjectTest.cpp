@@ -207,7 +207,7 @@ TEST_F(TapTest, EachRefusalShowsItsTextAndKeepsConnectionMode) {
     const Case cases[] = {
         {6, 0, "Only transformers can be connected to the electric central"},
         {4, 2, " is already connected to "},
-        {2, 5, "All <color=#00FF00>input</color> ports of "},
+        {2, 5, "Small Solar Panel has no <color=#00FF00>input</color> ports"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alert);
