@@ -9,9 +9,12 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "support/Scenario.h"
+#include "world/Chuva.h"
 
 namespace {
 
@@ -166,6 +169,26 @@ TEST_F(WorldReloadTest, TheDayCounterIsKeptWithTheSaveItBelongsTo) {
     std::filesystem::copy_file(dayTwo, SaveFile(), std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(Boot());
     EXPECT_EQ(State()["day"], 2);
+}
+
+// Every strike of a storm lands over the map's terrain.
+TEST_F(WorldScenarioTest, LightningStrikesOverTheIsland) {
+    ASSERT_TRUE(Boot());
+    Chuva* rain = Chuva::Current();
+    ASSERT_NE(rain, nullptr);
+    engine::GameObject* light = rain->Light_Trovao.Get();
+    ASSERT_NE(light, nullptr);
+    engine::Bounds island;
+    for (engine::GameObject* go : engine::FindGameObjectsWithTag("Terrain"))
+        for (engine::Collider* c : go->GetComponents<engine::Collider>()) island.Encapsulate(c->bounds());
+    ASSERT_FALSE(island.empty);
+    for (int strike = 0; strike < 40; ++strike) {
+        rain->StartRoutine(rain->Raio(false));
+        const glm::vec3 at = light->transform().position();
+        EXPECT_TRUE(at.x >= island.min.x && at.x <= island.max.x && at.z >= island.min.z && at.z <= island.max.z)
+            << "strike " << strike << " at " << at.x << ", " << at.z;
+        Run("frames 2");
+    }
 }
 
 }  // namespace
