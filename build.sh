@@ -4,13 +4,14 @@
 #   ./build.sh test               install what is missing, build (debug) and run every test
 #   ./build.sh sanitize           the tests again, built with AddressSanitizer + UBSan
 #   ./build.sh bench [filter]     release build, run the benchmarks and the island's frames (`island`: only those)
+#   ./build.sh package            the Debian package: build/package/voltisle_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev googletest libgtest-dev
-  libgmock-dev libbenchmark-dev libsdl2-dev libepoxy-dev libimgui-dev libglm-dev libbullet-dev libopenal-dev
+  libgmock-dev libbenchmark-dev libsdl2-dev libx11-dev libepoxy-dev libimgui-dev libglm-dev libbullet-dev libopenal-dev
   libstb-dev nlohmann-json3-dev libfmt-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth libgl1-mesa-dri
-  libegl-mesa0 python3)
+  libegl-mesa0 python3 dpkg-dev file desktop-file-utils)
 
 install_missing() {
   local missing=()
@@ -74,8 +75,15 @@ case "$cmd" in
     "${island[@]}" --buildings 200 --quality 0
     "${island[@]}" --buildings 1000
     ;;
+  package)
+    # A release build for installing: it reads its content from beside the executable only, never from
+    # this source tree. CPack's Debian generator names the libraries it links (dpkg-shlibdeps).
+    install_missing
+    configure_build package
+    (cd build/package && cpack -G DEB)
+    ;;
   *)
-    echo "usage: $0 play|test|sanitize|bench" >&2
+    echo "usage: $0 play|test|sanitize|bench|package" >&2
     exit 1
     ;;
 esac

@@ -27,6 +27,7 @@ if(VOLTISLE_TESTS)
   find_package(GTest CONFIG REQUIRED)
   file(GLOB _voltisle_desktop_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/desktop/*Test.cpp)
   add_executable(voltisle_desktop_tests ${_voltisle_desktop_tests})
+  target_include_directories(voltisle_desktop_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(voltisle_desktop_tests PRIVATE voltisle_desktop PkgConfig::STB
                         SDL2::SDL2 OpenAL::OpenAL GTest::gtest GTest::gtest_main)
   # One CTest entry: the whole binary under xvfb-run; exit code 77 (no xvfb-run) counts as skipped.
@@ -37,4 +38,17 @@ if(VOLTISLE_TESTS)
     SKIP_RETURN_CODE 77
     TIMEOUT 300
     ENVIRONMENT "LP_NUM_THREADS=2;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0;VOLTISLE_TEST=1")
+endif()
+
+if(VOLTISLE_TESTS)
+  # The window game ended by the machine: a second copy, SIGHUP, and its X server killed while loading and
+  # while playing (3 rounds here; tests/desktop/window_ends_test.sh GAME INSPECTOR ROUNDS runs more).
+  add_test(NAME desktop.window_ends
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/desktop/window_ends_test.sh $<TARGET_FILE:voltisle>
+                   $<TARGET_FILE:voltisle-save> 3)
+  set_tests_properties(desktop.window_ends PROPERTIES
+    LABELS "desktop;slow"
+    SKIP_RETURN_CODE 77
+    TIMEOUT 400
+    ENVIRONMENT "LP_NUM_THREADS=2;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0")
 endif()

@@ -5,10 +5,12 @@
   assets/Templates/UI/TapLayer.json       the screen-space parents of signs, port icons and flow labels
   assets/Templates/UI/Signs/*.json        the overload sign, the removal-progress icon, the port icons
 
-Run from the repository root: python3 tools/make_building_panel.py
+    python3 tools/make_building_panel.py [--out assets] [--check]
 """
 import json
-import os
+import sys
+
+import generated
 
 DARK = [0.07, 0.09, 0.12, 0.94]
 CARD = [0.13, 0.16, 0.21, 1]
@@ -309,16 +311,17 @@ def named(value):
     return value
 
 
-def write(path, data, comment):
-    data = named(data)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("// " + comment + "\n// Written by tools/make_building_panel.py.\n")
-        json.dump(data, f, ensure_ascii=False, indent=2)
-        f.write("\n")
+def file_text(data, comment):
+    return ("// " + comment + "\n// Written by tools/make_building_panel.py.\n"
+            + json.dumps(named(data), ensure_ascii=False, indent=2) + "\n")
 
 
-def main():
+def files(out):
+    made = {}
+
+    def write(path, data, comment):
+        made[path[len("assets/"):]] = file_text(data, comment)
+
     write("assets/Templates/UI/BuildingPanel.json", building_panel(),
           "The building panel: its own canvas above the windows; the tap controller grows it out of the tapped building.")
     write("assets/Templates/UI/TapLayer.json", tap_layer(),
@@ -334,7 +337,12 @@ def main():
           "Connection mode: marks a building with a free output port.")
     write("assets/Templates/UI/Signs/RemovalProgress.json", removal_icon(),
           "The progress of a tree or rock being cleared: a radial fill and the seconds left.")
+    return made
+
+
+def main():
+    return generated.run(__file__, __doc__, files)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

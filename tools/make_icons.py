@@ -14,7 +14,6 @@ nothing and fails (exit 1) when a file under --out differs, or when a record nam
 does not draw.
 """
 
-import argparse
 import glob
 import json
 import math
@@ -22,6 +21,8 @@ import os
 import struct
 import sys
 import zlib
+
+import generated
 
 SIZE = 128
 SS = 4  # supersampling
@@ -49,10 +50,13 @@ def darker(c, k=0.7):
 
 
 class Canvas:
-    """An RGBA picture drawn at SIZE × SS; coordinates are in icon pixels (0 … SIZE, y down)."""
+    """An RGBA picture `size` pixels square drawn at size × SS; coordinates run from 0 to `units` (y down),
+    by default icon pixels."""
 
-    def __init__(self):
-        self.n = SIZE * SS
+    def __init__(self, size=SIZE, units=None):
+        self.size = size
+        self.n = size * SS
+        self.k = SS * size / units if units else SS  # samples per unit
         self.rows = [bytearray(self.n * 4) for _ in range(self.n)]
         self.clip = None  # (cx, cy, r) in icon pixels: nothing is drawn outside this circle
 
@@ -60,7 +64,7 @@ class Canvas:
         """The samples of row y inside the clip circle: (first, end)."""
         if not self.clip:
             return 0, self.n
-        cx, cy, r = (v * SS for v in self.clip)
+        cx, cy, r = (v * self.k for v in self.clip)
         dy = y + 0.5 - cy
         if abs(dy) >= r:
             return 0, 0
@@ -69,7 +73,7 @@ class Canvas:
 
     def poly(self, points, color, alpha=255):
         """Fills a polygon (even-odd), by scanlines."""
-        pts = [(x * SS, y * SS) for x, y in points]
+        pts = [(x * self.k, y * self.k) for x, y in points]
         rgba = bytes(color) + bytes([alpha])
         ys = [p[1] for p in pts]
         y0 = max(0, int(math.floor(min(ys))))
@@ -128,12 +132,13 @@ class Canvas:
         self.poly(pts, color)
 
     def pixels(self):
-        """The picture at SIZE: premultiplied averages of the SS × SS samples, as straight RGBA."""
-        out = bytearray(SIZE * SIZE * 4)
+        """The picture: premultiplied averages of the SS × SS samples, as straight RGBA."""
+        size = self.size
+        out = bytearray(size * size * 4)
         k = SS * SS
-        for y in range(SIZE):
+        for y in range(size):
             src = self.rows[y * SS:(y + 1) * SS]
-            for x in range(SIZE):
+            for x in range(size):
                 r = g = b = a = 0
                 for row in src:
                     base = x * SS * 4
@@ -145,7 +150,7 @@ class Canvas:
                             g += row[o + 1] * al
                             b += row[o + 2] * al
                             a += al
-                o = (y * SIZE + x) * 4
+                o = (y * size + x) * 4
                 if a:
                     out[o] = min(255, (r + a // 2) // a)
                     out[o + 1] = min(255, (g + a // 2) // a)
@@ -179,13 +184,13 @@ def outline(pixels, width=OUTLINE_WIDTH):
     return out
 
 
-def png(pixels):
-    raw = b"".join(b"\x00" + bytes(pixels[y * SIZE * 4:(y + 1) * SIZE * 4]) for y in range(SIZE))
+def png(pixels, size=SIZE):
+    raw = b"".join(b"\x00" + bytes(pixels[y * size * 4:(y + 1) * size * 4]) for y in range(size))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
@@ -411,37 +416,24 @@ def named_icons(assets):
     return found
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"),
-                        help="the asset folder (default: the repository's assets/)")
-    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing them")
-    args = parser.parse_args()
-    missing = sorted(named_icons(args.out) - set(ICONS))
-    for name in missing:
-        print("a catalog record names Icons/%s, which tools/make_icons.py does not draw" % name, file=sys.stderr)
-    stale = []
+def files(out):
+    made = {}
     for name, draw in sorted(ICONS.items()):
         c = Canvas()
         draw(c)
         pixels = c.pixels()
-        for path, data in ((os.path.join(args.out, "Icons", name + ".png"), png(pixels)),
-                           (os.path.join(args.out, "Outline", "outline_" + name + ".png"), png(outline(pixels)))):
-            if args.check:
-                try:
-                    with open(path, "rb") as f:
-                        same = f.read() == data
-                except OSError:
-                    same = False
-                if not same:
-                    stale.append(path)
-                continue
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
-    for path in stale:
-        print("%s: differs from what tools/make_icons.py makes" % os.path.normpath(path), file=sys.stderr)
-    return 1 if stale or missing else 0
+        made[os.path.join("Icons", name + ".png")] = png(pixels)
+        made[os.path.join("Outline", "outline_" + name + ".png")] = png(outline(pixels))
+    return made
+
+
+def problems(out):
+    return ["a catalog record names Icons/%s, which tools/make_icons.py does not draw" % name
+            for name in sorted(named_icons(out) - set(ICONS))]
+
+
+def main():
+    return generated.run(__file__, __doc__, files, problems)
 
 
 if __name__ == "__main__":

@@ -1,20 +1,22 @@
 #!/usr/bin/env python3
 """Synthesises the game's sound effects and writes them as mono 22050 Hz 16-bit WAV files.
 
-    python3 tools/make_sounds.py [--out assets] [--only SFX/UI/button ...]
+    python3 tools/make_sounds.py [--out assets] [--check] [--only SFX/UI/button ...]
 
 Pure Python (math, random, wave): no third-party package is needed. Every sound is drawn from a fixed
 seed, so running the tool again gives byte-identical files. Loops (ambient sounds, hums, alarms) are
 made seamless: tones complete whole cycles over the loop, noise beds are cross-faded over the seam.
 """
 
-import argparse
+import io
 import math
 import os
 import random
 import struct
 import sys
 import wave
+
+import generated
 
 RATE = 22050
 TAU = 2.0 * math.pi
@@ -390,35 +392,30 @@ SOUNDS = {
 }
 
 
-def write_wav(path, samples):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
+def wav(samples):
+    """A sound as the bytes of its WAV file."""
     frames = bytearray()
     for v in samples:
         s = int(round(max(-1.0, min(1.0, v)) * 32767.0))
         frames += struct.pack("<h", s)
-    with wave.open(path, "wb") as w:
+    buffer = io.BytesIO()
+    with wave.open(buffer, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(bytes(frames))
+    return buffer.getvalue()
 
 
 def main(argv):
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(here, "..", "assets"), help="asset root (default: assets/)")
-    parser.add_argument("--only", nargs="*", help="resource paths to make (default: all)")
-    args = parser.parse_args(argv)
+    args = generated.parse_args(__doc__, argv, lambda parser: parser.add_argument(
+        "--only", nargs="*", help="resource paths to make (default: all)"))
     names = args.only or sorted(SOUNDS)
-    for name in names:
-        if name not in SOUNDS:
-            print(f"unknown sound {name}; known: {', '.join(sorted(SOUNDS))}", file=sys.stderr)
-            return 1
-        samples = SOUNDS[name]()
-        path = os.path.normpath(os.path.join(args.out, name + ".wav"))
-        write_wav(path, samples)
-        print(f"{path}: {len(samples) / RATE:.2f} s, {os.path.getsize(path) // 1024} KB")
-    return 0
+    unknown = [name for name in names if name not in SOUNDS]
+    if unknown:
+        print(f"unknown sound {unknown[0]}; known: {', '.join(sorted(SOUNDS))}", file=sys.stderr)
+        return 1
+    return generated.emit(__file__, args, {name + ".wav": wav(SOUNDS[name]()) for name in names})
 
 
 if __name__ == "__main__":

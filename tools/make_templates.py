@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the templates: assets/Templates/<Record>.json for every building record (solar panels, wind
 turbines, transformers and research centers in their three sizes, the electric central, the water wheel,
-the dam, the steam furnace in both sizes, the nuclear plant and the heliport), the harbor with its three
+the dam, the steam furnace in both sizes, the nuclear plant and the heliport, and the late grid's two
+transformer sizes, the substation and the high-voltage station), the harbor with its three
 levels, and the trees and rocks that the player clears (Tree_Pine, Tree_Broadleaf, Rock_Small, Rock_Big).
 
     python3 tools/make_templates.py [--out assets] [--check]
@@ -30,11 +31,12 @@ insulators on a bigger transformer, a scaled research center, a second boiler an
 The harbor's root holds its three level models as children 0, 1 and 2 (only the first shown).
 """
 
-import argparse
 import json
 import math
 import os
 import sys
+
+import generated
 
 # Colours (linear RGBA as the content files take them).
 CONCRETE = [0.62, 0.62, 0.6, 1]
@@ -214,12 +216,14 @@ def solar(level):
 # Wind turbines: a tower, a nacelle that turns to the wind (Mount/Head) and a three-bladed rotor
 
 EOLIC_SIZES = {"Small": (8.0, 3.0), "Medium": (12.0, 4.5), "Big": (17.0, 6.0)}  # tower height, blade length
+# Cable outputs: two even on the small turbine, so that each share at the top of the wind fits a transformer.
+EOLIC_OUTPUTS = {"Small": 2, "Medium": 2, "Big": 3}
 
 
 def eolic(level):
     record = "Eolic_" + level
     height, blade = EOLIC_SIZES[level]
-    outputs = LEVELS.index(level) + 1
+    outputs = EOLIC_OUTPUTS[level]
     blades = []
     for i in range(3):
         b = {"name": "Blade%d" % i, "position": [0, 0, 0], "scale": [1, 1, 1], "components": []}
@@ -264,13 +268,15 @@ def eolic(level):
 # ---------------------------------------------------------------------------------------------------
 # Transformers: a tank with cooling fins, insulators in from the left and out to the right
 
-TRANSFORMER_SCALE = {"Small": 1, "Medium": 1.25, "Big": 1.5}
+TRANSFORMER_LEVELS = ("Small", "Medium", "Big", "Substation", "HighVoltage")
+TRANSFORMER_SCALE = {"Small": 1, "Medium": 1.25, "Big": 1.5, "Substation": 1.9, "HighVoltage": 2.3}
+TRANSFORMER_PORTS = {"Small": 2, "Medium": 3, "Big": 4, "Substation": 4, "HighVoltage": 4}  # a side
 
 
 def transformator(level):
     record = "Transformator_" + level
     k = TRANSFORMER_SCALE[level]
-    n = LEVELS.index(level) + 2  # ports a side
+    n = TRANSFORMER_PORTS[level]
     width, depth = 3.2 * k, 2.6 * k
     model = [
         shape("Pad", [0, 0.15 * k, 0], [width, 0.3 * k, depth], CONCRETE),
@@ -794,10 +800,13 @@ def scenery():
 def templates():
     """Every template: {file name: tree}."""
     out = {}
-    for make in (solar, eolic, transformator, research_center):
+    for make in (solar, eolic, research_center):
         for level in LEVELS:
             tree = make(level)
             out[tree["name"] + ".json"] = tree
+    for level in TRANSFORMER_LEVELS:
+        tree = transformator(level)
+        out[tree["name"] + ".json"] = tree
     out["ElectricCentral.json"] = electric_central()
     for tree in [water_wheel(), barragem(), steam("Medium"), steam("Big"), nuclear(), heliporto(), harbor()] + scenery():
         out[tree["name"] + ".json"] = tree
@@ -805,33 +814,8 @@ def templates():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"),
-                        help="the asset folder (default: the repository's assets/)")
-    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing them")
-    args = parser.parse_args()
-    folder = os.path.join(args.out, "Templates")
-    stale = []
-    for name, tree in sorted(templates().items()):
-        text = json.dumps(tree, indent=2) + "\n"
-        path = os.path.join(folder, name)
-        if args.check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                stale.append(path)
-            continue
-        os.makedirs(folder, exist_ok=True)
-        with open(path, "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
-    if stale:
-        for path in stale:
-            print("%s: differs from what tools/make_templates.py makes" % os.path.normpath(path), file=sys.stderr)
-        return 1
-    return 0
+    return generated.run(__file__, __doc__, lambda out: {
+        os.path.join("Templates", name): json.dumps(tree, indent=2) + "\n" for name, tree in templates().items()})
 
 
 if __name__ == "__main__":

@@ -78,9 +78,9 @@ void BM_PlacementDragStep(benchmark::State& state) {
     for (int y = 100; y < camera->pixelHeight() - 100 && (points[0].x < 0.0f || points[1].x < 0.0f); y += 40)
         for (int x = 300; x < camera->pixelWidth() - 600; x += 40) {
             const glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
-            placement->Movement(false, false, p);
+            placement->Movement(false, p);
             Physics::SyncTransforms();
-            placement->Movement(true, true, p);
+            placement->Judge();
             glm::vec2& slot = points[placement->IsAtValidPosition() ? 0 : 1];
             if (slot.x < 0.0f) slot = p;
         }
@@ -88,7 +88,7 @@ void BM_PlacementDragStep(benchmark::State& state) {
     int i = 0;
     int valid = 0;
     for (auto _ : state) {
-        placement->Movement(false, false, points[i++ & 1]);
+        placement->Movement(false, points[i++ & 1]);
         Physics::SyncTransforms();  // the next step's queries see the move, as the next frame's would
         valid += placement->IsAtValidPosition();
     }

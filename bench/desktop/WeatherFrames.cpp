@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     QualitySettings::antiAliasing = 1;
     if (!BootGame() || !timedrun::PassLoadingScreen(app)) return 1;
     app.Step(kStep);
-    DayManager* clock = DayManager::Current();
-    Chuva* rain = Chuva::Current();
+    DayManager* clock = engine::SceneService<DayManager>::Get();
+    Chuva* rain = engine::SceneService<Chuva>::Get();
     if (!clock || !rain) {
         std::fprintf(stderr, "the game scene has no clock or no rain\n");
         return 1;

@@ -89,7 +89,7 @@ void WorldFrames(benchmark::State& state, bool storm) {
     clock->SetTime(13 * 60);
     clock->ForceWeather(storm ? DayManager::Weather::Storm : DayManager::Weather::Dry);
     for (int i = 0; i < 60 * 40; ++i) Engine::Frame(kStep);  // the drops at their full strength
-    const Chuva* rain = Chuva::Current();
+    const Chuva* rain = engine::SceneService<Chuva>::Get();
     if (storm && (!rain || rain->Intensity() < 500.0f)) state.SkipWithError("the rain did not reach its strength");
     // The clock is held in the early afternoon, so that the storm lasts however long the measurement runs.
     uint32_t n = 0;

@@ -1,10 +1,13 @@
 #include <iostream>
 #include <string>
+#include <vector>
 
 #if VOLTISLE_HAS_DESKTOP
 #include "app/Desktop.h"
+#include "platform/desktop/DesktopRun.h"
 #endif
 #include "app/Headless.h"
+#include "app/Version.h"
 #include "platform/CommandLine.h"
 #include "platform/DataFolder.h"
 #include "platform/Settings.h"
@@ -21,9 +24,27 @@ int main(int argc, char** argv) {
         std::cout << engine::CommandLineUsage(program);
         return 0;
     }
+    if (commandLine.version) {
+        std::cout << "voltisle " << kVoltisleVersion << '\n';
+        return 0;
+    }
 
     if (commandLine.configDir) engine::Settings::SetFolder(*commandLine.configDir);
     if (commandLine.dataDir) engine::DataFolder::SetPath(*commandLine.dataDir);
+    // One copy of the game a data folder: a second would overwrite the first one's saves. (The showcase
+    // keeps no data.)
+    if (std::string why; !commandLine.showcase && !engine::DataFolder::Lock(why)) {
+        std::cerr << program << ": " << why << '\n';
+#if VOLTISLE_HAS_DESKTOP
+        if (!commandLine.headless) engine::desktop::ShowStartError(why);
+#endif
+        return 1;
+    }
+    // Settings given on the command line are in the store before anything reads it (the save file included).
+    if (const std::vector<std::string> errors = engine::ApplyPrefs(commandLine); !errors.empty()) {
+        for (const std::string& error : errors) std::cerr << program << ": " << error << '\n';
+        return 1;
+    }
 
     if (commandLine.headless) return RunHeadless(commandLine);
 #if VOLTISLE_HAS_DESKTOP

@@ -17,5 +17,6 @@ void RegisterCatalog() {
     engine::RegisterComponent<SO_UI_Root>();
     engine::Engine::RegisterStaticReset(Catalog::ResetRunTimeFlags);
     engine::Engine::RegisterStaticReset(PlaceableObject::ResetStatics);
+    RegisterCatalogCommands();
     RegisterCatalogState();
 }

@@ -1,7 +1,8 @@
 // The catalog's part of the console's `state` JSON:
 //   "placement": null, or the building being placed (bought or moved) through the build window:
 //                {"record": asset name, "position": [x, y, z], "rotation": yaw in degrees,
-//                 "valid": the last validity test, "held": the player's finger holds it,
+//                 "valid": the last validity test, "reason": why it refused the spot ("" when free),
+//                 "held": the player's finger holds it,
 //                 "screen": [x, y] where a finger grabs it (the middle of its collider, in `tap`'s pixels),
 //                 null off screen}
 #include <nlohmann/json.hpp>
@@ -46,6 +47,7 @@ nlohmann::json Placement() {
             {"position", {p.x, p.y, p.z}},
             {"rotation", building->transform().eulerAngles().y},
             {"valid", placement && placement->IsAtValidPosition()},
+            {"reason", placement ? placement->RefusalReason() : std::string()},
             {"held", placement && placement->MousePressed},
             {"screen", ScreenPoint(*building)},
         };

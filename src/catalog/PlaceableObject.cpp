@@ -13,10 +13,6 @@ bool PlaceableObject::s_dragging = false;
 
 namespace {
 
-constexpr float kAnchorHeight = 500.0f;
-constexpr float kAnchorRadius = 0.1f;
-constexpr float kRiverRadius = 0.5f;
-
 // One material for every slot of one look: translucent, lit, glowing in its own colour.
 std::shared_ptr<engine::Material> LookMaterial(int status) {
     const glm::vec4 colour = status == PlaceableObject::ValidLook ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 0, 0, 1);
@@ -42,11 +38,7 @@ void PlaceableObject::Initialise() {
     initialised_ = true;
     if (RedMesh.empty())
         for (AdjustRedMesh* area : GetComponentsInChildren<AdjustRedMesh>(true)) RedMesh.emplace_back(area);
-    Ancoras.clear();
-    const glm::mat4 toLocal = transform().worldToLocalMatrix();
-    for (const engine::Ref<AdjustRedMesh>& area : RedMesh)
-        if (AdjustRedMesh* a = area.Get())
-            for (const glm::vec3& p : a->GetVerticesWorldPosition()) Ancoras.emplace_back(toLocal * glm::vec4(p, 1.0f));
+    Ancoras = PlacementCheck::AnchorsOf(*gameObject());
     current.clear();
     materialsBackup.clear();
     for (engine::MeshRenderer* r : GetComponentsInChildren<engine::MeshRenderer>(true)) {
@@ -57,13 +49,10 @@ void PlaceableObject::Initialise() {
 
 void PlaceableObject::Start() {
     Initialise();
-    if (!Placed) {
-        SetMaterials(InvalidLook);
-        Movement(true);
-    }
+    if (!Placed) SetMaterials(InvalidLook);
     Rotation = transform().eulerAngles().y;
     LastRotation = Rotation;
-    Movement(true);
+    if (!Placed) Judge();
 }
 
 void PlaceableObject::OnDisable() {
@@ -109,7 +98,7 @@ void PlaceableObject::Update() {
     terrainTag = placeOnTerrain ? "Terrain" : "River";
     if (!placeOnTerrain && !riverLooked_) {
         riverLooked_ = true;
-        river = engine::FindObjectOfType<RiverController>();
+        river = engine::SceneService<RiverController>::Get();
     }
     if (Placed) {
         GameManagerClasses::SetIsPlacingObject(false);
@@ -121,7 +110,7 @@ void PlaceableObject::Update() {
     GameManagerClasses::SetIsPlacingObject(true);
     const Pointer pointer = PrimaryPointer();
     if (pointer.held && !engine::Input::IsPointerOverUI(pointer.id) && !engine::Input::selectedObject()) {
-        Movement(false, false, pointer.position);
+        Movement(false, pointer.position);
         for (const engine::Ref<AdjustRedMesh>& area : RedMesh)
             if (AdjustRedMesh* a = area.Get(); a && a->isActiveAndEnabled()) a->DeformMesh();
     }
@@ -133,38 +122,26 @@ void PlaceableObject::Update() {
         MousePressed = false;
         SetCameraFreeze(false);
     }
-    if (Rotation != LastRotation) Movement(true, true);
+    if (Rotation != LastRotation) Judge();
     LastRotation = Rotation;
 }
 
-void PlaceableObject::Movement(bool firstCheck, bool purchaseCheck) {
-    Movement(firstCheck, purchaseCheck, PrimaryPointer().position);
-}
+void PlaceableObject::Movement(bool firstCheck) { Movement(firstCheck, PrimaryPointer().position); }
 
-bool PlaceableObject::AnchorsFree() const {
+PlacementCheck::Verdict PlaceableObject::Check() const {
     const engine::GameObject* self = gameObject();
-    const glm::mat4& toWorld = transform().localToWorldMatrix();
-    const glm::vec3 down(0.0f, -1.0f, 0.0f);
-    for (const glm::vec3& anchor : Ancoras) {
-        const glm::vec3 world(toWorld * glm::vec4(anchor, 1.0f));
-        const engine::Ray ray(world + glm::vec3(0.0f, kAnchorHeight, 0.0f), down);
-        for (const engine::RaycastHit& hit : engine::Physics::SphereCastAll(ray, kAnchorRadius)) {
-            const engine::GameObject* go = hit.gameObject();
-            if (go && go != self && go->CompareTag("PlaceableObject")) return false;
-        }
-        if (!placeOnTerrain) {
-            engine::RaycastHit first;
-            if (engine::Physics::SphereCast(ray, kRiverRadius, first) && first.gameObject() &&
-                first.gameObject()->CompareTag("Terrain"))
-                return false;
-        }
-    }
-    return true;
+    return PlacementCheck::Judge(*self, initialised_ ? Ancoras : PlacementCheck::AnchorsOf(*self), transform().position(),
+                                 transform().rotation(), {self, movedFrom.Get()});
 }
 
-void PlaceableObject::Movement(bool firstCheck, bool purchaseCheck, glm::vec2 screenPoint) {
-    if (staticObject) {
-        StaticObjectCheck();
+void PlaceableObject::Judge() {
+    verdict = Check();
+    SetValidPos(verdict.Free());
+}
+
+void PlaceableObject::Movement(bool firstCheck, glm::vec2 screenPoint) {
+    if (staticObject || firstCheck) {
+        Judge();
         return;
     }
     const engine::Camera* camera = engine::Camera::main();
@@ -178,7 +155,7 @@ void PlaceableObject::Movement(bool firstCheck, bool purchaseCheck, glm::vec2 sc
                 MousePressed = true;
                 break;
             }
-    if (!firstCheck && !MousePressed) {
+    if (!MousePressed) {
         SetCameraFreeze(false);
         return;
     }
@@ -198,32 +175,9 @@ void PlaceableObject::Movement(bool firstCheck, bool purchaseCheck, glm::vec2 sc
             if (hit.gameObject() && hit.gameObject()->CompareTag("Terrain") && hit.point.y > water.y) water = hit.point;
     if (!ground) return;
 
-    const bool valid = AnchorsFree();
-    atValidPosition = valid;
-    const int look = valid ? ValidLook : InvalidLook;
-    if (look != currentMaterial) SetMaterials(look);
-
-    if (water.y >= TerrainPoint.y) {
-        if (!purchaseCheck) {
-            atValidPosition = false;
-            if (currentMaterial != InvalidLook) SetMaterials(InvalidLook);
-        }
-        if (!firstCheck) transform().SetPosition(water);
-    } else if (!firstCheck) {
-        transform().SetPosition(TerrainPoint);
-    }
-}
-
-void PlaceableObject::StaticObjectCheck() {
-    const glm::vec3 p = transform().position();
-    const engine::Ray down(p + glm::vec3(0.0f, kAnchorHeight, 0.0f), {0.0f, -1.0f, 0.0f});
-    bool valid = true;
-    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(down)) {
-        const engine::GameObject* go = hit.gameObject();
-        const engine::GameObject* parent = go ? go->parentObject() : nullptr;
-        if (go && go->CompareTag("PlaceableObject") && parent && parent->name() == "Terrenos") valid = false;
-    }
-    SetValidPos(valid);
+    // Over water the building lies on the surface (and the judgement finds it there).
+    transform().SetPosition(water.y >= TerrainPoint.y ? water : TerrainPoint);
+    Judge();
 }
 
 void PlaceableObject::SetValidPos(bool ok) {
@@ -249,7 +203,7 @@ void PlaceableObject::SetMaterials(int status) {
 bool PlaceableObject::Place() {
     Initialise();
     engine::Physics::SyncTransforms();
-    Movement(true, true);
+    Judge();
     if (!atValidPosition) return false;
     Placed = true;
     SetMaterials(OwnLook);

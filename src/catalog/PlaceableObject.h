@@ -3,11 +3,10 @@
 // the build window's rotation, and after every step judges whether its spot is free: translucent green
 // when it is, red when not. Place() ends the placement at a valid spot and gives the building its own look.
 //
-// The anchor test: from 500 units above every anchor (the vertices of the building's red areas, taken once
-// in its local space) a sphere of radius 0.1 is swept straight down; any other object tagged
-// "PlaceableObject" it touches (another building, an unbought land plot) makes the spot invalid. A river
-// building also needs water under every anchor: a 0.5 sphere from the same start must meet something other
-// than "Terrain" first.
+// The spot is judged by PlacementCheck at the building's present place and heading (water, the river,
+// unbought plots, other buildings and scenery on its claimed ground), the same rule the console's `spawn`
+// asks; a copy being moved looks through the building it moves (movedFrom). The last verdict's reason is
+// what the build window shows under a red building.
 //
 // While unplaced the component keeps GameManagerClasses::IsPlacingObject set (the tap detection ignores
 // taps); while the player holds the building, IsDragging() is true and the camera stands still
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/PlacementCheck.h"
 #include "platform/GameObject.h"
 
 namespace engine {
@@ -56,25 +56,31 @@ public:
     std::vector<engine::Ref<AdjustRedMesh>> RedMesh;
     std::string terrainTag = "Terrain";
     engine::Ref<RiverController> river;
+    engine::Ref<engine::GameObject> movedFrom;  // a move's copy: the building it takes the place of
+    PlacementCheck::Verdict verdict;             // the last judgement of the spot
 
-    // Judges the spot (validity only, the over-water test skipped); when valid ends the placement with the
-    // building's own look and returns true, else returns false and changes nothing else.
+    // Judges the spot where the building stands now; when free ends the placement with the building's own
+    // look and returns true, else returns false and changes nothing else (where the pointer is does not
+    // matter: the confirm button is under it by then).
     bool Place();
     bool IsAtValidPosition() const { return atValidPosition; }
     // Sets the result and switches the look to green or red when it differs.
     void SetValidPos(bool ok);
     // The movement step for the primary pointer's position.
-    void Movement(bool firstCheck) { Movement(firstCheck, false); }
-    void Movement(bool firstCheck, bool purchaseCheck);
-    // The movement step itself: grab, validity at the present pose, then the move to the ground under
-    // screenPoint (firstCheck: validity only; purchaseCheck: the over-water rule is not applied).
-    void Movement(bool firstCheck, bool purchaseCheck, glm::vec2 screenPoint);
+    void Movement(bool firstCheck);
+    // The movement step itself: grab, the move to the ground (or the water) under screenPoint, then the
+    // judgement of the new spot (firstCheck: only the judgement of the present spot, whatever the pointer).
+    void Movement(bool firstCheck, glm::vec2 screenPoint);
+    // Judges the present spot: verdict, atValidPosition and the look.
+    void Judge();
+    // The verdict for the present spot, changing nothing.
+    PlacementCheck::Verdict Check() const;
+    // Why the last judgement refused the spot, in the current language ("" when it is free).
+    std::string RefusalReason() const { return PlacementCheck::Reason(verdict); }
     // A static building: red over an unbought land plot, else green.
-    void StaticObjectCheck();
+    void StaticObjectCheck() { Judge(); }
     // 0 the own materials, 1 translucent green, 2 translucent red.
     void SetMaterials(int status);
-    // The anchor test at the present pose.
-    bool AnchorsFree() const;
 
     // Renderers, materials, red areas and anchors, taken once (the first frame runs it; a move or a test
     // that needs them earlier may call it).

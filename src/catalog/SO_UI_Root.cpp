@@ -13,6 +13,7 @@
 #include "catalog/SO_UI_Item.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
+#include "energy/BuildingActions.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "energy/PObject_Base.h"
 #include "harbor/Porto.h"
@@ -104,11 +105,11 @@ void SO_UI_Root::Start() {
     const engine::Ref<SO_UI_Root> self(this);
     if (engine::Button* ok = ConfirmButton())
         ok->onClick.push_back([self] {
-            if (SO_UI_Root* r = self.Get()) r->ConfirmCurrentPurchase();
+            if (SO_UI_Root* r = self.Get()) r->ConfirmPlacement();
         });
     if (engine::Button* cancel = CancelButton())
         cancel->onClick.push_back([self] {
-            if (SO_UI_Root* r = self.Get()) r->CancelCurrentPurchase();
+            if (SO_UI_Root* r = self.Get()) r->CancelPlacement();
         });
     InstantiateItems();
 }
@@ -135,7 +136,12 @@ void SO_UI_Root::Update() {
         // A bought building starts square to the map; a moved one keeps its heading until turned.
         if (slider) slider->SetValueWithoutNotify(IsPurchasing() ? 0.0f : building->transform().eulerAngles().y);
     }
-    if (PlaceableObject* placement = tempReference.Get(); placement && slider) placement->Rotation = slider->value();
+    PlaceableObject* placement = tempReference.Get();
+    if (placement && slider) placement->Rotation = slider->value();
+    if (engine::Text* reason = BuildPanel_Reason.Get()) {
+        const std::string text = placement && !placement->IsAtValidPosition() ? placement->RefusalReason() : std::string();
+        if (reason->text != text) reason->SetText(text);
+    }
 }
 
 engine::Routine SO_UI_Root::updateAllSmooth() {
@@ -152,7 +158,7 @@ engine::GameObject* SO_UI_Root::MenuRoot() const {
 }
 
 void SO_UI_Root::LoadConfirmPanel() {
-    if (!windowManager) windowManager = engine::FindObjectOfType<WindowManager>(true);
+    if (!windowManager) windowManager = engine::SceneService<WindowManager>::Get();
     WindowManager* wm = windowManager.Get();
     if (!ConfirmPurchaseBuilding && wm && ConfirmPurchaseBuildingIndex >= 0 &&
         ConfirmPurchaseBuildingIndex < wm->gameObject()->childObjectCount())
@@ -163,6 +169,9 @@ void SO_UI_Root::LoadConfirmPanel() {
     if (!BuildPanel_WindowTitle) BuildPanel_WindowTitle = window->GetComponentInChildren<engine::Text>(true);
     if (!BuildPanel_ItemIcon) BuildPanel_ItemIcon = NamedImage(window, "Icon");
     if (!BuildPanel_ItemIconOutline) BuildPanel_ItemIconOutline = NamedImage(window, "Outline");
+    if (!BuildPanel_Reason)
+        for (engine::Text* t : window->GetComponentsInChildren<engine::Text>(true))
+            if (t->gameObject()->name() == "Reason") BuildPanel_Reason = t;
 }
 
 engine::Button* SO_UI_Root::ConfirmButton() const { return NamedButton(ConfirmPurchaseBuilding.Get(), "Ok_"); }
@@ -200,12 +209,12 @@ void SO_UI_Root::UpdateItem(int index) {
     if (const auto* b = dynamic_cast<const SO_Build*>(record))
         locked = locked || !(GameManager::CurrentMapIndex == 1 ? b->map1 : b->map2);
     if ((GameManager::hasHeliport || GameManager::CurrentMapIndex == 2) && NameHas(record, "Heliporto")) locked = true;
-    if (NameHas(record, "Barragem") && engine::FindObjectOfType<BarragemTechnology>()) locked = true;
+    if (NameHas(record, "Barragem") && engine::SceneService<BarragemTechnology>::Get()) locked = true;
 
     entry->index = index;
     CatalogIcons::Apply(*record, entry->Image.Get(), entry->Tile.Get());
     if (NameHas(record, "Harbor")) {
-        const Porto* harbor = engine::FindObjectOfType<Porto>();
+        const Porto* harbor = engine::SceneService<Porto>::Get();
         if (!harbor) {
             entry->UpdateUi(record->GetName(), "", record->GetPrice(), nullptr, true);
             return;
@@ -319,7 +328,7 @@ void SO_UI_Root::ConfirmCurrentPurchase() {
     }
     float amount = record->GetPrice();
     if (NameHas(record, "Harbor")) {
-        if (Porto* harbor = engine::FindObjectOfType<Porto>()) harbor->Upgrade();
+        if (Porto* harbor = engine::SceneService<Porto>::Get()) harbor->Upgrade();
         UpdateItem(CurrentPurchase);
     } else if (NameHas(record, "OfflineBonus")) {
         OfflineBonus* bonus = OfflineBonus::Find();
@@ -374,6 +383,7 @@ void SO_UI_Root::PrepareBuildWindow(const SO_Build& item) {
         }
     }
     if (engine::Text* title = BuildPanel_WindowTitle.Get()) title->SetText(Localisation::Choose("Construir", "Build", "Construir"));
+    if (engine::Text* reason = BuildPanel_Reason.Get()) reason->SetText("");
     GameManagerClasses::ActiveRedMesh(true);
 }
 
@@ -398,7 +408,7 @@ void SO_UI_Root::ClearBuildReference() {
 // Moving a building
 
 PObject_Base* SO_UI_Root::BeginMove(PObject_Base* building) {
-    if (!building || IsPurchasing() || BuildReference) return nullptr;
+    if (!building || IsPurchasing() || IsMoving() || BuildReference) return nullptr;
     auto* record = dynamic_cast<SO_Build*>(building->build);
     if (!record || !building->GetComponent<PlaceableObject>()) return nullptr;
     LoadConfirmPanel();
@@ -416,13 +426,52 @@ PObject_Base* SO_UI_Root::BeginMove(PObject_Base* building) {
     building->SetEnabled(wasEnabled);
     auto* placement = copy->GetComponent<PlaceableObject>();
     placement->Placed = false;
+    placement->movedFrom = building->gameObject();  // the copy looks through the building it replaces
     placement->SetEnabled(true);
     auto* moved = copy->GetComponent<PObject_Base>();
     SetBuildReference(moved);
+    MovedBuilding = building;
     return moved;
 }
 
+bool SO_UI_Root::IsMoving() const { return static_cast<bool>(MovedBuilding); }
+
+bool SO_UI_Root::ConfirmMove() {
+    if (!IsMoving()) return false;
+    PObject_Base* old = MovedBuilding.Get();
+    PObject_Base* moved = BuildReference.Get();
+    const auto* copyNode = dynamic_cast<const GenericEnergyTechnology*>(moved);
+    if (!old || !moved || (copyNode && (copyNode->Health <= 0.0f || copyNode->Health == GenericEnergyTechnology::kExploding))) {
+        CancelMove();
+        return false;
+    }
+    GameManagerClasses::PlayButtonSound();
+    auto* placement = moved->GetComponent<PlaceableObject>();
+    if (!placement || !placement->Place()) return false;  // not a free spot: the move goes on
+    BuildingActions::Relocate(old, moved);
+    EndMove();
+    return true;
+}
+
+void SO_UI_Root::CancelMove() {
+    if (!IsMoving()) return;
+    GameManagerClasses::PlayButtonSound();
+    if (PObject_Base* copy = BuildReference.Get()) engine::Destroy(copy->gameObject());
+    EndMove();
+}
+
+void SO_UI_Root::ConfirmPlacement() {
+    if (IsMoving()) ConfirmMove();
+    else ConfirmCurrentPurchase();
+}
+
+void SO_UI_Root::CancelPlacement() {
+    if (IsMoving()) CancelMove();
+    else CancelCurrentPurchase();
+}
+
 void SO_UI_Root::EndMove() {
+    MovedBuilding.Reset();
     EndBuildWindow();
     ClearBuildReference();
     PlaceableObject::ReleaseCamera();

@@ -56,12 +56,14 @@ public:
     engine::Ref<engine::Slider> BuildPanel_Slider;  // the rotation slider
     engine::Ref<engine::Image> BuildPanel_ItemIcon, BuildPanel_ItemIconOutline;
     engine::Ref<engine::Text> BuildPanel_WindowTitle;
+    engine::Ref<engine::Text> BuildPanel_Reason;  // why the spot is refused ("Reason"), empty while free
 
     // Run-time state.
     std::vector<engine::Ref<SO_UI_Item>> instances;  // one entry per record, same order
     int CurrentPurchase = -1;                        // the entry being bought; -1 none
     engine::Ref<PObject_Base> BuildReference;         // the building being placed
     engine::Ref<PlaceableObject> tempReference;       // its placement, cached on the first frame
+    engine::Ref<PObject_Base> MovedBuilding;          // a move under way: the building it takes away
     bool UpdateItems = false;                         // a refresh of every entry is pending
 
     // Starts the purchase of entry index (silently refused when locked or too dear).
@@ -71,6 +73,10 @@ public:
     // Abandons the purchase under way: the unplaced building vanishes, nothing is paid.
     void CancelCurrentPurchase();
     bool IsPurchasing() const { return CurrentPurchase != -1; }
+    bool IsMoving() const;
+    // The build window's Ok_ and Cancel_: finish or abandon whatever is under way (a purchase or a move).
+    void ConfirmPlacement();
+    void CancelPlacement();
 
     // The build window's parts (failures are silent).
     void LoadConfirmPanel();
@@ -81,18 +87,22 @@ public:
     void SetBuildReference(PObject_Base* building);
     void ClearBuildReference();
 
-    // The build window's Ok_ and Cancel_ buttons (bound to ConfirmCurrentPurchase and CancelCurrentPurchase
-    // when the list starts). A Move borrows them: save their onClick lists, put its own, restore them after.
+    // The build window's Ok_ and Cancel_ buttons (bound to ConfirmPlacement and CancelPlacement when the
+    // list starts).
     engine::Button* ConfirmButton() const;
     engine::Button* CancelButton() const;
 
     // Moving an existing building: opens the build window for its record and puts a copy of the building
-    // (unregistered, its building component off) at its place, in placement; the building itself stays.
-    // Returns the copy (null when the building has no placement component or the window cannot open).
-    // The caller binds ConfirmButton/CancelButton for the duration: on confirm, when the copy's
-    // PlaceableObject::Place() accepts, it swaps the copy in and calls EndMove(); on cancel it destroys the
-    // copy and calls EndMove().
+    // (unregistered, its building component off) at its place, in placement; the building itself stays
+    // until the move is confirmed. Returns the copy (null when the building has no placement component or
+    // a purchase or move is under way).
     PObject_Base* BeginMove(PObject_Base* building);
+    // When the copy's spot is free: the copy takes the building's state, place and links
+    // (BuildingActions::Relocate) and the move ends; else false and the move goes on. A copy or building
+    // that went meanwhile (or a copy destroyed by damage) cancels the move.
+    bool ConfirmMove();
+    // The copy goes; the building stays as it was.
+    void CancelMove();
     // Closes the build window after a move, clears the build reference and releases the camera.
     void EndMove();
 

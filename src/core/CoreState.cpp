@@ -22,10 +22,7 @@ std::string TextOf(const engine::Ref<engine::Text>& text) {
 }
 
 // The counters on screen belong to the game scene's GameManager.
-const GameManager* CountersOwner() {
-    const GameManager* gm = GameManagerClasses::gameManager.Get();
-    return gm ? gm : engine::FindObjectOfType<GameManager>();
-}
+const GameManager* CountersOwner() { return engine::SceneService<GameManager>::Get(); }
 
 nlohmann::json Technologies() {
     nlohmann::json technologies = nlohmann::json::array();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <typeinfo>
+#include <vector>
 
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManagerClasses.h"
@@ -22,15 +23,14 @@
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "ui/OverviewHistory.h"
 #include "world/DayManager.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
 
-float GameManager::Money = 20000.0f;
-float GameManager::Research = 0.0f;
-float GameManager::totalResearch = 0.0f;
+double GameManager::Money = 20000.0;
+double GameManager::Research = 0.0;
+double GameManager::totalResearch = 0.0;
 int32_t GameManager::Level = 0;
 int32_t GameManager::CurrentMapIndex = -1;
 bool GameManager::hasHeliport = false;
@@ -78,19 +78,13 @@ float GameManager::GetProductionPerSecond(EnergyType type, BuildLevel level) {
     const auto index = static_cast<size_t>(type);
     if (index >= technologies.size()) return 0.0f;  // not an energy type: produces nothing
     const float production = technologies[index].GetProductionPerSecond();
-    switch (level) {
-        case BuildLevel::Small: return production * 0.25f;
-        case BuildLevel::Medium: return production * 0.5f;
-        default: return production;
-    }
+    const auto at = static_cast<size_t>(level);
+    return at < kLevelProduction.size() ? production * kLevelProduction[at] : production;
 }
 
 float GameManager::GetDamagePerSecond(BuildLevel level) {
-    switch (level) {
-        case BuildLevel::Medium: return 0.5f;
-        case BuildLevel::Big: return 0.25f;
-        default: return 1.0f;
-    }
+    const auto at = static_cast<size_t>(level);
+    return at < kLevelWear.size() ? kLevelWear[at] : 1.0f;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -147,7 +141,7 @@ void GameManager::Update() {
     Porto::HarborStaticUpdate();
 }
 
-void GameManager::ShowAmount(const engine::Ref<engine::Text>& widget, float value, ShownValue& shown) {
+void GameManager::ShowAmount(const engine::Ref<engine::Text>& widget, double value, ShownValue& shown) {
     engine::Text* text = widget.Get();
     if (!text) return;
     // Bitwise compare, so NaN and -0 are handled like any other value.
@@ -194,9 +188,20 @@ void GameManager::RunWholeTick() {
     EndTick();
 }
 
+namespace {
+
+std::vector<void (*)()>& TickEndListeners() {
+    static std::vector<void (*)()> listeners;
+    return listeners;
+}
+
+}  // namespace
+
+void GameManager::OnTickEnd(void (*listener)()) { TickEndListeners().push_back(listener); }
+
 void GameManager::EndTick() {
     ++completedTicks;
-    OverviewHistory::RecordTick();  // the overview's graphs take one sample a tick
+    for (void (*listener)() : TickEndListeners()) listener();
 }
 
 // Each phase walks the live list and reads its length again before every step: a building bought during
@@ -227,9 +232,9 @@ engine::Routine GameManager::TickUpdate() {
 
 bool GameManager::SaveGame() {
     if (!SaveGameManager::SafeToSaveGame) return false;
-    if (auto* clearing = engine::FindObjectOfType<RockTreeData>()) clearing->SaveCurrentMapProgress();
+    if (auto* clearing = engine::SceneService<RockTreeData>::Get()) clearing->SaveCurrentMapProgress();
     if (!SaveGameManager::SaveGame(SaveGameManager::BuildingItems())) return false;
-    if (const DayManager* clock = DayManager::Current()) {
+    if (const DayManager* clock = engine::SceneService<DayManager>::Get()) {
         // The payload as written: the file without its length.
         std::ifstream in(SaveGameManager::SavePath(), std::ios::binary);
         std::vector<uint8_t> payload{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -20,12 +20,12 @@ class SO_UI_Root;
 class GameManagerClasses {
 public:
     // Money and research points. None of these checks the balance: callers compare with the price first.
-    static void AddMoney(float amount);
+    static void AddMoney(double amount);
     // Plays the money sound, takes the money, then runs the game-over check.
-    static void RemoveMoney(float amount);
-    static void RemoveMoney(float amount, bool noSound);
-    static void AddResearchPoints(float amount);  // also counts toward totalResearch
-    static void RemoveResearchPoints(float amount);
+    static void RemoveMoney(double amount);
+    static void RemoveMoney(double amount, bool noSound);
+    static void AddResearchPoints(double amount);  // also counts toward totalResearch
+    static void RemoveResearchPoints(double amount);
 
     // The sounds of the game's GameManager.
     static void PlayMoneySound();
@@ -85,12 +85,11 @@ public:
     static std::vector<engine::Ref<SO_UI_Root>> itemsManager;  // the lists found by the last UpdateUI_Data
     static std::optional<uint64_t> itemsManagerMade;           // SO_UI_Root::MadeCount() at that search
     static bool isPlacingObject;
-    static engine::Ref<GameManager> gameManager;
 
     // Every class-wide field back to its first value (tests).
     static void ResetStatics();
 
 private:
-    // Plays one of the sound fields of the game's GameManager, looked up again when it no longer exists.
+    // Plays one of the sound fields of the scene's GameManager (engine::SceneService), if there is one.
     static void PlaySound(engine::Ref<engine::AudioSource> GameManager::*sound);
 };

@@ -50,15 +50,7 @@ void ElectricCentral::FrameWork() {
     }
 }
 
-std::vector<uint8_t> ElectricCentral::GetDataToSave() {
-    std::vector<uint8_t> out = GenericEnergyTechnology::GetDataToSave();
-    SaveBytes::Put<float>(out, TotalEnergySold);
-    return out;
-}
-
-int ElectricCentral::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    index = GenericEnergyTechnology::LoadSavedData(data, index);
-    TotalEnergySold = SaveBytes::Take<float>(data, index);
+void ElectricCentral::OnSaveRecordRead() {
+    GenericEnergyTechnology::OnSaveRecordRead();
     capacity = SaleCapacity();
-    return index;
 }

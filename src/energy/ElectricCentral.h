@@ -26,8 +26,13 @@ public:
     void DestroyOnHighWaterLevel() override {}
 
     // The energy node's record, then TotalEnergySold: 49 bytes. Loading sets the capacity.
-    std::vector<uint8_t> GetDataToSave() override;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    template <class V>
+    static void SaveRecord(V& v) {
+        GenericEnergyTechnology::SaveRecord(v);
+        v.Float("TotalEnergySold", &ElectricCentral::TotalEnergySold);
+    }
+    SaveRecordKind SaveKind() const override { return SaveRecordKind::Central; }
+    void OnSaveRecordRead() override;
 
     void Start() override;
     // The energy node's frame work; then, if the capacity is 0 (a tick with nothing sold), the whole

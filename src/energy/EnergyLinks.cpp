@@ -15,7 +15,7 @@ namespace {
 
 // Refusals are told as alerts by the scene's notification service.
 void Alert(const std::string& text) {
-    Notification::Send(engine::FindObjectOfType<Notification>(), text, Notification::Type::Alert, nullptr);
+    Notification::Send(engine::SceneService<Notification>::Get(), text, Notification::Type::Alert, nullptr);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ Result Connect(PObject_Base* selectedBuilding, PObject_Base* tappedBuilding, boo
     }
 
     // The cable's parts and its settling routine's host: the scene's tap controller, or the defaults.
-    TapOnObject* tap = engine::FindObjectOfType<TapOnObject>();
+    TapOnObject* tap = engine::SceneService<TapOnObject>::Get();
     if (!plug) plug = tap ? tap->PlugTemplate() : TapOnObject::DefaultPlugTemplate();
     if (!cableMaterial) cableMaterial = tap ? tap->CableMaterial() : TapOnObject::DefaultCableMaterial();
     if (!host) host = tap;

@@ -24,7 +24,6 @@ void RegisterEnergy() {
     engine::RegisterComponent<RodaAroda>();
     engine::RegisterComponent<RopeRenderer>();
     engine::RegisterComponent<linerenderSimpleObj>();
-    engine::Engine::RegisterStaticReset(PObject_Base::ResetStatics);
     engine::Engine::RegisterStaticReset(GenericEnergyTechnology::ResetStatics);
     RegisterEnergyCommands();
     RegisterEnergyState();

@@ -32,14 +32,4 @@ float GenericEnergyProducer::GetOutputPerTick() const {
     return ports == 0 ? 0.0f : capacity / static_cast<float>(ports);
 }
 
-std::vector<uint8_t> GenericEnergyProducer::GetDataToSave() {
-    std::vector<uint8_t> out = GenericEnergyTechnology::GetDataToSave();
-    SaveBytes::Put<float>(out, TotalEnergyProduced);
-    return out;
-}
 
-int GenericEnergyProducer::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    index = GenericEnergyTechnology::LoadSavedData(data, index);
-    TotalEnergyProduced = SaveBytes::Take<float>(data, index);
-    return index;
-}

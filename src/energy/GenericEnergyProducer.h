@@ -28,6 +28,10 @@ public:
     float GetOutputPerTick() const override;
 
     // The energy node's record, then TotalEnergyProduced: 49 bytes.
-    std::vector<uint8_t> GetDataToSave() override;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    template <class V>
+    static void SaveRecord(V& v) {
+        GenericEnergyTechnology::SaveRecord(v);
+        v.Float("TotalEnergyProduced", &GenericEnergyProducer::TotalEnergyProduced);
+    }
+    SaveRecordKind SaveKind() const override { return SaveRecordKind::Producer; }
 };

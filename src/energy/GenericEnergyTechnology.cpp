@@ -2,28 +2,24 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <optional>
 #include <string>
 
 #include "core/GameManager.h"
-#include "energy/ElectricCentral.h"
-#include "energy/EolicTechnology.h"
-#include "energy/GenericEnergyProducer.h"
 #include "energy/RopeRenderer.h"
-#include "energy/SolarTechnology.h"
-#include "world/RiverController.h"
-#include "world/WindControl.h"
+#include "input/TapOnObject.h"
 #include "persistence/CheckGameOver.h"
 #include "persistence/SaveBytes.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
-#include "platform/Physics.h"
 #include "platform/Render.h"
-
+#include "platform/SceneServices.h"
+#include "platform/Scenes.h"
+#include "platform/ui/RectTransform.h"
+#include "world/RiverController.h"
+#include "world/WindControl.h"
 
 uint32_t GenericEnergyTechnology::cableID = 0;
 std::vector<engine::Ref<engine::GameObject>> GenericEnergyTechnology::loadedCables;
@@ -38,24 +34,28 @@ void GenericEnergyTechnology::ResetStatics() {
 namespace {
 
 // What every energy node's frame work depends on besides its own fields. When any of it changes, all the
-// sleeping nodes are woken for that frame. (Dusk and dawn reach the solar panels through their tick step.)
+// sleeping nodes are woken for that frame. (Dusk and dawn reach the solar panels through their tick step;
+// the valley's river wakes them when it comes and goes.)
 struct SharedInputs {
     int32_t map = 0;
     uint64_t links = 0;
     glm::vec3 windDirection{0.0f};
     float windSpeed = 0.0f;
-    bool river = false;
     bool operator==(const SharedInputs&) const = default;
 
     static SharedInputs Now() {
         return {GameManager::CurrentMapIndex, GenericEnergyTechnology::LinksVersion(), WindControl::windDirection,
-                WindControl::windSpeed, RiverController::Current() != nullptr};
+                WindControl::windSpeed};
     }
 };
 
 class SharedInputsWatch final : public engine::EngineSystem {
 public:
-    SharedInputsWatch() { engine::Engine::RegisterSystem(this, 50); }  // after input and interface events
+    SharedInputsWatch() {
+        engine::Engine::RegisterSystem(this, 50);  // after input and interface events
+        // A map scene coming or going changes the ground and the water the nodes stand by.
+        scenes_ = engine::SceneManager::Subscribe([](const engine::SceneChange&) { engine::WakeAll<GenericEnergyTechnology>(); });
+    }
     void BeforeUpdate() override {
         const SharedInputs now = SharedInputs::Now();
         if (now == last_) return;
@@ -66,6 +66,7 @@ public:
 
 private:
     SharedInputs last_;
+    engine::SceneSubscription scenes_;
 };
 SharedInputsWatch g_sharedInputsWatch;
 
@@ -437,7 +438,7 @@ void GenericEnergyTechnology::FrameWork() {
 }
 
 bool GenericEnergyTechnology::NeedsFrameWork() const {
-    return currentSign || Health <= 0.0f || (builtMapIndex == 2 && RiverController::Current()) || iconRmInput ||
+    return currentSign || Health <= 0.0f || (builtMapIndex == 2 && engine::SceneService<RiverController>::Get()) || iconRmInput ||
            iconRmOutput;
 }
 

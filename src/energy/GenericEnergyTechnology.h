@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "energy/BuildSign.h"
 #include "energy/PObject_Base.h"
-#include "input/TapOnObject.h"
 
 namespace engine {
 class AudioSource;
@@ -51,7 +51,7 @@ public:
     engine::Ref<engine::GameObject> iconRmInput, iconRmOutput;  // free-port screen icons (with templates)
     std::string buildingAudioClip;                      // template value: the loop sound; empty is silent
     engine::Ref<engine::AudioSource> audioSource;       // the loop sound, created on first need
-    TapOnObject::BuildSign currentBuildSign = TapOnObject::BuildSign::Overload;
+    BuildSign currentBuildSign = BuildSign::Overload;
 
 protected:
     enum class SoundState : uint8_t { Unknown, Playing, Stopped };
@@ -138,10 +138,19 @@ public:
     virtual int LoadSavedCableData(const std::vector<uint8_t>& data, int index);
 
     // --- Save file ---
-    // The common head, then TotalEnergyReceived, TotalEnergySent, Health, EnergyReceived (floats) and
-    // AutoRepairEnabled (bool): 45 bytes.
-    std::vector<uint8_t> GetDataToSave() override;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    // The common head, then TotalEnergyReceived, TotalEnergySent, Health, EnergyReceived and
+    // AutoRepairEnabled: 45 bytes.
+    template <class V>
+    static void SaveRecord(V& v) {
+        PObject_Base::SaveRecord(v);
+        v.Float("TotalEnergyReceived", &GenericEnergyTechnology::TotalEnergyReceived);
+        v.Float("TotalEnergySent", &GenericEnergyTechnology::TotalEnergySent);
+        v.Float("Health", &GenericEnergyTechnology::Health);
+        v.Float("EnergyReceived", &GenericEnergyTechnology::EnergyReceived);
+        v.Bool("AutoRepairEnabled", &GenericEnergyTechnology::AutoRepairEnabled);
+    }
+    SaveRecordKind SaveKind() const override { return SaveRecordKind::Node; }
+    void OnSaveRecordRead() override;
 
     // --- Flow, health and damage (in the order of the virtual operations) ---
     // Starts the loop sound while the node works (capacity above 0) and stops it while it is idle.

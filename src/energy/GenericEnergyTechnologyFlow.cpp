@@ -262,7 +262,7 @@ void GenericEnergyTechnology::EnableAutoRepair(bool enable) {
 
 void GenericEnergyTechnology::DestroyOnHighWaterLevel() {
     if (builtMapIndex != 2) return;
-    const RiverController* river = RiverController::Current();
+    const RiverController* river = engine::SceneService<RiverController>::Get();
     if (!river || GameManagerClasses::IsEqualOrSubClass<BarragemTechnology>(this)) return;
     const RiverController::FloodLevels water = river->GetFloodLevels();
     const glm::vec3 p = transform().position();
@@ -332,26 +332,10 @@ void GenericEnergyTechnology::Sound() {
 // ---------------------------------------------------------------------------------------------------
 // Save record
 
-std::vector<uint8_t> GenericEnergyTechnology::GetDataToSave() {
-    std::vector<uint8_t> out = PObject_Base::GetDataToSave();
-    SaveBytes::Put<float>(out, TotalEnergyReceived);
-    SaveBytes::Put<float>(out, TotalEnergySent);
-    SaveBytes::Put<float>(out, Health);
-    SaveBytes::Put<float>(out, EnergyReceived);
-    SaveBytes::PutBool(out, AutoRepairEnabled);
-    return out;
-}
-
-int GenericEnergyTechnology::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    index = PObject_Base::LoadSavedData(data, index);
-    TotalEnergyReceived = SaveBytes::Take<float>(data, index);
-    TotalEnergySent = SaveBytes::Take<float>(data, index);
-    Health = SaveBytes::Take<float>(data, index);
-    EnergyReceived = SaveBytes::Take<float>(data, index);
-    AutoRepairEnabled = SaveBytes::TakeBool(data, index);
+void GenericEnergyTechnology::OnSaveRecordRead() {
+    PObject_Base::OnSaveRecordRead();
     // Saved in the half second of its explosion: the explosion runs again rather than leaving a building
     // that nothing can damage, repair or remove.
     if (Health == kExploding) Health = 0.0f;
     Wake();
-    return index;
 }

@@ -11,14 +11,4 @@ void GenericResearch::Research() {
     totalProduction += capacity;
 }
 
-std::vector<uint8_t> GenericResearch::GetDataToSave() {
-    std::vector<uint8_t> out = PObject_Base::GetDataToSave();
-    SaveBytes::Put<float>(out, totalProduction);
-    return out;
-}
 
-int GenericResearch::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    index = PObject_Base::LoadSavedData(data, index);
-    totalProduction = SaveBytes::Take<float>(data, index);
-    return index;
-}

@@ -17,6 +17,10 @@ public:
     float GetTotalProduction() const { return totalProduction; }
 
     // The common head, then totalProduction: 32 bytes.
-    std::vector<uint8_t> GetDataToSave() override;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    template <class V>
+    static void SaveRecord(V& v) {
+        PObject_Base::SaveRecord(v);
+        v.Float("totalProduction", &GenericResearch::totalProduction);
+    }
+    SaveRecordKind SaveKind() const override { return SaveRecordKind::Research; }
 };

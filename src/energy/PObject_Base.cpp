@@ -11,20 +11,15 @@
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
 #include "input/TapOnObject.h"
-#include "persistence/SaveBytes.h"
+#include "persistence/SaveBlocks.h"
 #include "platform/Content.h"
 #include "platform/Physics.h"
-#include "platform/SceneLookup.h"
 #include "ui/Notification.h"
 #include "ui/UIPanelItem.h"
 
 namespace {
 
 constexpr int64_t kTicksPerMinute = 600'000'000;
-
-// The scene's services, shared by every building (one search for all of them while one is missing).
-engine::SceneLookup<TapOnObject> g_tapOnObject;
-engine::SceneLookup<Notification> g_notification;
 
 }  // namespace
 
@@ -59,20 +54,15 @@ void PObject_Base::Start() {
     FindNotification();
 }
 
-void PObject_Base::ResetStatics() {
-    g_tapOnObject.Reset();
-    g_notification.Reset();
-}
-
 bool PObject_Base::FindPanel() {
-    if (!tapOnObject) tapOnObject = g_tapOnObject.Get();
+    if (!tapOnObject) tapOnObject = engine::SceneService<TapOnObject>::Get();
     if (!UIPanelItem)
         if (const TapOnObject* tap = tapOnObject.Get()) UIPanelItem = tap->Panel();
     return static_cast<bool>(UIPanelItem);
 }
 
 void PObject_Base::FindNotification() {
-    if (!notification) notification = g_notification.Get();
+    if (!notification) notification = engine::SceneService<Notification>::Get();
 }
 
 void PObject_Base::Update() {
@@ -119,30 +109,20 @@ std::string PObject_Base::GetTimeInGame() const {
     return FormatTimeInGame(elapsed / kTicksPerMinute);
 }
 
-std::vector<uint8_t> PObject_Base::GetDataToSave() {
+std::vector<uint8_t> PObject_Base::GetDataToSave() const {
     std::vector<uint8_t> out;
-    out.reserve(28);
-    SaveBytes::Put<int32_t>(out, builtMapIndex);
-    SaveBytes::PutDate(out, buildDate);
-    SaveBytes::PutVector(out, transform().position());
-    SaveBytes::Put<float>(out, transform().eulerAngles().y);
+    SaveBlocks::WriteBuilding(*this, out);
     return out;
 }
 
 int PObject_Base::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    builtMapIndex = SaveBytes::Take<int32_t>(data, index);
-    const engine::Device::LocalDateTime date = SaveBytes::TakeDate(data, index);
-    const glm::vec3 position = SaveBytes::TakeVector(data, index);
-    const float heading = SaveBytes::Take<float>(data, index);
-    buildDate = date;
-    loadSaveGame = true;
+    return SaveBlocks::ReadBuilding(*this, data, index);
+}
 
+void PObject_Base::OnSaveRecordRead() {
+    loadSaveGame = true;
     if (auto* placement = GetComponent<PlaceableObject>()) {
         placement->Placed = true;
         placement->SetEnabled(false);
     }
-    transform().SetPosition(position);
-    const glm::vec3 e = transform().eulerAngles();
-    transform().SetEulerAngles({e.x, heading, e.z});
-    return index;
 }

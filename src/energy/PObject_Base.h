@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/SaveRecordKind.h"
 #include "platform/Device.h"
 #include "platform/GameObject.h"
 
@@ -53,14 +54,29 @@ public:
     static std::string FormatTimeInGame(int64_t minutes);
 
     // The common head of every building's save record (28 bytes: map index, build date, position x, y,
-    // z, heading); subclasses append their own fields.
-    virtual std::vector<uint8_t> GetDataToSave();
-    // Reads the head at index and returns the index after it. Marks the building as loaded (start-up then
-    // keeps the saved date and map), ends its placement and puts it at the saved position and heading.
-    virtual int LoadSavedData(const std::vector<uint8_t>& data, int index);
-
-    // Forgets the scene services found (a fresh engine).
-    static void ResetStatics();
+    // z, heading); subclasses append their own fields to it in their own SaveRecord.
+    template <class V>
+    static void SaveRecord(V& v) {
+        v.Int32("builtMapIndex", &PObject_Base::builtMapIndex);
+        v.Date("buildDate", &PObject_Base::buildDate);
+        v.Vec3("position", SaveFields::Computed{[](const PObject_Base& b) { return b.transform().position(); },
+                                                [](PObject_Base& b, const glm::vec3& p) { b.transform().SetPosition(p); }});
+        // The heading about the vertical axis; the other two angles keep the template's.
+        v.Float("rotationY", SaveFields::Computed{[](const PObject_Base& b) { return b.transform().eulerAngles().y; },
+                                                  [](PObject_Base& b, float y) {
+                                                      const glm::vec3 e = b.transform().eulerAngles();
+                                                      b.transform().SetEulerAngles({e.x, y, e.z});
+                                                  }});
+    }
+    // The record the building writes in the buildings section (None: it is not saved there).
+    virtual SaveRecordKind SaveKind() const { return SaveRecordKind::None; }
+    // The record of the building's class (of its kind; the head alone for a building the file does not
+    // hold), and its reading at index, which returns the index after it (std::out_of_range when cut short).
+    std::vector<uint8_t> GetDataToSave() const;
+    int LoadSavedData(const std::vector<uint8_t>& data, int index);
+    // What reading the record does besides storing the values; each class first calls its base's. The
+    // head marks the building as loaded (start-up then keeps the saved date and map) and ends its placement.
+    virtual void OnSaveRecordRead();
 
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;

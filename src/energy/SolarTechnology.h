@@ -13,7 +13,7 @@ public:
 
     void Start() override {
         GenericEnergyProducer::Start();
-        dayManager = DayManager::Current();  // one lookup for every panel, not a scene search each
+        dayManager = engine::SceneService<DayManager>::Get();
     }
     bool IsNight() const {
         const DayManager* day = dayManager.Get();

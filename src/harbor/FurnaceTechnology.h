@@ -12,8 +12,25 @@ public:
     bool isOn = false;
     bool forceOff = false;
 
-    std::vector<uint8_t> GetDataToSave() override;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    // The producer's record, then the fuel kind and tick, the on/off flags, and for each kind of effect
+    // (the template has one of each) how many there are and each one playing.
+    template <class V>
+    static void SaveRecord(V& v) {
+        using F = FurnaceTechnology;
+        GenericEnergyProducer::SaveRecord(v);
+        v.Int32("fuelType", &F::fuelType);
+        v.Int32("fuelTick", &F::fuelTick);
+        v.Bool("isOn", &F::isOn);
+        v.Bool("forceOff", &F::forceOff);
+        v.Bools("vfx_blueFire", SaveFields::Computed{[](const F& f) { return Playing(f.vfx_blueFire); },
+                                                     [](F& f, const std::vector<bool>& p) { PlayAgain(f.vfx_blueFire, p); }});
+        v.Bools("vfx_whiteSmoke", SaveFields::Computed{[](const F& f) { return Playing(f.vfx_whiteSmoke); },
+                                                       [](F& f, const std::vector<bool>& p) { PlayAgain(f.vfx_whiteSmoke, p); }});
+    }
+    SaveRecordKind SaveKind() const override { return SaveRecordKind::Furnace; }
+    static std::vector<bool> Playing(const engine::Ref<engine::GameObject>& effect);
+    // An effect flagged as playing plays again; the others are left as they are.
+    static void PlayAgain(const engine::Ref<engine::GameObject>& effect, const std::vector<bool>& playing);
     // Updated every frame until the fuel work, which will drive it, says what it reacts to.
     FurnaceTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 

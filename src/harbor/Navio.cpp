@@ -6,8 +6,8 @@ std::optional<std::vector<uint8_t>> Navio::containerData;
 int32_t Navio::pendingContainerCount = 0;
 bool Navio::isMoving = false;
 bool Navio::goingToHarbor = false;
-int32_t Navio::currentPathProgress = 0;
-int32_t Navio::currentPathIndex = 0;
+int32_t Navio::currentPathProgress = -1;  // no path
+int32_t Navio::currentPathIndex = -1;
 glm::vec3 Navio::trackerPosition{0.0f};
 glm::vec3 Navio::trackerRotation{0.0f};
 
@@ -15,7 +15,7 @@ void Navio::ResetStatics() {
     containerData.reset();
     pendingContainerCount = 0;
     isMoving = goingToHarbor = false;
-    currentPathProgress = currentPathIndex = 0;
+    currentPathProgress = currentPathIndex = -1;
     trackerPosition = trackerRotation = glm::vec3(0.0f);
 }
 

@@ -7,18 +7,32 @@
 class NuclearTechnology : public GenericEnergyProducer {
     VI_COMPONENT(NuclearTechnology)
 public:
-    static int32_t tickCountPerFuelUnit;  // class-wide: the last plant read sets it
-    int32_t targetFuelAmount = 0;
+    static constexpr int32_t kTickCountPerFuelUnit = 3;
+    static inline int32_t tickCountPerFuelUnit = kTickCountPerFuelUnit;  // class-wide: base ticks of a step; the last plant read sets it
+    int32_t targetFuelAmount = 1;         // fuel units taken at each step
     int32_t fuelTick = 0;
-    int32_t currentFuelAmount = 0;
+    int32_t currentFuelAmount = 1;  // fuel units taken for the current step
     bool isOn = false;
     bool forceOff = false;
     bool overheatNotification = false;
     float temperature = 0.0f;
 
-    std::vector<uint8_t> GetDataToSave() override;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
-    static void ResetStatics() { tickCountPerFuelUnit = 10; }
+    // The producer's record, then the fuel, the on/off flags and the temperature.
+    template <class V>
+    static void SaveRecord(V& v) {
+        using N = NuclearTechnology;
+        GenericEnergyProducer::SaveRecord(v);
+        v.Int32("targetFuelAmount", &N::targetFuelAmount);
+        v.Int32("tickCountPerFuelUnit", &N::tickCountPerFuelUnit);
+        v.Int32("fuelTick", &N::fuelTick);
+        v.Int32("currentFuelAmount", &N::currentFuelAmount);
+        v.Bool("isOn", &N::isOn);
+        v.Bool("forceOff", &N::forceOff);
+        v.Bool("overheatNotification", &N::overheatNotification);
+        v.Float("temperature", &N::temperature);
+    }
+    SaveRecordKind SaveKind() const override { return SaveRecordKind::Nuclear; }
+    static void ResetStatics() { tickCountPerFuelUnit = kTickCountPerFuelUnit; }
     // Updated every frame until the fuel work, which will drive it, says what it reacts to.
     NuclearTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 };

@@ -5,13 +5,13 @@
 
 std::array<int32_t, Porto::kFuelKinds> Porto::pendingContainerRemove{};
 std::array<int32_t, Porto::kFuelKinds> Porto::storage{};
-float Porto::globalShippingTimeInfo = 0.0f;
+float Porto::globalShippingTimeInfo = -1.0f;  // nothing due
 std::vector<uint8_t> Porto::currentSave;
 
 void Porto::ResetStatics() {
     pendingContainerRemove = {};
     storage = {};
-    globalShippingTimeInfo = 0.0f;
+    globalShippingTimeInfo = -1.0f;
     currentSave.clear();
 }
 
@@ -23,8 +23,8 @@ std::vector<uint8_t> Porto::DefaultRecord() {
     SaveBytes::Put<int32_t>(out, 1);     // currentLevel
     SaveBytes::Put<int32_t>(out, 0);     // currentShippingPrice
     SaveBytes::Put<int32_t>(out, 0);     // selectedPathToHarbor
-    SaveBytes::Put<int32_t>(out, 0);     // loadedPathLevel
-    SaveBytes::Put<float>(out, 0.0f);    // timeRemaining
+    SaveBytes::Put<int32_t>(out, 1);     // loadedPathLevel
+    SaveBytes::Put<float>(out, -5.0f);   // timeRemaining: not loading
     SaveBytes::Put<float>(out, 0.0f);    // initialTime
     SaveBytes::PutBool(out, false);      // no order under way
     SaveBytes::PutBool(out, true);       // storage, one amount per fuel kind

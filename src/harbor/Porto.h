@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "energy/PObject_Base.h"
+#include "platform/SceneServices.h"
 
 class Porto : public PObject_Base {
     VI_COMPONENT(Porto)
@@ -44,5 +45,15 @@ public:
     bool CanUpgradeNow() const { return true; }
     void Upgrade() {
         if (currentLevel < 3) ++currentLevel;
+    }
+
+    // The scene's harbor (engine::SceneService<Porto>) while enabled.
+    void OnEnable() override {
+        PObject_Base::OnEnable();
+        engine::SceneService<Porto>::Enter(this);
+    }
+    void OnDisable() override {
+        engine::SceneService<Porto>::Leave(this);
+        PObject_Base::OnDisable();
     }
 };

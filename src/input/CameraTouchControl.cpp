@@ -71,9 +71,20 @@ void CameraTouchControl::Awake() {
     }
 }
 
+void CameraTouchControl::OnEnable() {
+    engine::SceneService<CameraTouchControl>::Enter(this);
+    boundsSearched_ = false;
+    scenes_ = engine::SceneManager::Subscribe([this](const engine::SceneChange&) { boundsSearched_ = false; });
+}
+
+void CameraTouchControl::OnDisable() {
+    engine::SceneService<CameraTouchControl>::Leave(this);
+    scenes_.Reset();
+}
+
 void CameraTouchControl::Start() {
-    if (!windowManager) windowManager = engine::FindObjectOfType<WindowManager>();
-    if (!tapWindow) tapWindow = engine::FindObjectOfType<TapOnObject>();
+    if (!windowManager) windowManager = engine::SceneService<WindowManager>::Get();
+    if (!tapWindow) tapWindow = engine::SceneService<TapOnObject>::Get();
     ApplySettings();
     if (engine::Button* button = modeButton.Get()) {
         const engine::Ref<CameraTouchControl> self(this);
@@ -126,8 +137,7 @@ void CameraTouchControl::PlaceForMap(int mapIndex) {
         }
     ApplyPose();
     SetZoom(startDistance);
-    boundsOf_.Reset();  // the map's terrain may have changed
-    boundsRetryFrame_ = 0;
+    boundsSearched_ = false;  // the map's terrain may have changed
     // The pivot stands above the ground: the rig goes back along the heading so that the line of sight
     // through the pivot meets the ground at the spot.
     glm::vec2 rigAt(position.x, position.z);
@@ -152,9 +162,12 @@ void CameraTouchControl::JumpTo(glm::vec2 xz) {
     if (CameraWallPass* pass = camWallPass.Get()) pass->Place(1.0f / std::max(pass->movementSmoothness, 1e-3f));
 }
 
+// Searched once after each scene change (or once the terrain they came from is gone): a map scene without
+// terrain leaves the rig unbounded until the next one.
 void CameraTouchControl::FindBounds() {
-    if (boundsOf_ || engine::Time::frameCount() < boundsRetryFrame_) return;
-    boundsRetryFrame_ = engine::Time::frameCount() + 30;  // a scene without terrain is not searched every frame
+    if (boundsSearched_ && (boundsOf_ || boundsOf_.IsUnset())) return;
+    boundsSearched_ = true;
+    boundsOf_.Reset();
     boundsMin_ = glm::vec2(-1e9f);
     boundsMax_ = glm::vec2(1e9f);
     for (engine::GameObject* go : engine::FindGameObjectsWithTag("Terrain")) {

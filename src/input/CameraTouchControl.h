@@ -23,6 +23,9 @@
 
 #include "input/CameraSettings.h"
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
+#include "platform/Scenes.h"
+#include "platform/SceneServices.h"
 
 namespace engine {
 class Button;
@@ -116,6 +119,10 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;
+    // The scene's camera rig (engine::SceneService<CameraTouchControl>) while enabled; while enabled it
+    // also takes the map's bounds again whenever a scene is loaded or unloaded.
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
 
@@ -141,6 +148,7 @@ private:
     bool zooming_ = false;                        // the wheel's zoom is easing toward zoomTarget
     engine::Ref<engine::GameObject> boundsOf_;    // the terrain the bounds were taken from
     glm::vec2 boundsMin_{-1e9f}, boundsMax_{1e9f};
-    uint64_t boundsRetryFrame_ = 0;
+    bool boundsSearched_ = false;                 // since the latest scene change
+    engine::SceneSubscription scenes_;
     std::optional<CameraSettings> sceneDefaults_;  // the scene's values, the defaults of the stored ones
 };

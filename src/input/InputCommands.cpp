@@ -21,7 +21,7 @@ constexpr const char* kCameraUsage = "camera X Z [ZOOM [ROTATION_Y [PITCH]]]";
 
 void CameraCommand(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     Console::ExpectArgs(args, 2, 5, kCameraUsage);
-    CameraTouchControl* c = engine::FindObjectOfType<CameraTouchControl>();
+    CameraTouchControl* c = engine::SceneService<CameraTouchControl>::Get();
     if (!c) throw ConsoleError{"there is no camera rig in the loaded scenes"};
     // Everything read before anything changes: a bad argument leaves the rig as it was.
     const float x = Console::ParseFloat(args[0], "X");

@@ -44,7 +44,7 @@ namespace {
 float Round(float v, float step = 0.01f) { return std::round(v / step) * step; }
 
 nlohmann::json CameraState() {
-    const CameraTouchControl* c = engine::FindObjectOfType<CameraTouchControl>();
+    const CameraTouchControl* c = engine::SceneService<CameraTouchControl>::Get();
     if (!c) return nullptr;
     const glm::vec3 p = c->RigPosition();
     const engine::GameObject* pivot = c->rot.Get();
@@ -68,7 +68,7 @@ nlohmann::json IndexOf(const PObject_Base* building) {
     return nullptr;
 }
 
-TapOnObject* Tap() { return engine::FindObjectOfType<TapOnObject>(true); }
+TapOnObject* Tap() { return engine::SceneService<TapOnObject>::Get(); }
 
 nlohmann::json PanelState() {
     const TapOnObject* tap = Tap();

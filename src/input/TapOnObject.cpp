@@ -145,8 +145,8 @@ void TapOnObject::Reflect(engine::FieldVisitor& v) {
 // Frame work
 
 void TapOnObject::FindServices() {
-    if (!WindowManagerRef) WindowManagerRef = windowLookup_.Get();
-    if (!notification) notification = notificationLookup_.Get();
+    if (!WindowManagerRef) WindowManagerRef = engine::SceneService<WindowManager>::Get();
+    if (!notification) notification = engine::SceneService<Notification>::Get();
 }
 
 void TapOnObject::Start() {
@@ -161,7 +161,12 @@ void TapOnObject::Start() {
     if (engine::GameObject* icons = inOutIconsParent.Get()) icons->SetActive(false);
 }
 
-void TapOnObject::OnDisable() { Highlight(hovered.Get(), false); }
+void TapOnObject::OnEnable() { engine::SceneService<TapOnObject>::Enter(this); }
+
+void TapOnObject::OnDisable() {
+    engine::SceneService<TapOnObject>::Leave(this);
+    Highlight(hovered.Get(), false);
+}
 
 bool TapOnObject::TapsAllowedByWindows() const {
     const WindowManager* manager = WindowManagerRef.Get();

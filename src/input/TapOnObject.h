@@ -22,9 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "energy/BuildSign.h"
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 #include "platform/Routine.h"
-#include "platform/SceneLookup.h"
 
 namespace engine {
 class Image;
@@ -43,7 +44,7 @@ class TapOnObject : public engine::Component {
     VI_COMPONENT(TapOnObject)
 public:
     // Kinds of sign shown over a building: the index into buildingSigns.
-    enum class BuildSign : int32_t { Overload = 0 };
+    using BuildSign = ::BuildSign;
 
     static constexpr const char* kDefaultPlug = "Templates/Plug";
     static constexpr float kPanelGrowPerSecond = 5.0f;  // the panel grows or shrinks in 0.2 s
@@ -137,6 +138,8 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
+    // The scene's tap component (engine::SceneService<TapOnObject>) while enabled.
+    void OnEnable() override;
     void OnDisable() override;
 
 private:
@@ -148,9 +151,6 @@ private:
     void Highlight(PObject_Base* building, bool on);
 
     engine::RoutineHandle panelAnimation_;
-    // The window manager and the notification service while the scene has none (searched now and then).
-    engine::SceneLookup<WindowManager> windowLookup_;
-    engine::SceneLookup<Notification> notificationLookup_;
     glm::vec3 openPosition_{0.0f};     // the open panel's building position (it may be gone at closing)
     glm::vec2 rightDownAt_{0.0f};      // where the right button went down (a right drag is no click)
     bool swallowPress_ = false;        // the next release is no tap (its press closed something)

@@ -6,6 +6,8 @@
 class Heliporto : public PObject_Base {
     VI_COMPONENT(Heliporto)
 public:
+    // The island's heliport is saved with the head of a building record; the valley's is part of its scene.
+    SaveRecordKind SaveKind() const override { return builtMapIndex == 1 ? SaveRecordKind::Base : SaveRecordKind::None; }
     engine::Ref<engine::GameObject> helicoptero;  // the helicopter on the pad (template)
 
     void Reflect(engine::FieldVisitor& v) override {

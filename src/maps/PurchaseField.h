@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 class PurchaseField : public engine::Component {
     VI_COMPONENT(PurchaseField)
@@ -18,4 +19,8 @@ public:
     int LoadSavedData(const std::vector<uint8_t>& data, int index);
     // Shows the plots bought. The land work fills it in.
     void CheckAlreadyPurchasedFields() {}
+
+    // The scene's land plots (engine::SceneService<PurchaseField>) while enabled.
+    void OnEnable() override { engine::SceneService<PurchaseField>::Enter(this); }
+    void OnDisable() override { engine::SceneService<PurchaseField>::Leave(this); }
 };

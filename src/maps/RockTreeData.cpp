@@ -3,7 +3,7 @@
 #include "persistence/SaveBytes.h"
 
 RockTreeData::TreeData RockTreeData::rockTreeData;
-RockTreeData::TreeData RockTreeData::rockTreeData2;
+RockTreeData::TreeData RockTreeData::rockTreeData2 = RockTreeData::ValleyTreeData();
 std::array<RockTreeData::RemovingData, 4> RockTreeData::removingDataMap1;
 std::array<RockTreeData::RemovingData, 4> RockTreeData::removingDataMap2;
 std::optional<std::vector<uint8_t>> RockTreeData::map1Data;
@@ -19,7 +19,7 @@ void RockTreeData::RestartStaticVars() {
 void RockTreeData::ResetStatics() {
     RestartStaticVars();
     rockTreeData = {};
-    rockTreeData2 = {};
+    rockTreeData2 = ValleyTreeData();
 }
 
 namespace {

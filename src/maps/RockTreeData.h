@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 class RockTreeData : public engine::Component {
     VI_COMPONENT(RockTreeData)
@@ -29,6 +30,12 @@ public:
     };
 
     static TreeData rockTreeData, rockTreeData2;
+    // The valley's clearing costs start at 20 times the island's.
+    static TreeData ValleyTreeData() {
+        TreeData d;
+        d.RocksPercentage = d.TreesPercentage = 20.0f;
+        return d;
+    }
     static std::array<RemovingData, 4> removingDataMap1, removingDataMap2;
     // One byte per tree, then per rock, of each map: 1 still standing. None until the map was saved.
     static std::optional<std::vector<uint8_t>> map1Data, map2Data;
@@ -43,4 +50,8 @@ public:
     static int LoadSavedData(const std::vector<uint8_t>& data, int index);
 
     static void ResetStatics();
+
+    // The scene's clearing controller (engine::SceneService<RockTreeData>) while enabled.
+    void OnEnable() override { engine::SceneService<RockTreeData>::Enter(this); }
+    void OnDisable() override { engine::SceneService<RockTreeData>::Leave(this); }
 };

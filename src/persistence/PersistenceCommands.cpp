@@ -11,6 +11,7 @@
 #include "persistence/PersistenceRegistration.h"
 #include "persistence/SaveGameManager.h"
 #include "platform/Console.h"
+#include "platform/SceneServices.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -22,7 +23,7 @@ void Save(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     Console::ExpectArgs(args, 0, 0, "save");
     if (!SaveGameManager::SafeToSaveGame)
         throw ConsoleError{"saving is not allowed yet (the game is still loading, or travelling)"};
-    GameManager* manager = engine::FindObjectOfType<GameManager>(true);
+    GameManager* manager = engine::SceneService<GameManager>::Get();
     if (!manager) throw ConsoleError{"no game scene is loaded"};
     const std::filesystem::path path = SaveGameManager::SavePath();
     if (!manager->SaveGame()) throw ConsoleError{"the save failed (the log says why)"};

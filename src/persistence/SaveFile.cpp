@@ -4,68 +4,22 @@
 
 #include <limits>
 
+#include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
+#include "persistence/SaveFields.h"
 
 namespace {
 
 using json = nlohmann::json;
 using Bytes = std::span<const uint8_t>;
 
-// Reads values out of the payload at a running index. Reads are limited to `end` (a section's end, or the
-// payload's), and every failure becomes a SaveFileError at the offset where it happened.
-class Reader {
+// The payload's running index, and whether the records' fields are kept for tools.
+class Reader : public SaveFields::Cursor {
 public:
-    Reader(Bytes payload, int index, bool describe) : all_(payload), data_(payload), index_(index), describe_(describe) {}
-
+    Reader(Bytes payload, int index, bool describe) : Cursor(payload, index), describe_(describe) {}
     bool describe() const { return describe_; }
 
-    int index() const { return index_; }
-    void Seek(int index) { index_ = index; }
-    int end() const { return static_cast<int>(data_.size()); }
-    // Reads stay before `end` (a payload offset) until the returned limit is lifted.
-    void Limit(int end) { data_ = all_.first(static_cast<size_t>(end)); }
-    void Unlimit() { data_ = all_; }
-
-    template <SaveBytes::Number T>
-    T Take(const char* what) {
-        try {
-            return SaveBytes::Take<T>(data_, index_);
-        } catch (const std::out_of_range&) {
-            throw Short(what, sizeof(T));
-        }
-    }
-    bool Bool(const char* what) {
-        if (index_ >= end()) throw Short(what, 1);
-        return Take<uint8_t>(what) != 0;
-    }
-    int32_t Int(const char* what) { return Take<int32_t>(what); }
-    float Float(const char* what) { return Take<float>(what); }
-    glm::vec3 Vector(const char* what) {
-        if (end() - index_ < 12) throw Short(what, 12);
-        return SaveBytes::TakeVector(data_, index_);
-    }
-    // A count of elements of `width` bytes each that must fit before the end.
-    int32_t Count(const char* what, int width) {
-        const int at = index_;
-        const int32_t n = Int(what);
-        if (n < 0) throw SaveFileError(fmt::format("{} is {}", what, n), at);
-        if (static_cast<int64_t>(n) * width > end() - index_)
-            throw SaveFileError(fmt::format("{} is {}, but only {} bytes follow before offset {}", what, n,
-                                            end() - index_, end()),
-                                at);
-        return n;
-    }
-
-    SaveFileError Short(const char* what, size_t width) const {
-        return SaveFileError(fmt::format("{} needs {} byte{} but only {} remain before offset {}", what, width,
-                                         width == 1 ? "" : "s", std::max(0, end() - index_), end()),
-                             index_);
-    }
-
 private:
-    Bytes all_;
-    Bytes data_;
-    int index_;
     bool describe_;
 };
 
@@ -86,36 +40,13 @@ public:
     Slot operator[](const char* key) { return {j_ ? &(*j_)[key] : nullptr}; }
     Fields Sub(const char* key) { return Fields(j_ ? &((*j_)[key] = json::object()) : nullptr); }
     bool on() const { return j_ != nullptr; }
+    json* target() const { return j_; }
 
 private:
     json* j_;
 };
 
-json Date(uint64_t raw) {
-    const uint64_t mask = (uint64_t{1} << 62) - 1;
-    return json{{"ticks", static_cast<int64_t>(raw & mask)}, {"kind", static_cast<int>(raw >> 62)}};
-}
-
-void BaseRecord(Reader& r, Fields f) {
-    f["builtMapIndex"] = r.Int("builtMapIndex");
-    f["buildDate"] = Date(r.Take<uint64_t>("buildDate"));
-    f["position"] = Vec(r.Vector("position"));
-    f["rotationY"] = r.Float("rotation y");
-}
-
-void NodeRecord(Reader& r, Fields f) {
-    BaseRecord(r, f);
-    f["TotalEnergyReceived"] = r.Float("TotalEnergyReceived");
-    f["TotalEnergySent"] = r.Float("TotalEnergySent");
-    f["Health"] = r.Float("Health");
-    f["EnergyReceived"] = r.Float("EnergyReceived");
-    f["AutoRepairEnabled"] = r.Bool("AutoRepairEnabled");
-}
-
-void ProducerRecord(Reader& r, Fields f) {
-    NodeRecord(r, f);
-    f["TotalEnergyProduced"] = r.Float("TotalEnergyProduced");
-}
+json Date(uint64_t raw) { return SaveFields::Describer::DateJson(raw); }
 
 json Bools(Reader& r, int32_t n, const char* what, bool keep) {
     json out = keep ? json::array() : json();
@@ -126,69 +57,12 @@ json Bools(Reader& r, int32_t n, const char* what, bool keep) {
     return out;
 }
 
-json Polyline(Reader& r, const char* what, bool keep) {
-    const int32_t k = r.Count(what, 12);
-    json out = keep ? json::array() : json();
-    for (int32_t i = 0; i < k; ++i) {
-        const glm::vec3 v = r.Vector(what);
-        if (keep) out.push_back(Vec(v));
-    }
-    return out;
-}
-
-void BuildingRecord(Reader& r, SaveRecordKind kind, Fields f) {
-    switch (kind) {
-        case SaveRecordKind::None: break;
-        case SaveRecordKind::Base: BaseRecord(r, f); break;
-        case SaveRecordKind::Node: NodeRecord(r, f); break;
-        case SaveRecordKind::Producer: ProducerRecord(r, f); break;
-        case SaveRecordKind::Central:
-            NodeRecord(r, f);
-            f["TotalEnergySold"] = r.Float("TotalEnergySold");
-            break;
-        case SaveRecordKind::Research:
-            BaseRecord(r, f);
-            f["totalProduction"] = r.Float("totalProduction");
-            break;
-        case SaveRecordKind::Dam: {
-            ProducerRecord(r, f);
-            f["rompendo"] = r.Bool("rompendo");
-            f["waterWheelAmount"] = r.Int("waterWheelAmount");
-            f["waterWheel"] = Bools(r, r.Count("the dam's wheel slot count", 1), "wheel slot", f.on());
-            break;
-        }
-        case SaveRecordKind::Furnace: {
-            ProducerRecord(r, f);
-            f["fuelType"] = r.Int("fuelType");
-            f["fuelTick"] = r.Int("fuelTick");
-            f["isOn"] = r.Bool("isOn");
-            f["forceOff"] = r.Bool("forceOff");
-            f["vfx_blueFire"] = Bools(r, r.Count("the blue-fire effect count", 1), "blue-fire effect", f.on());
-            f["vfx_whiteSmoke"] = Bools(r, r.Count("the white-smoke effect count", 1), "white-smoke effect", f.on());
-            break;
-        }
-        case SaveRecordKind::Nuclear:
-            ProducerRecord(r, f);
-            f["targetFuelAmount"] = r.Int("targetFuelAmount");
-            f["tickCountPerFuelUnit"] = r.Int("tickCountPerFuelUnit");
-            f["fuelTick"] = r.Int("fuelTick");
-            f["currentFuelAmount"] = r.Int("currentFuelAmount");
-            f["isOn"] = r.Bool("isOn");
-            f["forceOff"] = r.Bool("forceOff");
-            f["overheatNotification"] = r.Bool("overheatNotification");
-            f["temperature"] = r.Float("temperature");
-            break;
-        case SaveRecordKind::WaterWheel:
-            ProducerRecord(r, f);
-            f["time"] = r.Float("time");
-            for (const char* name : {"defaultPos", "defaultRot", "currentPos", "currentRot", "targetPos", "targetRot",
-                                     "connectionBoxWorldDefPos"})
-                f[name] = Vec(r.Vector(name));
-            f["rope1"] = Polyline(r, "rope1 point count", f.on());
-            f["rope2"] = Polyline(r, "rope2 point count", f.on());
-            f["cable"] = Polyline(r, "cable point count", f.on());
-            break;
-    }
+// A building record as the field list of its kind gives it.
+void BuildingRecord(Reader& r, SaveRecordKind kind, const SaveSchema& schema, Fields f) {
+    SaveBlocks::WithRecordClass(kind, [&]<class C>() {
+        SaveFields::Describer d(r, schema, f.target());
+        C::SaveRecord(d);
+    });
 }
 
 // A record read by `read`, with its place in the payload.
@@ -525,7 +399,7 @@ SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema
             if (b.kind == SaveRecordKind::None)
                 throw SaveFileError(fmt::format("item {} is not a building the save holds", b.tag), at);
         }
-        b.record = ReadRecord(r, [&](Fields f) { BuildingRecord(r, b.kind, f); });
+        b.record = ReadRecord(r, [&](Fields f) { BuildingRecord(r, b.kind, schema, f); });
         file.buildings.push_back(std::move(b));
     }
     r.Unlimit();

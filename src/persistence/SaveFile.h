@@ -28,21 +28,10 @@
 #include <string>
 #include <vector>
 
-// What kind of record a building writes after its tag.
-enum class SaveRecordKind : uint8_t {
-    None,        // not a saved building (an item the save cannot hold)
-    Base,        // the 28-byte head only (the island's heliport)
-    Node,        // a transformer, 45 bytes
-    Producer,    // 49 bytes (also the solar panel and the wind turbine)
-    Central,     // 49 bytes
-    Research,    // 32 bytes
-    Dam,         // 58 + n
-    Furnace,     // 67 + a + b
-    Nuclear,     // 72
-    WaterWheel,  // 137 + three polylines
-};
+#include "persistence/SaveRecordKind.h"
 
-struct SaveSchema {
+class SaveSchema {
+public:
     struct Building {
         SaveRecordKind kind = SaveRecordKind::None;
         int inputs = 0;   // input connectors

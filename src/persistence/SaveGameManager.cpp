@@ -27,12 +27,14 @@
 #include "maps/RockTreeData.h"
 #include "persistence/CheckGameOver.h"
 #include "persistence/OfflineBonus.h"
+#include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
+#include "persistence/SaveSlot.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
-#include "platform/Scenes.h"
+#include "platform/SceneServices.h"
 #include "platform/Settings.h"
 #include "world/BarragemTechnology.h"
 #include "world/DayManager.h"
@@ -46,12 +48,7 @@ bool SaveGameManager::SafeToSaveGame = false;
 std::optional<fs::path> SaveGameManager::savePath_;
 SaveGameManager::LoadResult SaveGameManager::lastLoad_ = SaveGameManager::LoadResult::NotLoaded;
 
-namespace {
-void ForgetSceneManagers();
-}
-
 void SaveGameManager::ResetStatics() {
-    ForgetSceneManagers();
     SafeToSaveGame = false;
     savePath_.reset();
     lastLoad_ = LoadResult::NotLoaded;
@@ -95,25 +92,9 @@ const std::vector<SO_Base*>& SaveGameManager::BuildingItems() {
 
 namespace {
 
-SaveRecordKind KindOf(const PObject_Base* b) {
-    if (!b) return SaveRecordKind::None;
-    const std::type_info& t = typeid(*b);
-    if (t == typeid(ElectricCentral)) return SaveRecordKind::Central;
-    if (dynamic_cast<const BarragemTechnology*>(b)) return SaveRecordKind::Dam;
-    if (dynamic_cast<const FurnaceTechnology*>(b)) return SaveRecordKind::Furnace;
-    if (dynamic_cast<const NuclearTechnology*>(b)) return SaveRecordKind::Nuclear;
-    if (dynamic_cast<const WaterWheelTechnology*>(b)) return SaveRecordKind::WaterWheel;
-    if (dynamic_cast<const ElectricCentral*>(b)) return SaveRecordKind::Central;
-    if (dynamic_cast<const GenericEnergyProducer*>(b)) return SaveRecordKind::Producer;
-    if (dynamic_cast<const GenericEnergyTechnology*>(b)) return SaveRecordKind::Node;
-    if (dynamic_cast<const GenericResearch*>(b)) return SaveRecordKind::Research;
-    if (dynamic_cast<const Heliporto*>(b)) return SaveRecordKind::Base;
-    return SaveRecordKind::None;
-}
-
 SaveSchema::Building SchemaOf(const PObject_Base* b) {
     SaveSchema::Building s;
-    s.kind = KindOf(b);
+    s.kind = b ? b->SaveKind() : SaveRecordKind::None;
     if (const auto* node = dynamic_cast<const GenericEnergyTechnology*>(b)) {
         s.inputs = node->GetMaxInputConnections();
         s.outputs = node->GetMaxOutputConnections();
@@ -172,84 +153,16 @@ std::vector<uint8_t> DefaultDayRecord() {
     return out;
 }
 
-// A manager of a scene (the day clock, the land plots): they stand at the top of their scene, on a root
-// object or one of its children. Looked up there rather than through every building's object tree, which
-// a save of a big game would pay for at every save.
-int engineRun = 0;  // changes with every fresh engine (scene handles start again)
-
-// The loaded scenes, as a key: what was not found is looked for again once it changes.
-std::vector<int> LoadedScenesKey() {
-    std::vector<int> scenes{engineRun};
-    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i) scenes.push_back(engine::SceneManager::GetSceneAt(i).handle());
-    return scenes;
-}
-
-// One found stays until it is destroyed; one missing is looked for again once the loaded scenes change.
-template <class T, class Search>
-T* Remembered(Search search) {
-    static engine::Ref<T> found;
-    static std::vector<int> scenesSearched;
-    if (T* c = found.Get()) return c;
-    std::vector<int> scenes = LoadedScenesKey();
-    if (scenes == scenesSearched) return nullptr;
-    if (T* c = search()) {
-        found = engine::Ref<T>(c);
-        return c;
-    }
-    scenesSearched = std::move(scenes);
-    return nullptr;
-}
-
-template <class T>
-T* SceneManagerOf() {
-    return Remembered<T>([]() -> T* {
-        for (engine::GameObject* root : engine::AllRootObjects()) {
-            if (T* c = root->GetComponent<T>()) return c;
-            for (int i = 0; i < root->transform().childCount(); ++i)
-                if (T* c = root->transform().GetChild(i)->gameObject()->GetComponent<T>()) return c;
-        }
-        return nullptr;
-    });
-}
-
-void ForgetSceneManagers() { ++engineRun; }
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
-    return bytes;
-}
-
-// Moves a damaged file out of the way under a name of its own; it is never deleted.
-fs::path SetAside(const fs::path& path) {
-    fs::path target = path;
-    target += ".damaged";
-    for (int n = 1; fs::exists(target); ++n) {
-        target = path;
-        target += ".damaged." + std::to_string(n);
-    }
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec) {
-        engine::Log::Error("cannot set the damaged save file {} aside: {}", path.string(), ec.message());
-        return path;
-    }
-    return target;
-}
 
 }  // namespace
 
 const SO_UI_Root* SaveGameManager::BuildingMenu() {
-    if (const GameManager* gm = SceneManagerOf<GameManager>())
+    if (const GameManager* gm = engine::SceneService<GameManager>::Get())
         if (const SO_UI_Root* root = gm->souiRoot.Get()) return root;
-    // The list stays where it is found for as long as it lives: saves of a big game do not search for it.
-    return Remembered<SO_UI_Root>([]() -> SO_UI_Root* {
-        for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true))
-            if (root->ThisWindowIndex == 0) return root;
-        return nullptr;
-    });
+    // No game manager (tools, benchmarks): the scene's list, if one stands there.
+    for (SO_UI_Root* root : engine::FindObjectsOfType<SO_UI_Root>(true))
+        if (root->ThisWindowIndex == 0) return root;
+    return nullptr;
 }
 
 SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
@@ -258,7 +171,7 @@ SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
     for (const SO_Base* item : items) schema.items.push_back(SchemaOf(TemplateBuilding(item)));
     for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
         schema.sceneBuildings.push_back(SchemaOf(ref.Get()));
-    if (const PurchaseField* plots = SceneManagerOf<PurchaseField>()) {
+    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) {
         schema.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());
         schema.landPlots2 = static_cast<int>(plots->purchasedTerrains1.size());
     }
@@ -275,17 +188,25 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     payload.reserve(64 * list.size() + 512);
     section.reserve(64 * list.size() + 64);
 
-    // 1 Buildings.
+    // 1 Buildings, each with the record its class names. The reader rebuilds the building list from
+    // them: the scene's centrals first, then the others in file order. A link is written as a position in
+    // that list, so positions count the written members only.
+    std::unordered_map<const PObject_Base*, int32_t> positions;
+    positions.reserve(list.size());
+    int32_t centrals = 0;
+    for (const engine::Ref<PObject_Base>& ref : list)
+        if (const PObject_Base* b = ref.Get(); b && b->SaveKind() == SaveRecordKind::Central) positions.emplace(b, centrals++);
+    int32_t next = centrals;
     for (const engine::Ref<PObject_Base>& ref : list) {
         PObject_Base* b = ref.Get();
         if (!b) continue;
-        if (typeid(*b) == typeid(ElectricCentral)) {
+        const SaveRecordKind kind = b->SaveKind();
+        if (kind == SaveRecordKind::None) continue;
+        if (kind == SaveRecordKind::Central) {
             SaveBytes::Put<int32_t>(section, -b->builtMapIndex);
-            Append(section, b->GetDataToSave());
+            SaveBlocks::WriteBuilding(*b, section);
             continue;
         }
-        const bool heliport = dynamic_cast<Heliporto*>(b) != nullptr;
-        if (!b->IsEnergyNode() && !dynamic_cast<GenericResearch*>(b) && !(heliport && b->builtMapIndex == 1)) continue;
         const int index = CatalogIndex(items, b->build);
         if (index < 0) {
             engine::Log::Warning("save: building '{}' has no record in the build menu's list; it is not saved",
@@ -293,7 +214,8 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
             continue;
         }
         SaveBytes::Put<int32_t>(section, index);
-        Append(section, heliport ? b->PObject_Base::GetDataToSave() : b->GetDataToSave());
+        SaveBlocks::WriteBuilding(*b, section);
+        positions.emplace(b, next++);
     }
     CloseSection(payload, section);
 
@@ -323,17 +245,15 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     }
     CloseSection(payload, section);
 
-    // 3 Connections, with the list positions looked up once.
-    std::unordered_map<const PObject_Base*, int32_t> positions;
-    positions.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i)
-        if (const PObject_Base* b = list[i].Get()) positions.emplace(b, static_cast<int32_t>(i));
+    // 3 Connections of the written energy nodes, at their positions among the written members.
     GenericEnergyTechnology::savePositions = &positions;
-    for (size_t i = 0; i < list.size(); ++i) {
-        auto* node = dynamic_cast<GenericEnergyTechnology*>(list[i].Get());
-        if (!node) continue;
-        SaveBytes::Put<int32_t>(section, static_cast<int32_t>(i));
-        Append(section, node->GetCableDataToSave());
+    for (const engine::Ref<PObject_Base>& ref : list) {
+        PObject_Base* b = ref.Get();
+        if (!b || !b->IsEnergyNode()) continue;
+        const auto position = positions.find(b);
+        if (position == positions.end()) continue;
+        SaveBytes::Put<int32_t>(section, position->second);
+        Append(section, static_cast<GenericEnergyTechnology*>(b)->GetCableDataToSave());
     }
     GenericEnergyTechnology::savePositions = nullptr;
     CloseSection(payload, section);
@@ -350,16 +270,16 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
         const auto* record = dynamic_cast<const SO_Build*>(item);
         SaveBytes::PutBool(payload, record && record->GetAutoRepair());
     }
-    SaveBytes::Put<float>(payload, GameManager::Money);
-    SaveBytes::Put<float>(payload, GameManager::Research);
+    SaveBytes::Put<float>(payload, static_cast<float>(GameManager::Money));
+    SaveBytes::Put<float>(payload, static_cast<float>(GameManager::Research));
     SaveBytes::Put<int32_t>(payload, GameManager::Level);
-    const DayManager* day = SceneManagerOf<DayManager>();
+    const DayManager* day = engine::SceneService<DayManager>::Get();
     Append(payload, day ? day->GetDataToSave() : DefaultDayRecord());
     Append(payload, Porto::StaticGetDataToSave());
-    if (const PurchaseField* plots = SceneManagerOf<PurchaseField>()) Append(payload, plots->GetDataToSave());
+    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) Append(payload, plots->GetDataToSave());
     Append(payload, RiverController::StaticGetDataToSave());
     Append(payload, Porto::GetUpdate4SaveData());
-    SaveBytes::Put<float>(payload, GameManager::totalResearch);
+    SaveBytes::Put<float>(payload, static_cast<float>(GameManager::totalResearch));
     Append(payload, OfflineBonus::GetDataToSave());
     SaveBytes::Put<float>(payload, UIBarragem::VazaoSliderCurrentValue);
 
@@ -372,30 +292,7 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
 
 bool SaveGameManager::SaveGame(const std::vector<SO_Base*>& items) {
     if (!SafeToSaveGame) return false;
-    const fs::path path = SavePath();
-    try {
-        const std::vector<uint8_t> bytes = BuildFile(items);
-        // The file about to be replaced becomes the backup: a second name for it (a copy where the file
-        // system has no links), put in place in one rename. The save file itself is never missing.
-        std::error_code ec;
-        if (fs::file_size(path, ec) > 0 && !ec) {
-            fs::path temp = BackupPath();
-            temp += ".tmp";
-            fs::remove(temp, ec);
-            fs::create_hard_link(path, temp, ec);
-            if (ec) fs::copy_file(path, temp, fs::copy_options::overwrite_existing, ec);
-            if (!ec) fs::rename(temp, BackupPath(), ec);
-            if (ec) {
-                engine::Log::Warning("save: cannot keep the previous save as {}: {}", BackupPath().string(), ec.message());
-                fs::remove(temp, ec);
-            }
-        }
-        engine::DataFolder::WriteFileAtomically(path, bytes);
-        return true;
-    } catch (const std::exception& e) {
-        engine::Log::Error("Failed to save game: {}", e.what());
-        return false;
-    }
+    return SaveSlot::Save(SavePath(), BackupPath(), [&] { return BuildFile(items); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -411,62 +308,19 @@ void SaveGameManager::LoadGame(const std::vector<SO_Base*>& items, engine::Trans
         fs::remove(BackupPath(), ec);
     }
 
-    std::vector<uint8_t> bytes;
-    try {
-        std::optional<std::vector<uint8_t>> read = ReadWholeFile(path);
-        if (!read) {
-            // A first start: an empty file stands for "no game yet".
-            fs::create_directories(path.parent_path(), ec);
-            std::ofstream create(path, std::ios::binary | std::ios::app);
-        } else {
-            bytes = std::move(*read);
+    // The buildings standing in the scene and the content's lengths, once a file is there to apply.
+    std::optional<SaveSchema> schema;
+    const auto apply = [&](std::span<const uint8_t> file) {
+        if (!schema) {
+            GameManager::ListSceneBuildings();
+            schema = CurrentSchema(items);
         }
-    } catch (const std::exception& e) {
-        engine::Log::Error("Failed to load game: {}", e.what());
-        return;
-    }
-    if (bytes.empty()) {
-        engine::Log::Info("Save game file doesnt exists");
-        return;
-    }
-    if (engine::Settings::GetInt("BasicTutorial", 0) == 0) {
-        engine::Log::Info("save: the basic tutorial was not completed; the save file is not applied");
-        lastLoad_ = LoadResult::Skipped;
-        return;
-    }
-
-    GameManager::ListSceneBuildings();
-    const SaveSchema schema = CurrentSchema(items);
-    const auto tryApply = [&](const std::vector<uint8_t>& file, const fs::path& from) -> bool {
-        try {
-            const SaveFile parsed = ParseSaveFile(file, schema, /*describe=*/false);
-            const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
-            Apply(parsed, payload, items, buildingParent);
-            return true;
-        } catch (const SaveFileError& e) {
-            const fs::path kept = SetAside(from);
-            engine::Log::Error("The save file {} is damaged: {}; nothing of it was applied, it is kept as {}",
-                               from.string(), e.what(), kept.string());
-            return false;
-        }
+        const SaveFile parsed = ParseSaveFile(file, *schema, /*describe=*/false);
+        const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
+        Apply(parsed, payload, items, buildingParent);
     };
-    if (tryApply(bytes, path)) {
-        lastLoad_ = LoadResult::Loaded;
-        return;
-    }
-    std::optional<std::vector<uint8_t>> backup;
-    try {
-        backup = ReadWholeFile(BackupPath());
-    } catch (const std::exception& e) {
-        engine::Log::Error("Failed to load game: {}", e.what());
-    }
-    if (backup && !backup->empty() && tryApply(*backup, BackupPath())) {
-        engine::Log::Warning("save: the previous save {} was loaded instead", BackupPath().string());
-        lastLoad_ = LoadResult::LoadedBackup;
-        return;
-    }
-    engine::Log::Error("save: no save file could be read; a new game starts");
-    lastLoad_ = LoadResult::DamagedNewGame;
+    lastLoad_ = SaveSlot::Load(path, BackupPath(), engine::Settings::GetInt("BasicTutorial", 0) != 0, apply);
+    SaveSlot::TellPlayer(lastLoad_);
 }
 
 void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& payload, const std::vector<SO_Base*>& items,
@@ -488,9 +342,7 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     // The cables' look, the scene's managers and the build-menu lists refreshed at the end, found before
     // the buildings fill the scene (the searches need not walk them).
     GameManagerClasses::FindItemLists();
-    SceneManagerOf<DayManager>();
-    SceneManagerOf<PurchaseField>();
-    const TapOnObject* tap = engine::FindObjectOfType<TapOnObject>(true);
+    const TapOnObject* tap = engine::SceneService<TapOnObject>::Get();
     const std::shared_ptr<engine::Material> material = tap ? tap->CableMaterial() : TapOnObject::DefaultCableMaterial();
     // The red areas are hidden right after the buildings are made (below): a loaded building's stay hidden
     // from the start, rather than pressing themselves onto the ground where the copy is made first.
@@ -504,7 +356,7 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
                 engine::Log::Warning("save: no electric central of map {} in the scene for its record", map);
                 continue;
             }
-            check("central", (*central)->LoadSavedData(payload, b.record.offset), b.record);
+            check("central", SaveBlocks::ReadBuilding(**central, payload, b.record.offset, /*checked=*/true), b.record);
             continue;
         }
         const auto* record = dynamic_cast<const SO_Build*>(items[static_cast<size_t>(b.tag)]);
@@ -512,7 +364,7 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
         engine::GameObject* go = model ? engine::Instantiate(model, buildingParent, hideRedMesh) : nullptr;
         auto* building = go ? go->GetComponent<PObject_Base>() : nullptr;
         if (!building) continue;  // cannot happen: the description was read with these templates
-        check("building", building->LoadSavedData(payload, b.record.offset), b.record);
+        check("building", SaveBlocks::ReadBuilding(*building, payload, b.record.offset, /*checked=*/true), b.record);
         building->SetEnabled(true);
         GameManager::GameBuildings.emplace_back(building);
     }
@@ -555,9 +407,9 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     GameManager::Money = file.money;
     GameManager::Research = file.research;
     GameManager::Level = file.level;
-    if (DayManager* day = SceneManagerOf<DayManager>()) check("day", day->LoadSavedData(payload, file.day.offset), file.day);
+    if (DayManager* day = engine::SceneService<DayManager>::Get()) check("day", day->LoadSavedData(payload, file.day.offset), file.day);
     check("harbor", Porto::StaticLoadSavedData(payload, file.harbor.offset), file.harbor);
-    if (PurchaseField* plots = SceneManagerOf<PurchaseField>())
+    if (PurchaseField* plots = engine::SceneService<PurchaseField>::Get())
         check("land plot", plots->LoadSavedData(payload, file.landPlots.offset), file.landPlots);
     check("river", RiverController::StaticLoadSavedData(payload, file.river.offset), file.river);
 

@@ -7,7 +7,8 @@
 // Loading reads the whole payload into a plain description first (ParseSaveFile) and applies it only when
 // it reads completely. A damaged file is logged with what is wrong and where, set aside as
 // savegame.data.damaged (never deleted), and the backup is tried; when that does not read either, a new
-// game starts.
+// game starts. The files themselves (what is read, the backup, what is set aside, the order of a write)
+// are SaveSlot's.
 #pragma once
 
 #include <cstdint>

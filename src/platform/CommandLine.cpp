@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/Settings.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -9,7 +11,7 @@
 namespace engine {
 namespace {
 
-enum class Kind { Flag, Text, Seconds, Step, Size };
+enum class Kind { Flag, Text, Seconds, Step, Size, Pref };
 
 struct Option {
     std::string_view name;
@@ -22,6 +24,7 @@ const Option kOptions[] = {
     {"--headless", Kind::Flag, &CommandLine::headless},
     {"--strict", Kind::Flag, &CommandLine::strict},
     {"--help", Kind::Flag, &CommandLine::help},
+    {"--version", Kind::Flag, &CommandLine::version},
     {"--showcase", Kind::Flag, &CommandLine::showcase},
     {"--script", Kind::Text, nullptr, &CommandLine::script},
     {"--screenshot", Kind::Text, nullptr, &CommandLine::screenshot},
@@ -30,6 +33,7 @@ const Option kOptions[] = {
     {"--after", Kind::Seconds},
     {"--step", Kind::Step},
     {"--size", Kind::Size},
+    {"--pref", Kind::Pref},
 };
 
 // An argument as an error shows it: a huge one is cut to its start and its length.
@@ -43,6 +47,7 @@ std::string Cut(std::string_view text) {
 const char* ValueName(const Option& o) {
     if (o.kind == Kind::Seconds || o.kind == Kind::Step) return "SECONDS";
     if (o.kind == Kind::Size) return "WIDTHxHEIGHT";
+    if (o.kind == Kind::Pref) return "KEY=VALUE";
     return o.text == &CommandLine::configDir || o.text == &CommandLine::dataDir ? "DIR" : "FILE";
 }
 
@@ -93,6 +98,16 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.*option->text = std::string(value);
             continue;
         }
+        if (option->kind == Kind::Pref) {
+            const size_t at = value.find('=');
+            if (at == std::string_view::npos || at == 0)
+                cl.errors.push_back(fmt::format("option {} needs KEY=VALUE (a setting's name, '=' and its value, e.g. "
+                                                "BasicTutorial=1), got '{}'",
+                                                option->name, Cut(value)));
+            else
+                cl.prefs.emplace_back(value.substr(0, at), value.substr(at + 1));
+            continue;
+        }
         if (option->kind == Kind::Size) {
             int w = 0, h = 0;
             const char* const last = value.data() + value.size();
@@ -111,8 +126,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         double seconds = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
         if (option->kind == Kind::Step) {
-            if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds <= 0)
-                cl.errors.push_back(fmt::format("option {} needs a number of seconds > 0, got '{}'", option->name, Cut(value)));
+            if (ec != std::errc() || end != value.data() + value.size() || !(seconds >= kLeastStep && seconds <= kMostStep))
+                cl.errors.push_back(fmt::format("option {} needs a number of seconds from {:g} to {:g}, got '{}'",
+                                                option->name, kLeastStep, kMostStep, Cut(value)));
             else
                 cl.step = seconds;
             continue;
@@ -132,6 +148,17 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     return cl;
 }
 
+std::vector<std::string> ApplyPrefs(const CommandLine& commandLine) {
+    std::vector<std::string> errors;
+    for (const auto& [key, value] : commandLine.prefs)
+        if (std::string error = Settings::SetFromText(key, value, true); !error.empty())
+            errors.push_back(fmt::format("option --pref {}={}: {}", Cut(key), Cut(value), error));
+    if (!errors.empty()) return errors;
+    for (const auto& [key, value] : commandLine.prefs) Settings::SetFromText(key, value);
+    if (!commandLine.prefs.empty()) Settings::Flush();
+    return errors;
+}
+
 std::string CommandLineUsage(const std::string& program) {
     return fmt::format(
         "usage: {} [options]\n"
@@ -140,12 +167,14 @@ std::string CommandLineUsage(const std::string& program) {
         "  --script FILE        run the console commands in FILE\n"
         "  --screenshot FILE    write a PNG of a frame to FILE\n"
         "  --after SECONDS      take the screenshot after SECONDS of game time (0 to 3600; default 0.5)\n"
-        "  --step SECONDS       fixed time step of a headless run (default 1/60)\n"
+        "  --step SECONDS       fixed time step of a headless run (0.0001 to 1; default 1/60)\n"
         "  --size WxH           the window's size in pixels (default 1280x720), e.g. --size 720x1280\n"
         "  --config-dir DIR     keep the settings in DIR\n"
         "  --data-dir DIR       keep the save file in DIR\n"
+        "  --pref KEY=VALUE     store a setting before the game starts (repeatable), e.g. --pref BasicTutorial=1\n"
         "  --showcase           show the renderer's showcase scene instead of the game (window only)\n"
-        "  --help               print this text\n",
+        "  --help               print this text\n"
+        "  --version            print the game's version\n",
         program);
 }
 

@@ -272,6 +272,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool e);
     bool isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+    // True from Destroy() of the component, its object or one of the object's parents until it is gone.
+    bool IsBeingDestroyed() const;
 
     template <class T>
     T* GetComponent() const { return owner_->GetComponent<T>(); }

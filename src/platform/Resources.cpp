@@ -37,15 +37,30 @@ void ResetState() {
 }
 VI_STATIC_RESET(ResetState);
 
+// Where an installed game keeps its content, relative to the executable's folder (CMake passes the
+// install layout's own).
+#ifndef VOLTISLE_CONTENT_FROM_BIN
+#define VOLTISLE_CONTENT_FROM_BIN "../share/voltisle"
+#endif
+// A build that may fall back on the source tree's assets folder (an installed one must not).
+#ifndef VOLTISLE_SOURCE_CONTENT
+#define VOLTISLE_SOURCE_CONTENT 1
+#endif
+
 std::string DefaultRoot() {
     if (const char* env = std::getenv("VOLTISLE_ASSETS"); env && *env) return env;
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path candidate : {exe.parent_path().parent_path() / "assets", exe.parent_path() / "assets"})
-            if (fs::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+        if (std::optional<std::string> beside = ContentRootBeside(exe.string())) return *beside;
     }
+#if VOLTISLE_SOURCE_CONTENT
     return VOLTISLE_SOURCE_DIR "/assets";
+#else
+    // No source tree to fall back on: the root is where the content should have been, so that every
+    // missing file names that folder.
+    return (exe.parent_path() / VOLTISLE_CONTENT_FROM_BIN).lexically_normal().string();
+#endif
 }
 
 bool IsFile(const fs::path& p) {
@@ -69,6 +84,15 @@ GameObject* Holder() {
 }
 
 }  // namespace
+
+std::optional<std::string> ContentRootBeside(const std::string& executable) {
+    const fs::path folder = fs::path(executable).parent_path();
+    std::error_code ec;
+    for (const fs::path& candidate :
+         {folder / VOLTISLE_CONTENT_FROM_BIN, folder.parent_path() / "assets", folder / "assets"})
+        if (fs::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+    return std::nullopt;
+}
 
 void SetRoot(std::string path) {
     State& s = S();

@@ -17,11 +17,15 @@ class GameObject;
 
 namespace Resources {
 
-// The asset root. Default: the VOLTISLE_ASSETS environment variable, else <exe dir>/../assets or
-// <exe dir>/assets when one exists, else the source tree's assets folder. SetRoot("") returns to the
-// default. Engine::Reset also returns to the default.
+// The asset root. Default: the VOLTISLE_ASSETS environment variable, else the content folder beside the
+// executable (ContentRootBeside), else the source tree's assets folder (a build for installing has no such
+// fallback: its root is then the install layout's content folder, so that missing files say where they
+// were looked for). SetRoot("") returns to the default. Engine::Reset also returns to the default.
 void SetRoot(std::string path);
 const std::string& Root();
+// The content folder for the executable at `executable`, the first that exists of: the installed
+// layout's <prefix>/share/voltisle (from <prefix>/bin), <exe dir>/../assets, <exe dir>/assets.
+std::optional<std::string> ContentRootBeside(const std::string& executable);
 
 // The file for a resource path: the path as given if that file exists, else the path with each
 // extension in turn (".json", ".bytes", ...). Absolute paths are taken as they are. Missing: empty and,

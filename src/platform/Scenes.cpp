@@ -47,6 +47,28 @@ struct UnloadJob {
     int scene = -1;
 };
 
+// The scene notice's subscribers, in order of subscription. Never destroyed: subscriptions of static
+// objects are dropped while the process exits.
+struct Subscriber {
+    int id;
+    std::shared_ptr<std::function<void(const SceneChange&)>> fn;
+};
+std::vector<Subscriber>& Subscribers() {
+    static auto* list = new std::vector<Subscriber>();
+    return *list;
+}
+int g_nextSubscription = 1;
+
+void Notify(SceneChange::Kind kind, int handle, int buildIndex) {
+    const SceneChange change{kind, Scene(handle), buildIndex};
+    const std::vector<Subscriber> snapshot = Subscribers();
+    for (const Subscriber& s : snapshot) {
+        const auto& now = Subscribers();
+        if (std::none_of(now.begin(), now.end(), [&](const Subscriber& n) { return n.id == s.id; })) continue;
+        (*s.fn)(change);
+    }
+}
+
 void Finish(AsyncOperation::State& op, bool failed) {
     op.done = true;
     op.failed = failed;
@@ -63,9 +85,15 @@ void KeepActiveSceneLoaded() {
     World::SetActiveScene(pick);
 }
 
+// Removes a scene; a loaded one is reported unloaded once it is gone.
 void RemoveScene(int handle) {
+    const SceneData* s = World::FindScene(handle);
+    const bool loaded = s && s->loaded;
+    const int buildIndex = s ? s->buildIndex : -1;
     World::RemoveScene(handle);
     KeepActiveSceneLoaded();
+    // The scene that exists before anything is loaded is only emptied.
+    if (loaded && !World::FindScene(handle)) Notify(SceneChange::Kind::Unloaded, handle, buildIndex);
 }
 
 class SceneSystem final : public EngineSystem {
@@ -180,19 +208,23 @@ public:
             std::vector<int> others;
             for (auto& s : World::Scenes())
                 if (s->handle != job.scene && s->loaded) others.push_back(s->handle);
-            for (int h : others) World::RemoveScene(h);
+            for (int h : others) RemoveScene(h);
         }
         World::FindScene(job.scene)->loaded = true;
         if (job.mode == LoadSceneMode::Single) World::SetActiveScene(job.scene);
         job.loader->Activate();
         KeepActiveSceneLoaded();
+        if (const SceneData* s = World::FindScene(job.scene); s && s->loaded)
+            Notify(SceneChange::Kind::Loaded, job.scene, s->buildIndex);
     }
 
     void Fail(LoadJob& job, const ContentError& e) {
         Log::Error("{}", e.what());
         if (job.loader) job.loader->Abandon();
         if (job.scene >= 0) {
-            RemoveScene(job.scene);
+            // Never reported loaded: nothing to report.
+            World::RemoveScene(job.scene);
+            KeepActiveSceneLoaded();
             job.scene = -1;
         }
         job.op->scene = -1;
@@ -289,6 +321,22 @@ void AsyncOperation::SetAllowSceneActivation(bool allow) {
     if (state_) state_->allowActivation = allow;
 }
 Scene AsyncOperation::scene() const { return Scene(state_ ? state_->scene : -1); }
+
+// ---------------------------------------------------------------------------------------------------
+// Scene notice
+
+void SceneSubscription::Reset() {
+    if (id_ == 0) return;
+    std::erase_if(Subscribers(), [this](const Subscriber& s) { return s.id == id_; });
+    id_ = 0;
+}
+
+SceneSubscription SceneManager::Subscribe(std::function<void(const SceneChange&)> fn) {
+    if (!fn) return SceneSubscription();
+    const int id = g_nextSubscription++;
+    Subscribers().push_back({id, std::make_shared<std::function<void(const SceneChange&)>>(std::move(fn))});
+    return SceneSubscription(id);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // SceneManager

@@ -9,11 +9,20 @@
 // frame resolves the references and activates the scene (progress 1, isDone). Until then its objects are
 // not in any scene. Operations run one after another in request order; unloads run at the start of the
 // next frame.
+//
+// The scene notice: map-scoped caches hear of every scene that is loaded or unloaded.
+//
+//   engine::SceneSubscription watch_ = SceneManager::Subscribe([this](const SceneChange& c) { ... });
+//
+// A subscription lasts until it is destroyed or reset (a component keeps one as a member, or takes it in
+// OnEnable and resets it in OnDisable).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -66,8 +75,47 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// One scene that was loaded or unloaded.
+struct SceneChange {
+    enum class Kind { Loaded, Unloaded };
+    Kind kind = Kind::Loaded;
+    // After an unload no longer valid; its handle still tells it apart.
+    Scene scene;
+    // Its position in the scene list.
+    int buildIndex = -1;
+};
+
+// A subscription to the scene notice; unsubscribes when destroyed or reset. Move-only.
+class SceneSubscription {
+public:
+    SceneSubscription() = default;
+    explicit SceneSubscription(int id) : id_(id) {}
+    SceneSubscription(SceneSubscription&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+    SceneSubscription& operator=(SceneSubscription&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            id_ = std::exchange(o.id_, 0);
+        }
+        return *this;
+    }
+    ~SceneSubscription() { Reset(); }
+    void Reset();
+    bool active() const { return id_ != 0; }
+
+private:
+    int id_ = 0;
+};
+
 class SceneManager {
 public:
+    // Calls fn after every scene that is loaded (its objects awake and enabled, at its activation) and
+    // after every one that is unloaded (its objects gone, at the start of the frame that unloads it), in
+    // the order they happen; scenes replaced by a single-mode load are unloaded before the new one is
+    // reported loaded. A load that fails reports nothing; neither does Engine::Reset. One subscribed while
+    // the notice runs hears from the next scene on; one dropped is not called again, not even for the
+    // scene being reported.
+    [[nodiscard]] static SceneSubscription Subscribe(std::function<void(const SceneChange&)> fn);
+
     // The scene list.
     static int sceneCountInBuildSettings();
     // The scene file of a position ("Scenes/game.json"), empty when there is none.

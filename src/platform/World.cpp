@@ -1,3 +1,17 @@
+// The object world: every object's handle slot, transforms, the table of scenes, game objects and
+// components, and the lists that run a frame (starts, updates of awake components, late updates,
+// destruction).
+//
+// Sections, in file order:
+//   Object registry  handle slots: a freed slot is reused under a new generation, so old handles read null
+//   Euler angles     degrees, rotation = Y * X * Z
+//   Transform        the local pose, the cached world matrix, the hierarchy (parents, siblings, paths)
+//   Scenes           the table of scenes (loading lives in Scenes.cpp), and the frame's lists: update
+//                    slots, the pinned and due bits of awake components, sweep rings of sleeping ones
+//   GameObject       creation, attaching components, the active state down the hierarchy
+//   Component        update modes and waking, enabling, a frame's starts, updates and late updates,
+//                    deferred and immediate destruction
+//   Lookups          by tag, by name or path
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -7,6 +21,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/SceneServices.h"
 #include "platform/Time.h"
 #include "platform/WorldInternal.h"
 
@@ -618,6 +633,13 @@ void Component::SetEnabled(bool e) {
     else if (!e && live_) World::ComponentWentDormant(this, false);
 }
 
+bool Component::IsBeingDestroyed() const {
+    if (destroyPending_) return true;
+    for (const GameObject* g = owner_; g; g = g->parent_)
+        if (g->destroyPending_) return true;
+    return false;
+}
+
 void World::ComponentWentLive(Component* c) {
     c->live_ = true;
     auto& l = L();
@@ -786,6 +808,7 @@ void World::MarkForDestroy(Object* object) {
         c->destroyPending_ = true;
     }
     L().pendingDestroy.push_back(Ref<Object>(object));
+    detail::DropDyingServices();  // a scene service being destroyed is gone at once
 }
 
 void DestroyImmediate(Object* object) { World::DestroyNow(object); }

@@ -38,6 +38,7 @@ void DetailDistance::Start() {
 }
 
 void DetailDistance::OnEnable() {
+    engine::SceneService<DetailDistance>::Enter(this);
     float d = engine::Settings::GetFloat(DistanceKey, 100.0f);
     if (d == -1.0f || !(d >= 0.0f)) d = 100.0f;
     int q = engine::Settings::GetInt(QualityKey, 1);
@@ -102,4 +103,7 @@ int DetailDistance::ShownCount() const {
     return n;
 }
 
-void DetailDistance::OnDisable() { engine::Settings::Flush(); }
+void DetailDistance::OnDisable() {
+    engine::SceneService<DetailDistance>::Leave(this);
+    engine::Settings::Flush();
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 class DetailDistance : public engine::Component {
     VI_COMPONENT(DetailDistance)
@@ -36,6 +37,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;
     void Start() override;
+    // The loaded map's detail component (engine::SceneService<DetailDistance>) while enabled.
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;

@@ -38,7 +38,7 @@ int LanguageRow(int language) {
     return 2;
 }
 
-CameraTouchControl* Camera() { return engine::FindObjectOfType<CameraTouchControl>(true); }
+CameraTouchControl* Camera() { return engine::SceneService<CameraTouchControl>::Get(); }
 
 }  // namespace
 
@@ -59,8 +59,6 @@ float OptionWindow::DetailDistanceOf(int v) {
         default: return 400.0f;
     }
 }
-
-int OptionWindow::SamplesOf(int v) { return v == 0 ? 1 : v == 1 ? 2 : v == 2 ? 4 : 8; }
 
 std::string OptionWindow::PercentLabel(float value) {
     return fmt::format("{}%", engine::RoundHalfEven(static_cast<double>(value) * 100.0));
@@ -111,8 +109,8 @@ void OptionWindow::Awake() {
     if (engine::Dropdown* d = languageDropdown.Get()) d->SetValueWithoutNotify(index);
     OnLanguageChanged(index);
     // 2. The render and detail components, the advanced options' layout fitter.
-    renderController = engine::FindObjectOfType<TextureRenderController>(true);
-    smallDetails = engine::FindObjectOfType<DetailDistance>(true);
+    renderController = engine::SceneService<TextureRenderController>::Get();
+    smallDetails = engine::SceneService<DetailDistance>::Get();
     if (!fpsText)
         if (auto* counter = engine::FindObjectOfType<engine::FrameRateCounter>(true)) fpsText = counter->gameObject();
     if (!reflectionProbe)
@@ -257,7 +255,7 @@ void OptionWindow::ChangeSetting(int value, int settingId) {
         case 0: engine::QualitySettings::SetQualityLevel(value); break;
         case 1: engine::QualitySettings::masterTextureLimit = std::max(0, 3 - value); break;
         case 2:
-            if (TextureRenderController* rc = renderController.Get()) rc->SetAntiAliasing(SamplesOf(value));
+            if (TextureRenderController* rc = renderController.Get()) rc->SetAntiAliasing(TextureRenderController::SamplesOf(value));
             break;
         case 3: {
             // Shadow quality: no shadow pass at all, or a finer shadow map.
@@ -317,7 +315,7 @@ void OptionWindow::FlushPendingDetails() {
     if (updateDetailDist < 0.0f && updateDetailQuality < 0) return;
     DetailDistance* details = smallDetails.Get();
     if (!details) {
-        details = engine::FindObjectOfType<DetailDistance>();
+        details = engine::SceneService<DetailDistance>::Get();
         smallDetails = details;
     }
     if (!details) {
@@ -407,10 +405,10 @@ nlohmann::json OptionWindow::StateJson() {
     j["sunUpdateRateInSec"] = CicloDiaNoite::sunUpdateRateInSec;
     j["detailDistance"] = applied.detailDistance;
     j["detailQuality"] = applied.detailQuality;
-    if (const TextureRenderController* rc = engine::FindObjectOfType<TextureRenderController>(true)) {
+    if (const TextureRenderController* rc = engine::SceneService<TextureRenderController>::Get()) {
         j["antiAliasing"] = rc->antiAliasing;
         if (rc->renderTexture) j["renderSize"] = {rc->renderTexture->width(), rc->renderTexture->height()};
     }
-    if (const DetailDistance* d = engine::FindObjectOfType<DetailDistance>()) j["detailsShown"] = d->ShownCount();
+    if (const DetailDistance* d = engine::SceneService<DetailDistance>::Get()) j["detailsShown"] = d->ShownCount();
     return j;
 }

@@ -112,8 +112,6 @@ public:
 
     // Detail distance of selector 8's value.
     static float DetailDistanceOf(int value);
-    // Render-image samples of selector 2's value.
-    static int SamplesOf(int value);
     // Label of a slider value: value × 100 rounded half to even, then "%".
     static std::string PercentLabel(float value);
 

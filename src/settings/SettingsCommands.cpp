@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,22 +19,14 @@ namespace Settings = engine::Settings;
 
 constexpr const char* kPrefUsage = "pref KEY [VALUE]";
 
-enum class Kind { None, Int, Float, String };
-
-// The stored type of a key: the getters return their default for another type.
-Kind KindOf(const std::string& key) {
-    if (!Settings::HasKey(key)) return Kind::None;
-    if (Settings::GetInt(key, 1) == Settings::GetInt(key, 2)) return Kind::Int;
-    const float a = Settings::GetFloat(key, 1.0f), b = Settings::GetFloat(key, 2.0f);
-    if (a == b || (std::isnan(a) && std::isnan(b))) return Kind::Float;
-    return Kind::String;
-}
+using Kind = Settings::Kind;
 
 std::string Show(const std::string& key) {
-    switch (KindOf(key)) {
+    switch (Settings::KindOf(key)) {
         case Kind::Int: return fmt::format("{} = {} (int)", key, Settings::GetInt(key));
         case Kind::Float: return fmt::format("{} = {} (float)", key, Settings::GetFloat(key));
         case Kind::String: return fmt::format("{} = \"{}\" (string)", key, Settings::GetString(key));
+        case Kind::Other: return fmt::format("{} holds neither a number nor a text (read as the int {})", key, Settings::GetInt(key));
         case Kind::None: break;
     }
     return fmt::format("{} is not set", key);
@@ -46,20 +37,8 @@ void Pref(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     const std::string& key = args[0];
     if (key.empty()) throw ConsoleError{fmt::format("pref: the key is empty (usage: {})", kPrefUsage)};
     if (args.size() == 2) {
-        const std::string& value = args[1];
-        Kind kind = KindOf(key);
-        if (kind == Kind::None) kind = value.find_first_of(".eE") == std::string::npos ? Kind::Int : Kind::Float;
-        switch (kind) {
-            case Kind::Int: {
-                const long long v = Console::ParseInteger(value, key);
-                if (v < INT32_MIN || v > INT32_MAX) throw ConsoleError{fmt::format("{} must fit in 32 bits, got '{}'", key, value)};
-                Settings::SetInt(key, static_cast<int>(v));
-                break;
-            }
-            case Kind::Float: Settings::SetFloat(key, static_cast<float>(Console::ParseNumber(value, key))); break;
-            case Kind::String: Settings::SetString(key, value); break;
-            case Kind::None: break;
-        }
+        const std::string error = Settings::SetFromText(key, args[1]);
+        if (!error.empty()) throw ConsoleError{error};
         Settings::Flush();
     }
     ctx.Print(Show(key));

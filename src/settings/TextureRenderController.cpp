@@ -6,7 +6,6 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
-#include "settings/OptionWindow.h"
 
 void TextureRenderController::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);
@@ -15,9 +14,11 @@ void TextureRenderController::Reflect(engine::FieldVisitor& v) {
 }
 
 void TextureRenderController::Start() {
-    antiAliasing = OptionWindow::SamplesOf(engine::Settings::GetInt(OptionWindow::GetKey(2), 1));
-    SetTexture(engine::Settings::GetFloat(OptionWindow::GetKey(OptionWindow::RenderScaleId), 1.0f));
+    antiAliasing = SamplesOf(engine::Settings::GetInt(kAntiAliasingKey, 1));
+    SetTexture(engine::Settings::GetFloat(kRenderScaleKey, 1.0f));
 }
+
+int TextureRenderController::SamplesOf(int v) { return v == 0 ? 1 : v == 1 ? 2 : v == 2 ? 4 : 8; }
 
 void TextureRenderController::SetTexture(float scale) {
     if (!std::isfinite(scale)) scale = 1.0f;
@@ -45,7 +46,10 @@ void TextureRenderController::Update() {
     if (engine::Screen::width() != screenW_ || engine::Screen::height() != screenH_) SetTexture(currentScale);
 }
 
+void TextureRenderController::OnEnable() { engine::SceneService<TextureRenderController>::Enter(this); }
+
 void TextureRenderController::OnDisable() {
+    engine::SceneService<TextureRenderController>::Leave(this);
     // The camera draws straight to the screen again.
     if (engine::Camera* camera = renderCamera.Get()) {
         camera->targetTexture.reset();

@@ -8,6 +8,7 @@
 
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 #include "platform/Render.h"
 #include "platform/ui/RawImage.h"
 
@@ -16,6 +17,12 @@ class TextureRenderController : public engine::Component {
 public:
     static constexpr float MinScale = 0.25f;
     static constexpr float MaxScale = 2.0f;
+    // The stored settings it starts with (the options window writes them): the anti-aliasing selector's
+    // value and the render scale.
+    static constexpr const char* kAntiAliasingKey = "Settings_2";
+    static constexpr const char* kRenderScaleKey = "Settings_12";
+    // Render-image samples of the anti-aliasing selector's value: 1, 2, 4, 8.
+    static int SamplesOf(int value);
 
     // Scene fields.
     engine::Ref<engine::Camera> renderCamera;  // default: the main camera
@@ -35,6 +42,8 @@ public:
     void Start() override;
     // Follows a change of the screen size.
     void Update() override;
+    // The scene's render controller (engine::SceneService<TextureRenderController>) while enabled.
+    void OnEnable() override;
     void OnDisable() override;
 
 private:

@@ -11,7 +11,7 @@ void GivesWayToWindows::Reflect(engine::FieldVisitor& v) {
 void GivesWayToWindows::Update() {
     engine::GameObject* element = target.Get();
     if (!element) return;
-    if (!windowManager) windowManager = engine::FindObjectOfType<WindowManager>();
+    if (!windowManager) windowManager = engine::SceneService<WindowManager>::Get();
     const WindowManager* manager = windowManager.Get();
     const int open = manager ? manager->currentOpenWindow : -1;
     const bool show = open < 0 || WindowManager::IsSidePanel(open);

@@ -110,7 +110,7 @@ void InputOutputWindow::StartUp(GenericEnergyTechnology* itemBase) {
 void InputOutputWindow::AddConnectionButton() {
     GenericEnergyTechnology* node = baseitem.Get();
     if (!node) return;
-    if (TapOnObject* tap = engine::FindObjectOfType<TapOnObject>(true)) tap->StartCableConnection(node, inputWindow);
+    if (TapOnObject* tap = engine::SceneService<TapOnObject>::Get()) tap->StartCableConnection(node, inputWindow);
 }
 
 void InputOutputWindow::DisconnectAll() {

@@ -345,7 +345,10 @@ engine::Routine Notification::Animation(bool open, int index) {
     }
 }
 
+void Notification::OnEnable() { engine::SceneService<Notification>::Enter(this); }
+
 void Notification::OnDisable() {
+    engine::SceneService<Notification>::Leave(this);
     // Only a deactivated object stops the slides (a switched-off component keeps them running); then
     // nothing would ever free these slots.
     if (gameObject()->IsBeingDestroyed() || gameObject()->activeInHierarchy()) return;

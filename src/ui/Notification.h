@@ -20,6 +20,7 @@
 
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 #include "platform/Routine.h"
 #include "platform/Sprites.h"
 #include "platform/ui/Image.h"
@@ -134,6 +135,8 @@ public:
     void Update() override;
     // Deactivating the object stops the slides: banners on screen are then hidden and their slots freed
     // (pending requests stay queued).
+    // The scene's notification service (engine::SceneService<Notification>) while enabled.
+    void OnEnable() override;
     void OnDisable() override;
 
 private:

@@ -37,7 +37,7 @@ public:
     static constexpr int kTicksPerTenDaySample = 10;
     static constexpr double kDaySeconds = 288.0;
 
-    // Takes this tick's sample (the tick calls it after its sale phase).
+    // Takes this tick's sample (listens to the tick's end: GameManager::OnTickEnd).
     static void RecordTick();
     // Adds a sample as a tick would (tests).
     static void Record(const Sample& sample);

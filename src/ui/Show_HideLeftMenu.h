@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 #include "platform/Routine.h"
 #include "platform/ui/RectTransform.h"
 
@@ -39,7 +40,12 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
     // Routines stop with the object: presses are allowed again.
-    void OnDisable() override { locked = false; }
+    // The scene's left menu (engine::SceneService<Show_HideLeftMenu>) while enabled.
+    void OnEnable() override { engine::SceneService<Show_HideLeftMenu>::Enter(this); }
+    void OnDisable() override {
+        engine::SceneService<Show_HideLeftMenu>::Leave(this);
+        locked = false;
+    }
 
 private:
     engine::Routine Unlock();

@@ -13,10 +13,10 @@
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
+#include "energy/BuildingActions.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EolicTechnology.h"
 #include "energy/GenericEnergyTechnology.h"
-#include "energy/EnergyLinks.h"
 #include "energy/GenericResearch.h"
 #include "harbor/FurnaceTechnology.h"
 #include "harbor/NuclearTechnology.h"
@@ -68,14 +68,19 @@ void UIPanelItem::Reflect(engine::FieldVisitor& v) {
     v("closeButton", closeButton);
 }
 
+// Looked up again while missing: the tap component may come later in the scene than the panel.
+TapOnObject* UIPanelItem::Tap() {
+    if (!tapOnObject) tapOnObject = engine::SceneService<TapOnObject>::Get();
+    return tapOnObject.Get();
+}
+
 void UIPanelItem::Awake() {
-    tapOnObject = engine::FindObjectOfType<TapOnObject>(true);
+    Tap();
     if (engine::GameObject* close = closeButton.Get())
         if (auto* button = close->GetComponent<engine::Button>())
             button->onClick.push_back([this] {
                 GameManagerClasses::PlayButtonSound();
-                if (!tapOnObject) tapOnObject = engine::FindObjectOfType<TapOnObject>(true);
-                if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+                if (TapOnObject* tap = Tap()) tap->CloseUI();
             });
 }
 
@@ -247,121 +252,26 @@ void UIPanelItem::MoveAction() {
     SO_UI_Root* root = BuildUiScript.Get();
     if (!root) root = SO_UI_Root::Find(0);
     if (!root) return;
-    if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
-    PObject_Base* copy = root->BeginMove(building);
-    if (!copy) return;
-    engine::Button* ok = root->ConfirmButton();
-    engine::Button* cancel = root->CancelButton();
-    if (!ok || !cancel) {
-        engine::Destroy(copy->gameObject());
-        root->EndMove();
-        return;
-    }
-    // The build window's own buttons come back when the move ends.
-    auto saved = std::make_shared<std::pair<std::vector<std::function<void()>>, std::vector<std::function<void()>>>>(
-        ok->onClick, cancel->onClick);
-    const engine::Ref<SO_UI_Root> rootRef(root);
-    const engine::Ref<engine::Button> okRef(ok), cancelRef(cancel);
-    const engine::Ref<PObject_Base> oldRef(building), copyRef(copy);
-    const auto finish = [rootRef, okRef, cancelRef, saved] {
-        if (engine::Button* b = okRef.Get()) b->onClick = saved->first;
-        if (engine::Button* b = cancelRef.Get()) b->onClick = saved->second;
-        if (SO_UI_Root* r = rootRef.Get()) r->EndMove();
-    };
-    const auto cancelMove = [copyRef, finish] {
-        GameManagerClasses::PlayButtonSound();
-        if (PObject_Base* c = copyRef.Get()) engine::Destroy(c->gameObject());
-        finish();
-    };
-    ok->onClick = {[oldRef, copyRef, finish, cancelMove] {
-        PObject_Base* old = oldRef.Get();
-        PObject_Base* moved = copyRef.Get();
-        const auto* oldNode = dynamic_cast<const GenericEnergyTechnology*>(old);
-        const auto* copyNode = dynamic_cast<const GenericEnergyTechnology*>(moved);
-        if (!old || !moved || (oldNode && copyNode && (copyNode->Health <= 0.0f || copyNode->Health == GenericEnergyTechnology::kExploding))) {
-            cancelMove();
-            return;
-        }
-        GameManagerClasses::PlayButtonSound();
-        auto* placement = moved->GetComponent<PlaceableObject>();
-        if (!placement || !placement->Place()) return;  // not a valid spot: the move goes on
-        MoveBuilding(old, moved);
-        finish();
-    }};
-    cancel->onClick = {cancelMove};
-}
-
-void UIPanelItem::MoveBuilding(PObject_Base* old, PObject_Base* moved) {
-    const glm::vec3 position = moved->transform().position();
-    const glm::quat rotation = moved->transform().rotation();
-    moved->LoadSavedData(old->GetDataToSave(), 0);  // the stored state (and the build date and map) travel
-    moved->transform().SetPositionAndRotation(position, rotation);
-
-    // The copy came with the old building's links, plugs and screen icons: it starts clean, and the links
-    // are laid again from the new place, with new cables.
-    struct Link {
-        engine::Ref<PObject_Base> other;
-        bool otherSends;
-    };
-    std::vector<Link> links;
-    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(old)) {
-        for (const engine::Ref<PObject_Base>& slot : node->InputConnection)
-            if (GenericEnergyTechnology::Linked(slot)) links.push_back({slot, true});
-        for (const engine::Ref<PObject_Base>& slot : node->OutputConnection)
-            if (GenericEnergyTechnology::Linked(slot)) links.push_back({slot, false});
-    }
-    if (auto* node = dynamic_cast<GenericEnergyTechnology*>(moved)) {
-        for (auto* connectors : {&node->InputCableConnector, &node->OutputCableConnector})
-            for (const engine::Ref<engine::GameObject>& connector : *connectors)
-                if (engine::GameObject* plug = GenericEnergyTechnology::PlugOf(connector.Get())) engine::DestroyImmediate(plug);
-        node->InputConnection.assign(node->InputCableConnector.size(), {});
-        node->OutputConnection.assign(node->OutputCableConnector.size(), {});
-        node->InputCables.assign(node->InputCableConnector.size(), {});
-        node->OutputCables.assign(node->OutputCableConnector.size(), {});
-        for (engine::Ref<engine::GameObject>* ref : {&node->inputMed, &node->outputMed})
-            if (engine::GameObject* go = ref->Get(); go && go->transform().IsChildOf(&moved->transform())) engine::DestroyImmediate(go);
-        node->inputMed.Reset();
-        node->outputMed.Reset();
-        node->iconRmInput.Reset();
-        node->iconRmOutput.Reset();
-        node->currentSign.Reset();
-    }
-
-    auto& list = GameManager::GameBuildings;
-    std::replace(list.begin(), list.end(), engine::Ref<PObject_Base>(old), engine::Ref<PObject_Base>(moved));
-    moved->SetEnabled(true);
-    engine::DestroyImmediate(old->gameObject());  // its cables and its neighbours' plugs go with it
-    for (const Link& link : links)
-        if (PObject_Base* other = link.other.Get())
-            EnergyLinks::Connect(link.otherSends ? other : moved, link.otherSends ? moved : other, false);
+    if (TapOnObject* tap = Tap()) tap->CloseUI();
+    root->BeginMove(building);  // the build window's confirm and cancel end it
 }
 
 void UIPanelItem::RepairAction() {
-    auto* node = dynamic_cast<GenericEnergyTechnology*>(instance.Get());
-    if (!node) return;
-    if (const SO_Build* record = node->BuildRecord(); record && record->GetAutoRepair()) {
-        node->EnableAutoRepair(!node->IsAutoRepairEnabled());
-        RefreshHomeWindowButtons();
-        return;
-    }
-    node->RepairForMoney();  // nothing at full health or when the player cannot pay
+    BuildingActions::Repair(instance.Get());  // nothing at full health or when the player cannot pay
     RefreshHomeWindowButtons();
 }
 
 void UIPanelItem::DestroyAction() {
     GameManagerClasses::PlayButtonSound();
     PObject_Base* building = instance.Get();
-    if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
-    if (!building) return;
-    auto& list = GameManager::GameBuildings;
-    list.erase(std::remove(list.begin(), list.end(), engine::Ref<PObject_Base>(building)), list.end());
-    engine::Destroy(building->gameObject());
+    if (TapOnObject* tap = Tap()) tap->CloseUI();
+    BuildingActions::Destroy(building);
 }
 
 void UIPanelItem::SellAction() {
     auto* central = dynamic_cast<ElectricCentral*>(instance.Get());
     if (!central) return;
-    if (central->SellAllEnergy()) GameManagerClasses::PlayMoneySound();
+    BuildingActions::Sell(*central);
     RefreshHomeWindowButtons();
 }
 
@@ -371,5 +281,5 @@ void UIPanelItem::TravelAction() {
     travelStarted = true;
     // The heliport's journey is not built yet: the panel just closes.
     engine::Log::Info("the heliport's journey is not available yet");
-    if (TapOnObject* tap = tapOnObject.Get()) tap->CloseUI();
+    if (TapOnObject* tap = Tap()) tap->CloseUI();
 }

@@ -63,11 +63,8 @@ public:
     // The building's catalog icon; while a record has no picture, a skin glyph of its kind.
     static std::shared_ptr<const engine::Sprite> IconOf(const PObject_Base* building);
 
-    // The home actions.
+    // The home actions (BuildingActions, and the build window's move for Move).
     void MoveAction();
-    // The confirmed move: the copy takes the old building's stored state, place in the building list and
-    // links (laid again from the new place), and the old building goes.
-    static void MoveBuilding(PObject_Base* old, PObject_Base* moved);
     void RepairAction();
     void DestroyAction();
     void SellAction();
@@ -79,5 +76,6 @@ public:
     void Update() override;
 
 private:
+    TapOnObject* Tap();
     void HomeItems();
 };

@@ -31,7 +31,7 @@ void Notify(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     if (words >= 2 && ParseKind(args.back(), type)) --words;
     std::string text;
     for (size_t i = 0; i < words; ++i) text += (i ? " " : "") + args[i];
-    Notification* service = engine::FindObjectOfType<Notification>();
+    Notification* service = engine::SceneService<Notification>::Get();
     if (!service) throw engine::ConsoleError{"there is no notification service in the scene"};
     if (service->IsOnScreen(text)) {
         ctx.Print(fmt::format("dropped (already on screen): {}", engine::PlainText(text)));

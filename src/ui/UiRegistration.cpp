@@ -1,5 +1,6 @@
 #include "ui/UiRegistration.h"
 
+#include "core/GameManager.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "ui/ConnectionRowInfo.h"
@@ -42,6 +43,7 @@ void RegisterUi() {
     engine::Engine::RegisterStaticReset(UiSkin::ResetStatics);
     engine::Engine::RegisterStaticReset(Notification::ResetStatics);
     engine::Engine::RegisterStaticReset(OverviewHistory::ResetStatics);
+    GameManager::OnTickEnd(OverviewHistory::RecordTick);  // the overview's graphs take one sample a tick
     RegisterUiCommands();
     RegisterUiState();
 }

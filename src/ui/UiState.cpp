@@ -32,7 +32,7 @@ namespace {
 
 nlohmann::json NotificationsState() {
     nlohmann::json out = nlohmann::json::array();
-    if (const Notification* service = engine::FindObjectOfType<Notification>())
+    if (const Notification* service = engine::SceneService<Notification>::Get())
         for (std::string& text : service->ShownAndQueuedTexts()) out.push_back(std::move(text));
     return out;
 }
@@ -50,7 +50,7 @@ nlohmann::json PowerFlowState() {
 }
 
 nlohmann::json OpenWindow() {
-    const WindowManager* wm = engine::FindObjectOfType<WindowManager>();
+    const WindowManager* wm = engine::SceneService<WindowManager>::Get();
     return wm ? wm->currentOpenWindow : -1;
 }
 

@@ -29,11 +29,11 @@ void WindowButton::Start() {
 
 void WindowButton::Press() {
     if (action == Action::FoldLeftMenu) {
-        if (!leftMenu) leftMenu = engine::FindObjectOfType<Show_HideLeftMenu>();
+        if (!leftMenu) leftMenu = engine::SceneService<Show_HideLeftMenu>::Get();
         if (Show_HideLeftMenu* menu = leftMenu.Get()) menu->MenuButton();
         return;
     }
-    if (!windowManager) windowManager = engine::FindObjectOfType<WindowManager>();
+    if (!windowManager) windowManager = engine::SceneService<WindowManager>::Get();
     WindowManager* manager = windowManager.Get();
     if (!manager) return;
     switch (action) {

@@ -27,7 +27,7 @@ glm::vec2 WindowManager::ClosedPosition(int index) const {
 }
 
 void WindowManager::Start() {
-    tapWindow = engine::FindObjectOfType<TapOnObject>(true);
+    tapWindow = engine::SceneService<TapOnObject>::Get();
     windows.clear();
     const float width = CanvasWidth();
     for (int i = 0; i < gameObject()->childObjectCount(); ++i) {
@@ -44,7 +44,12 @@ void WindowManager::Start() {
     Animating.assign(windows.size(), engine::RoutineHandle());
 }
 
-void WindowManager::OnDisable() { CanPress = true; }
+void WindowManager::OnEnable() { engine::SceneService<WindowManager>::Enter(this); }
+
+void WindowManager::OnDisable() {
+    engine::SceneService<WindowManager>::Leave(this);
+    CanPress = true;
+}
 
 bool WindowManager::IsAnimating(int index) const {
     return IsValidIndex(index) && static_cast<size_t>(index) < Animating.size() &&
@@ -105,7 +110,7 @@ void WindowManager::CloseConfirmationWindow() {
 }
 
 void WindowManager::CloseBuildingPanel() {
-    if (!tapWindow) tapWindow = engine::FindObjectOfType<TapOnObject>(true);
+    if (!tapWindow) tapWindow = engine::SceneService<TapOnObject>::Get();
     if (TapOnObject* tap = tapWindow.Get()) tap->CloseUI();
 }
 

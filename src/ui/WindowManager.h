@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 #include "platform/Routine.h"
 #include "platform/ui/RectTransform.h"
 
@@ -66,7 +67,9 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
-    // The debounce stops with the object: presses are allowed again.
+    // The scene's window manager (engine::SceneService<WindowManager>) while enabled. The debounce stops
+    // with the object: presses are allowed again.
+    void OnEnable() override;
     void OnDisable() override;
 
 private:

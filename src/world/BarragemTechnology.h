@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "energy/GenericEnergyProducer.h"
+#include "platform/SceneServices.h"
 
 class BarragemTechnology : public GenericEnergyProducer {
     VI_COMPONENT(BarragemTechnology)
@@ -13,8 +14,22 @@ public:
     bool rompendo = false;         // bursting
     int32_t waterWheelAmount = 0;  // water wheels bought for the dam
 
-    std::vector<uint8_t> GetDataToSave() override;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    // The producer's record, then rompendo, waterWheelAmount and each wheel slot shown.
+    template <class V>
+    static void SaveRecord(V& v) {
+        GenericEnergyProducer::SaveRecord(v);
+        v.Bool("rompendo", &BarragemTechnology::rompendo);
+        v.Int32("waterWheelAmount", &BarragemTechnology::waterWheelAmount);
+        v.Bools("waterWheel", SaveFields::Computed{[](const BarragemTechnology& d) { return d.WheelSlotsShown(); },
+                                                   [](BarragemTechnology& d, const std::vector<bool>& shown) {
+                                                       d.ShowWheelSlots(shown);
+                                                   }});
+    }
+    SaveRecordKind SaveKind() const override { return SaveRecordKind::Dam; }
+    void OnSaveRecordRead() override;
+    std::vector<bool> WheelSlotsShown() const;
+    // Shows or hides each of the first slots.
+    void ShowWheelSlots(const std::vector<bool>& shown);
     // Updated every frame until the river work, which will drive it, says what it reacts to.
     BarragemTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 
@@ -32,5 +47,15 @@ public:
         v("waterWheel", waterWheel);
         v("efeitosEstourar", efeitosEstourar);
         v("estoura", estoura);
+    }
+
+    // The scene's dam (one a game, once bought) (engine::SceneService<BarragemTechnology>) while enabled.
+    void OnEnable() override {
+        GenericEnergyProducer::OnEnable();
+        engine::SceneService<BarragemTechnology>::Enter(this);
+    }
+    void OnDisable() override {
+        engine::SceneService<BarragemTechnology>::Leave(this);
+        GenericEnergyProducer::OnDisable();
     }
 };

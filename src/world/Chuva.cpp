@@ -19,15 +19,8 @@ constexpr float kBoltSeconds = 0.1f;
 
 }  // namespace
 
-engine::Ref<Chuva> Chuva::current_;
-
-void Chuva::OnEnable() {
-    if (!current_) current_ = this;
-}
-
-void Chuva::OnDisable() {
-    if (current_ == this) current_.Reset();
-}
+void Chuva::OnEnable() { engine::SceneService<Chuva>::Enter(this); }
+void Chuva::OnDisable() { engine::SceneService<Chuva>::Leave(this); }
 
 void Chuva::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);

@@ -12,6 +12,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Render.h"
+#include "platform/SceneServices.h"
 
 namespace engine {
 class AudioSource;
@@ -51,6 +52,7 @@ public:
     float SinceFlash() const;
 
     void Reflect(engine::FieldVisitor& v) override;
+    // The scene's rain controller (engine::SceneService<Chuva>) while enabled.
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
@@ -71,12 +73,7 @@ public:
     // The "Rain SFX" player at the lightning light, volume 0 … 0.4, looping, playing.
     engine::AudioSource* CreateRainSound(float volume);
 
-    // The rain controller of the scene, if any: the first enabled one.
-    static Chuva* Current() { return current_.Get(); }
-    static void ResetStatics() { current_.Reset(); }
-
 private:
-    static engine::Ref<Chuva> current_;
     void FollowCamera();
     void DrawBolt(glm::vec3 top, glm::vec3 ground);
     double lastFlash_ = -1e9;

@@ -84,7 +84,7 @@ float CicloDiaNoite::StarVisibility() const {
 void CicloDiaNoite::Link() {
     if (!dayManager) dayManager = GetComponent<DayManager>();
     if (!sol) sol = GetComponent<engine::Light>();
-    if (!chuva) chuva = engine::FindObjectOfType<Chuva>();
+    if (!chuva) chuva = engine::SceneService<Chuva>::Get();
 }
 
 // The scene's daytime sky, ambient colour and sunlight, as the scene's atmosphere set them when it woke.

@@ -26,15 +26,8 @@
 #include "world/CicloDiaNoite.h"
 #include "world/WorldRandom.h"
 
-engine::Ref<DayManager> DayManager::current_;
-
-void DayManager::OnEnable() {
-    if (!current_) current_ = this;
-}
-
-void DayManager::OnDisable() {
-    if (current_ == this) current_.Reset();
-}
+void DayManager::OnEnable() { engine::SceneService<DayManager>::Enter(this); }
+void DayManager::OnDisable() { engine::SceneService<DayManager>::Leave(this); }
 
 void DayManager::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);

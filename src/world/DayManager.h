@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 namespace engine {
 class Image;
@@ -71,6 +72,7 @@ public:
     double AbsoluteMinutes() const;
 
     void Reflect(engine::FieldVisitor& v) override;
+    // The scene's clock (engine::SceneService<DayManager>) while enabled.
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
@@ -105,16 +107,11 @@ public:
     enum class Weather { Dry, Rain, Storm };
     void ForceWeather(Weather weather);
 
-    // The clock of the scene, if any: the first enabled one.
-    static DayManager* Current() { return current_.Get(); }
-    static void ResetStatics() { current_.Reset(); }
-
     // Takes the rain controller and the presentation when they are not taken yet (at start, or when a
     // testing aid comes first).
     void Link();
 
 private:
-    static engine::Ref<DayManager> current_;
     void Advance(float minutes);
     void SetIcon(const std::string& sprite);
     void SetZero(bool on);

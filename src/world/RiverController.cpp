@@ -2,10 +2,11 @@
 
 #include <limits>
 
+#include "energy/GenericEnergyTechnology.h"
 #include "persistence/SaveBytes.h"
+#include "platform/SceneServices.h"
 #include "world/BarragemTechnology.h"
 
-engine::Ref<RiverController> RiverController::current_;
 std::vector<uint8_t> RiverController::savedRecord;
 
 std::vector<uint8_t> RiverController::GetDataToSave() const {
@@ -33,7 +34,7 @@ int RiverController::LoadSavedData(const std::vector<uint8_t>& data, int index) 
     } else {
         lvlBarragem = level;
     }
-    if (!engine::FindObjectOfType<BarragemTechnology>()) {
+    if (!engine::SceneService<BarragemTechnology>::Get()) {
         lvlBarragem = -1;
         currentFill = (currentFill + currentBFill) / 2.0f;
         currentBFill = 0.0f;
@@ -42,11 +43,14 @@ int RiverController::LoadSavedData(const std::vector<uint8_t>& data, int index) 
 }
 
 std::vector<uint8_t> RiverController::StaticGetDataToSave() {
-    if (const RiverController* river = Current()) savedRecord = river->GetDataToSave();
+    if (const RiverController* river = engine::SceneService<RiverController>::Get()) savedRecord = river->GetDataToSave();
     if (!savedRecord.empty()) return savedRecord;
-    // The river's first values: no dam, empty.
+    // The river's first values: no dam, empty, full outflow.
     std::vector<uint8_t> out;
-    for (int i = 0; i < 4; ++i) SaveBytes::Put<float>(out, 0.0f);
+    SaveBytes::Put<float>(out, 1.0f);   // vazaoBarragem
+    SaveBytes::Put<float>(out, 50.0f);  // fillController
+    SaveBytes::Put<float>(out, 0.0f);   // currentFill
+    SaveBytes::Put<float>(out, 0.0f);   // currentBFill
     SaveBytes::Put<int32_t>(out, -1);
     SaveBytes::PutBool(out, false);
     return out;
@@ -56,7 +60,7 @@ int RiverController::StaticLoadSavedData(const std::vector<uint8_t>& data, int i
     const int start = index;
     SaveBytes::detail::Need(data, index, kRecordSize, "river record");
     savedRecord.assign(data.begin() + start, data.begin() + start + kRecordSize);
-    if (RiverController* river = Current()) return river->LoadSavedData(data, index);
+    if (RiverController* river = engine::SceneService<RiverController>::Get()) return river->LoadSavedData(data, index);
     return index + kRecordSize;
 }
 
@@ -78,8 +82,12 @@ void RiverController::Reflect(engine::FieldVisitor& v) {
     v("lvlBarragem", lvlBarragem);
 }
 
-void RiverController::OnEnable() { current_ = engine::Ref<RiverController>(this); }
+void RiverController::OnEnable() {
+    engine::SceneService<RiverController>::Enter(this);
+    engine::WakeAll<GenericEnergyTechnology>();
+}
 
 void RiverController::OnDisable() {
-    if (current_ == this) current_.Reset();
+    engine::SceneService<RiverController>::Leave(this);
+    engine::WakeAll<GenericEnergyTechnology>();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 class RiverController : public engine::Component {
     VI_COMPONENT(RiverController)
@@ -22,24 +23,22 @@ public:
     engine::Ref<engine::GameObject> aguaRio;     // the river's water surface
     engine::Ref<engine::GameObject> aguaBarrada;  // the reservoir; its second child marks the water front
     int32_t lvlBarragem = -1;                    // -1 no dam, else the dam's level
-    float vazaoBarragem = 0.0f;                  // the dam's outflow
-    float fillController = 0.0f;
+    float vazaoBarragem = 1.0f;                  // the dam's outflow rate, 0.1 … 1
+    float fillController = 50.0f;                // time scale of every level change (larger is slower)
     float currentFill = 0.0f;                    // the river's fill, 0 … 1
     float currentBFill = 0.0f;                   // the reservoir's fill, 0 … 1
     bool lockFill = false;
 
-    // The controller of the loaded valley; null when there is none (a cheap test, asked every frame).
-    static RiverController* Current() { return current_.Get(); }
     FloodLevels GetFloodLevels() const;
 
     void Reflect(engine::FieldVisitor& v) override;
+    // The loaded valley's controller (engine::SceneService<RiverController>, null when there is none: a
+    // cheap test, asked every frame) while enabled. Its coming and going wakes the energy nodes, whose
+    // frame work depends on it.
     void OnEnable() override;
     void OnDisable() override;
 
-    static void ResetStatics() {
-        current_.Reset();
-        savedRecord.clear();
-    }
+    static void ResetStatics() { savedRecord.clear(); }
 
     // The river record (21 bytes: vazaoBarragem, fillController, currentFill, currentBFill, lvlBarragem,
     // lockFill).
@@ -52,7 +51,4 @@ public:
     static int StaticLoadSavedData(const std::vector<uint8_t>& data, int index);
     static constexpr int kRecordSize = 21;
     static std::vector<uint8_t> savedRecord;
-
-private:
-    static engine::Ref<RiverController> current_;
 };

@@ -15,8 +15,28 @@ public:
     std::vector<glm::vec3> rope1, rope2, cable;  // the points of the three lines
     bool loadedFromSave = false;
 
-    std::vector<uint8_t> GetDataToSave() override;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index) override;
+    // The producer's record, then time, the seven motion vectors and the three lines.
+    template <class V>
+    static void SaveRecord(V& v) {
+        using W = WaterWheelTechnology;
+        GenericEnergyProducer::SaveRecord(v);
+        v.Float("time", &W::time);
+        v.Vec3("defaultPos", &W::defaultPos);
+        v.Vec3("defaultRot", &W::defaultRot);
+        v.Vec3("currentPos", &W::currentPos);
+        v.Vec3("currentRot", &W::currentRot);
+        v.Vec3("targetPos", &W::targetPos);
+        v.Vec3("targetRot", &W::targetRot);
+        v.Vec3("connectionBoxWorldDefPos", &W::connectionBoxWorldDefPos);
+        v.Polyline("rope1", &W::rope1);
+        v.Polyline("rope2", &W::rope2);
+        v.Polyline("cable", &W::cable);
+    }
+    SaveRecordKind SaveKind() const override { return SaveRecordKind::WaterWheel; }
+    void OnSaveRecordRead() override {
+        GenericEnergyProducer::OnSaveRecordRead();
+        loadedFromSave = true;
+    }
     // Updated every frame until the river work, which will drive it, says what it reacts to.
     WaterWheelTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
 

@@ -43,7 +43,7 @@ glm::vec3 WindControl::DirectionOfHeading(float degrees) {
 }
 
 void WindControl::Start() {
-    chuva = engine::FindObjectOfType<Chuva>();
+    chuva = engine::SceneService<Chuva>::Get();
     if (held) return;
     ChangeWindSpeed(5.0f);
     ChangeWindDirection();

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/GameObject.h"
+#include "platform/SceneServices.h"
 
 class Chuva;
 
@@ -28,6 +29,9 @@ public:
     float timeSpeed = 0.0f;
     float timeDirection = 0.0f;
 
+    // The scene's wind (engine::SceneService<WindControl>) while enabled.
+    void OnEnable() override { engine::SceneService<WindControl>::Enter(this); }
+    void OnDisable() override { engine::SceneService<WindControl>::Leave(this); }
     void Start() override;
     void Update() override;
 

@@ -23,7 +23,7 @@ constexpr const char* kWeatherUsage = "weather dry|rain|storm";
 constexpr const char* kWindUsage = "wind SPEED [DIRECTION_DEGREES] | wind auto";
 
 DayManager& Clock() {
-    DayManager* clock = engine::FindObjectOfType<DayManager>();
+    DayManager* clock = engine::SceneService<DayManager>::Get();
     if (!clock) throw ConsoleError{"there is no day clock in the loaded scenes"};
     return *clock;
 }
@@ -64,7 +64,7 @@ void Wind(const std::vector<std::string>& args, engine::ConsoleContext&) {
     if (args[0] == "auto") {
         if (args.size() != 1) throw ConsoleError{fmt::format("usage: {}", kWindUsage)};
         WindControl::held = false;
-        if (WindControl* wind = engine::FindObjectOfType<WindControl>()) {
+        if (WindControl* wind = engine::SceneService<WindControl>::Get()) {
             wind->Redraw();
             WindControl::ChangeWindDirection();
             wind->timeDirection = 0.0f;

@@ -30,8 +30,6 @@ void RegisterWorld() {
     engine::Engine::RegisterStaticReset(WindControl::ResetStatics);
     engine::Engine::RegisterStaticReset(RiverController::ResetStatics);
     engine::Engine::RegisterStaticReset(UIBarragem::ResetStatics);
-    engine::Engine::RegisterStaticReset(DayManager::ResetStatics);
-    engine::Engine::RegisterStaticReset(Chuva::ResetStatics);
     engine::Engine::RegisterStaticReset([] { CicloDiaNoite::sunUpdateRateInSec = 2.0f; });
     RegisterWorldCommands();
     RegisterWorldState();

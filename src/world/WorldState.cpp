@@ -16,31 +16,31 @@
 void RegisterWorldState() {
     using GameState::RegisterSection;
     RegisterSection("day", [] {
-        const DayManager* clock = DayManager::Current();
+        const DayManager* clock = engine::SceneService<DayManager>::Get();
         return nlohmann::json(clock ? clock->dia : 1);
     });
     RegisterSection("clock", [] {
-        const DayManager* clock = DayManager::Current();
+        const DayManager* clock = engine::SceneService<DayManager>::Get();
         return nlohmann::json(DayManager::HourLabel(clock ? clock->horario : 360.0f));
     });
     RegisterSection("night", [] {
-        const DayManager* clock = DayManager::Current();
+        const DayManager* clock = engine::SceneService<DayManager>::Get();
         return nlohmann::json(clock && clock->noite);
     });
     RegisterSection("raining", [] {
-        const Chuva* rain = Chuva::Current();
+        const Chuva* rain = engine::SceneService<Chuva>::Get();
         return nlohmann::json(rain && rain->IsRaining());
     });
     RegisterSection("storm", [] {
-        const Chuva* rain = Chuva::Current();
+        const Chuva* rain = engine::SceneService<Chuva>::Get();
         return nlohmann::json(rain && rain->TempestadeON);
     });
     RegisterSection("heavyRain", [] {
-        const Chuva* rain = Chuva::Current();
+        const Chuva* rain = engine::SceneService<Chuva>::Get();
         return nlohmann::json(rain && rain->forte);
     });
     RegisterSection("rainChance", [] {
-        const DayManager* clock = DayManager::Current();
+        const DayManager* clock = engine::SceneService<DayManager>::Get();
         return nlohmann::json(clock ? clock->chanceChuva : 0);
     });
     RegisterSection("wind", [] {

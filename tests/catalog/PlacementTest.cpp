@@ -123,7 +123,7 @@ TEST_F(PlacementTest, AnAnchorNextToAnotherBuildingIsRedAndRefused) {
         SCOPED_TRACE(c.gap);
         GameObject* post = Slab("Other", "PlaceableObject", {-10 + 1.85f + c.gap + 0.05f, 3, -1.8f}, {0.1f, 2, 0.1f});
         PlaceableObject* p = NewBuilding({-10, 0});
-        p->Movement(true, true);
+        p->Judge();
         EXPECT_EQ(p->IsAtValidPosition(), c.valid);
         EXPECT_EQ(p->currentMaterial, c.valid ? PlaceableObject::ValidLook : PlaceableObject::InvalidLook);
         EXPECT_EQ(p->Place(), c.valid);
@@ -133,15 +133,28 @@ TEST_F(PlacementTest, AnAnchorNextToAnotherBuildingIsRedAndRefused) {
     }
 }
 
-TEST_F(PlacementTest, OverTheSeaALandBuildingFloatsRedWhileDraggedAndPlaceJudgesTheAnchorsAlone) {
+TEST_F(PlacementTest, OverTheSeaALandBuildingFloatsRedAndTheConfirmRefusesIt) {
     PlaceableObject* p = NewBuilding({0, 0});
     DragFinger(Where(p) + glm::vec3(0, 0, 0.2f), {40, 0, 0});
     EXPECT_NEAR(Where(p).x, 40.0f, 0.3f);
     EXPECT_NEAR(Where(p).y, 0.0f, 0.01f) << "on the water surface";
     EXPECT_FALSE(p->IsAtValidPosition());
     EXPECT_EQ(p->currentMaterial, PlaceableObject::InvalidLook);
+    EXPECT_EQ(p->RefusalReason(), "On water");
     Release({40, 0, 0});
-    EXPECT_TRUE(p->Place()) << "the over-water rule follows the finger; confirming judges the anchors";
+    // The confirm judges where the building stands, wherever the pointer is (on the confirm button, over
+    // land, by then).
+    engine::Input::InjectTouch(2, engine::TouchPhase::Began, OnScreen({-10, 2, 0}));
+    EXPECT_FALSE(p->Place());
+    EXPECT_FALSE(p->Placed);
+    EXPECT_EQ(p->currentMaterial, PlaceableObject::InvalidLook);
+    engine::Input::InjectTouch(2, engine::TouchPhase::Ended, OnScreen({-10, 2, 0}));
+    Step(2);
+    // Back on land it is taken.
+    DragFinger(Where(p) + glm::vec3(0, 0, 0.2f), {-10, 2, 0});
+    Release({-10, 2, 0});
+    EXPECT_EQ(p->RefusalReason(), "");
+    EXPECT_TRUE(p->Place());
 }
 
 TEST_F(PlacementTest, ARiverBuildingNeedsWaterUnderEveryAnchor) {
@@ -150,11 +163,11 @@ TEST_F(PlacementTest, ARiverBuildingNeedsWaterUnderEveryAnchor) {
     Slab("River", "River", {50, 1.5f, 52}, {30, 0.2f, 10});
     PlaceableObject* p = NewBuilding({50, 40});
     p->placeOnTerrain = false;
-    EXPECT_FALSE(p->AnchorsFree()) << "over the bank";
+    EXPECT_FALSE(p->Check().Free()) << "over the bank";
     p->transform().SetPosition({50, 1.5f, 52});
-    EXPECT_TRUE(p->AnchorsFree()) << "every anchor over the river";
+    EXPECT_TRUE(p->Check().Free()) << "every anchor over the river";
     p->transform().SetPosition({50, 1.5f, 45.5f});
-    EXPECT_FALSE(p->AnchorsFree()) << "half over the bank";
+    EXPECT_FALSE(p->Check().Free()) << "half over the bank";
 }
 
 TEST_F(PlacementTest, TurningReJudgesWithoutMoving) {
@@ -163,7 +176,7 @@ TEST_F(PlacementTest, TurningReJudgesWithoutMoving) {
     GameObject* post = Slab("Other", "PlaceableObject", {-10 + 2.58f, 3, 0}, {0.1f, 2, 0.1f});
     (void)post;
     PlaceableObject* p = NewBuilding({-10, 0});
-    p->Movement(true, true);
+    p->Judge();
     ASSERT_TRUE(p->IsAtValidPosition());
     const glm::vec3 at = Where(p);
     p->Rotation = 45.0f;
@@ -178,11 +191,11 @@ TEST_F(PlacementTest, AStaticBuildingIsRedOverAnUnboughtPlot) {
     GameObject* plot = Slab("Plot", "PlaceableObject", {-30, 2.5f, -30}, {10, 1, 10}, plots);
     PlaceableObject* p = NewBuilding({-30, -30});
     p->staticObject = true;
-    p->Movement(true);
+    p->Judge();
     EXPECT_FALSE(p->IsAtValidPosition());
     engine::DestroyImmediate(plot);
     engine::Physics::SyncTransforms();
-    p->Movement(true);
+    p->Judge();
     EXPECT_TRUE(p->IsAtValidPosition());
 }
 

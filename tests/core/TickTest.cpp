@@ -14,6 +14,7 @@
 #include "platform/GameObject.h"
 #include "platform/Time.h"
 #include "support/GameTest.h"
+#include "ui/OverviewHistory.h"
 
 using GM = GameManager;
 
@@ -119,12 +120,15 @@ TEST_F(TickTest, AWholeTickAtOnceMakesTheRoutinesCalls) {
     ASSERT_TRUE(StepUntil([] { return GM::completedTicks == 1; }));
     const std::vector<std::string> routine = Names();
     ASSERT_EQ(routine.size(), 7u) << "two productions, four transports, one sale";
+    // Either way the tick ends by telling its listeners: the overview's history takes a sample.
+    EXPECT_EQ(OverviewHistory::Day().size(), 1u);
 
     g_calls.clear();
     const uint64_t frame = engine::Time::frameCount();
     GM::RunWholeTick();
     EXPECT_EQ(Names(), routine);
     EXPECT_EQ(GM::completedTicks, 2u);
+    EXPECT_EQ(OverviewHistory::Day().size(), 2u);
     for (const Call& c : g_calls) EXPECT_EQ(c.frame, frame) << c.what;
 }
 

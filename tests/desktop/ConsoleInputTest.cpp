@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/desktop/App.h"
+#include "support/Display.h"
 
 using namespace engine;
 using namespace engine::desktop;
@@ -37,8 +37,7 @@ void PushTap(SDL_Keycode key) {
 }
 
 TEST(ConsoleInput, KeysPressedAndReleasedBetweenTwoFramesAreNotLost) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (!HasDisplay()) GTEST_SKIP() << kNoDisplay;
     App app;
     AppOptions options;
     options.width = 320;

@@ -2,18 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/desktop/DesktopRun.h"
+#include "support/Display.h"
 
 namespace {
 
 TEST(ScreenshotFile, AFailedWriteNamesItsCauseAndFailsTheRun) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (!HasDisplay()) GTEST_SKIP() << kNoDisplay;
     const std::filesystem::path good = std::filesystem::temp_directory_path() / "voltisle-screenshot-file-test.png";
     struct Case {
         std::string path;

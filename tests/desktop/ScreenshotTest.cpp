@@ -25,6 +25,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/Display.h"
 
 using namespace engine;
 using namespace engine::desktop;
@@ -38,7 +39,7 @@ struct Rgb {
 class Screen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) return;
+        if (!HasDisplay()) return;
         app_ = new App();
         AppOptions o;
         o.width = 320;
@@ -60,7 +61,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (!app_) GTEST_SKIP() << "no display (run under xvfb-run)";
+        if (!app_) GTEST_SKIP() << kNoDisplay;
         Engine::Reset();
         QualitySettings::antiAliasing = 1;
         RenderSettings::fog = false;

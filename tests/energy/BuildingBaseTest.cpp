@@ -8,11 +8,11 @@
 #include "catalog/PlaceableObject.h"
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
-#include "energy/EnergyTestUtil.h"
 #include "maps/LoadGame.h"
 #include "persistence/SaveBytes.h"
 #include "platform/Device.h"
 #include "platform/Physics.h"
+#include "support/EnergyTestUtil.h"
 #include "support/GameTest.h"
 
 namespace {

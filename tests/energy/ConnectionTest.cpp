@@ -7,11 +7,11 @@
 #include "catalog/SO_Base.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EnergyLinks.h"
-#include "energy/EnergyTestUtil.h"
 #include "energy/GenericEnergyProducer.h"
 #include "energy/RopeRenderer.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "support/EnergyTestUtil.h"
 #include "support/GameTest.h"
 
 namespace {

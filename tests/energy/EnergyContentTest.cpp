@@ -13,6 +13,7 @@
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EolicTechnology.h"
+#include "energy/GenericEnergyTechnology.h"
 #include "energy/GenericResearch.h"
 #include "energy/SolarTechnology.h"
 #include "platform/Camera.h"
@@ -40,13 +41,14 @@ TEST(EnergyTemplates, EachTemplateIsABuildingOfItsRecordWithPortsColliderAndRedA
         {"Transformator_Small", "GenericEnergyTechnology", 2, 2}, {"Transformator_Medium", "GenericEnergyTechnology", 3, 3},
         {"Transformator_Big", "GenericEnergyTechnology", 4, 4},   {"Solar_Small", "SolarTechnology", 0, 1},
         {"Solar_Medium", "SolarTechnology", 0, 2},                {"Solar_Big", "SolarTechnology", 0, 3},
-        {"Eolic_Small", "EolicTechnology", 0, 1},                 {"Eolic_Medium", "EolicTechnology", 0, 2},
+        {"Eolic_Small", "EolicTechnology", 0, 2},                 {"Eolic_Medium", "EolicTechnology", 0, 2},
         {"Eolic_Big", "EolicTechnology", 0, 3},                   {"ResearchCenter_Small", "GenericResearch", 0, 0},
         {"ResearchCenter_Medium", "GenericResearch", 0, 0},       {"ResearchCenter_Big", "GenericResearch", 0, 0},
         {"ElectricCentral", "ElectricCentral", 6, 0},             {"WaterWheel_Small", "WaterWheelTechnology", 0, 1},
         {"Barragem", "BarragemTechnology", 0, 2},                 {"Steam_Medium", "FurnaceTechnology", 0, 2},
         {"Steam_Big", "FurnaceTechnology", 0, 3},                 {"Nuclear_Big", "NuclearTechnology", 0, 4},
-        {"Heliporto", "Heliporto", 0, 0},
+        {"Heliporto", "Heliporto", 0, 0},                         {"Transformator_Substation", "GenericEnergyTechnology", 4, 4},
+        {"Transformator_HighVoltage", "GenericEnergyTechnology", 4, 4},
     };
     for (const TemplateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +171,20 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
 
     console.Run("unlink 1 0");
     EXPECT_EQ(console.Error("unlink 1 0"), "error: unlink: buildings 1 and 0 are not linked");
+    console.Run("spawn Transformator_Small 20 0");  // 2
+    // `destroy` takes a building off the list at once: the same index then names the next one, or none.
+    console.Run("destroy 2");
+    EXPECT_EQ(console.Error("destroy 2"), "error: destroy: no building 2 (the list has 2)");
+    // One the game destroys itself stays listed until the frame's end; until then the commands of that
+    // frame refuse it as one already gone (they neither destroy it twice nor link it, nor charge for it).
+    console.Run("spawn Transformator_Small -20 0");  // 2
+    engine::Destroy(GM::GameBuildings[2]->gameObject());
+    for (const char* line : {"destroy 2", "link 1 2", "repair 2"})
+        EXPECT_EQ(console.Error(line), std::string("error: ") + std::string(line).substr(0, std::string(line).find(' ')) +
+                                           ": building 2 no longer exists")
+            << line;
+    EXPECT_EQ(panel->GetComponent<GenericEnergyTechnology>()->GetAvaliableOutputCount(), 1);
+    Step();
     console.Run("destroy 0");
     Step();
     EXPECT_EQ(GM::GameBuildings.size(), 1u);
@@ -209,9 +225,9 @@ TEST_F(EnergyConsoleTest, SpawnAtAPointRefusesWhatPlacementWouldRefuseUnlessForc
         const char* error;  // the whole error line
     };
     const Case cases[] = {
-        {"spawn Solar_Small 60 0", "error: spawn: placement would refuse 60 0: the spot is under water (add force to place it anyway)"},
-        {"spawn Solar_Small 36.5 0", "error: spawn: placement would refuse 36.5 0: part of the footprint is over water"},
-        {"spawn Solar_Small 1 1", "error: spawn: placement would refuse 1 1: the spot is taken by building 0 (Transformator_Small)"},
+        {"spawn Solar_Small 60 0", "error: spawn: placement would refuse 60 0: On water (add force to place it anyway)"},
+        {"spawn Solar_Small 36.5 0", "error: spawn: placement would refuse 36.5 0: On water"},  // a corner
+        {"spawn Solar_Small 1 1", "error: spawn: placement would refuse 1 1: Too close to Small Transformer (building 0)"},
         {"spawn Solar_Small force", "error: spawn: force needs a point: without one the spot is free anyway"},
         {"spawn Solar_Small 20 0 1e40", "error: spawn: ROTATION_Y is out of range, got '1e40'"},
         {"spawn Solar_Small 1e39 0", "error: spawn: X is out of range, got '1e39'"},

@@ -8,10 +8,10 @@
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
 #include "energy/EnergyLinks.h"
-#include "energy/EnergyTestUtil.h"
 #include "energy/EolicTechnology.h"
 #include "energy/SolarTechnology.h"
 #include "platform/Time.h"
+#include "support/EnergyTestUtil.h"
 #include "world/DayManager.h"
 #include "world/WindControl.h"
 

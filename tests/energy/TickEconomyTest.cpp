@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/GameState.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
-#include "energy/EnergyTestUtil.h"
+#include "core/GameState.h"
 #include "platform/Console.h"
 #include "platform/Time.h"
 #include "platform/ui/Text.h"
 #include "support/ConsoleCapture.h"
+#include "support/EnergyTestUtil.h"
 #include "support/Scenario.h"
 
 namespace {

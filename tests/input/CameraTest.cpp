@@ -23,6 +23,7 @@
 #include "platform/Settings.h"
 #include "platform/Sprites.h"
 #include "platform/ui/Image.h"
+#include "support/LogCapture.h"
 #include "support/Scenario.h"
 #include "ui/WindowManager.h"
 
@@ -48,7 +49,6 @@ protected:
         engine::Screen::SetSize(1280, 720);
     }
     void TearDown() override {
-        engine::Log::SetSink(nullptr);
         GameManagerClasses::SetIsPlacingObject(false);
         Scenario::TearDown();
     }
@@ -226,6 +226,23 @@ TEST_F(CameraTest, BoundsKeepThePivotOverTheMap) {
         EXPECT_TRUE(p.x >= 40 && p.x <= 472 && p.z >= 40 && p.z <= 472) << p.x << " " << p.z;
         EXPECT_TRUE(p.x <= 41 || p.x >= 471 || p.z <= 41 || p.z >= 471) << "held at an edge";
     }
+}
+
+TEST_F(CameraTest, TheBoundsFollowTheMapSceneAsSoonAsItIsSwapped) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    const auto far = [this] {
+        Run("camera 5000 5000 300 0");
+        return Rig();
+    };
+    // The island goes: its terrain is let go at once, and without a map the rig is unbounded.
+    engine::SceneManager::UnloadSceneAsync(1);
+    Step();
+    EXPECT_GT(far().x, 1000.0f);
+    // The valley comes (the rig not placed again): its terrain bounds the rig from the next move on.
+    ASSERT_TRUE(engine::SceneManager::LoadScene(2, engine::LoadSceneMode::Additive).IsValid());
+    Step();
+    const glm::vec3 p = far();
+    EXPECT_TRUE(p.x >= 40 && p.x <= 472 && p.z >= 40 && p.z <= 472) << p.x << " " << p.z;
 }
 
 TEST_F(CameraTest, AFingerThatStartsOnTheInterfaceNeitherPansNorTurns) {
@@ -580,10 +597,8 @@ TEST_F(CameraTest, ADragThatMovesTheViewIsNoTap) {
 }
 
 TEST_F(CameraTest, StoredSettingsApplyAndBadOnesKeepTheScenesValuesWithAWarning) {
-    std::vector<std::string> warnings;
-    engine::Log::SetSink([&](engine::LogLevel level, std::string_view m) {
-        if (level == engine::LogLevel::Warning) warnings.emplace_back(m);
-    });
+    LogCapture log(engine::LogLevel::Warning, true);
+    const std::vector<std::string>& warnings = log.lines;
     engine::Settings::SetFloat(CameraSettings::kMoveSpeed, 2.0f);
     engine::Settings::SetFloat(CameraSettings::kRotateSpeed, -3.0f);   // not a speed
     engine::Settings::SetInt(CameraSettings::kZoomSpeed, 2);           // an int where a float belongs

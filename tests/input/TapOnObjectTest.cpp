@@ -36,19 +36,10 @@ protected:
         Run("spawn Transformator_Small 240 240");  // 4
         Run("frames 2");
     }
-    // A tap where the state says building i stands on screen, then time for the tap pause to pass.
-    void TapBuilding(int i, double after = 0.6) {
-        const json s = State();
-        const json& screen = s["buildings"][static_cast<size_t>(i)]["screen"];
-        ASSERT_TRUE(screen.is_array()) << "building " << i << " is not on screen";
-        Run(fmt::format("tap {:.0f} {:.0f}", screen[0].get<double>(), screen[1].get<double>()));
-        Run(fmt::format("seconds {}", after));
-    }
     // Opens building i's panel on its output tab and starts connection mode from there.
     void ConnectFromOutput(int i) {
         TapBuilding(i);
-        Run("press BuildingPanel/Panel/TopWindowMenu/Tab2");
-        Run("seconds 0.6");
+        PressTab(2);
         Run(std::string("press ") + kOutputAdd);
         Run("seconds 1.1");
     }
@@ -178,8 +169,7 @@ TEST_F(TapTest, ConnectionModeLaysACableBetweenTheRightPortsAndEnds) {
 
     // From an input: the solar panel feeds transformer 2.
     TapBuilding(2);
-    Run("press BuildingPanel/Panel/TopWindowMenu/Tab1");
-    Run("seconds 0.6");
+    PressTab(1);
     Run(std::string("press ") + kInputAdd);
     Run("seconds 1.1");
     TapBuilding(3, 1.2);

@@ -23,6 +23,7 @@
 #include "harbor/Porto.h"
 #include "maps/LoadGame.h"
 #include "persistence/CheckGameOver.h"
+#include "platform/ui/Text.h"
 #include "persistence/SaveBytes.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveGameManager.h"
@@ -434,27 +435,42 @@ protected:
     }
 };
 
+// Lost only when money and the centrals' waiting energy cannot buy the cheapest missing piece: at level 0
+// a small transformer (1000) and a small solar panel (1500).
 TEST_F(GameOverTest, TheLimitsOfMoneyAndMeans) {
     struct Case {
         const char* name;
         std::vector<const char*> buildings;
         float money, unsold;
-        bool over;
+        const char* reason;  // nullptr: the game goes on
     };
     const std::vector<Case> cases = {
-        {"no transformer, money and unsold energy 15000", {}, 10000, 5000, false},
-        {"no transformer, 14999", {}, 10000, 4999, true},
-        {"a transformer, no producer, 500", {"Transformator_Small"}, 500, 0, true},
-        {"a transformer, no producer, 3000", {"Transformator_Small"}, 3000, 0, false},
-        {"no transformer although a producer", {"Solar_Small"}, 10000, 0, true},
-        {"18000 money is never over", {}, 18000, 0, false},
+        {"four panels and no transformer yet", {"Solar_Small", "Solar_Small", "Solar_Small", "Solar_Small"}, 14000, 0, nullptr},
+        {"a panel, no transformer, 999", {"Solar_Small"}, 999, 0, "noTransformer"},
+        {"a panel, no transformer, 500 and 500 waiting", {"Solar_Small"}, 500, 500, nullptr},
+        {"a transformer, no producer, 500", {"Transformator_Small"}, 500, 0, "noProducer"},
+        {"a transformer, no producer, 1499", {"Transformator_Small"}, 1499, 0, "noProducer"},
+        {"a transformer, no producer, 1000 and 500 waiting", {"Transformator_Small"}, 1000, 500, nullptr},
+        {"nothing built, 2499", {}, 2000, 499, "noTransformerNorProducer"},
+        {"nothing built, 2500", {}, 2000, 500, nullptr},
+        {"a transformer and a producer are never over", {"Transformator_Small", "Solar_Small"}, 0, 0, nullptr},
+        {"18000 money is never over", {}, 18000, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Boot());
         for (const char* b : c.buildings) Run(std::string("spawn ") + b);
         Check(c.money, c.unsold);
-        EXPECT_EQ(State()["gameOver"].is_null(), !c.over);
+        if (!c.reason) {
+            EXPECT_TRUE(State()["gameOver"].is_null());
+        } else {
+            EXPECT_EQ(State()["gameOver"]["reason"], c.reason);
+            // The reason leads the message, on a line of its own.
+            const CheckGameOver* window = engine::FindObjectOfType<CheckGameOver>(true);
+            ASSERT_TRUE(window && window->textoContinuar.Get());
+            const std::string& text = window->textoContinuar.Get()->text;
+            EXPECT_EQ(text.substr(0, text.find('\n')), CheckGameOver::ReasonText(CheckGameOver::reason));
+        }
         engine::Engine::Reset();
     }
 }
@@ -464,7 +480,7 @@ TEST_F(GameOverTest, OneContinuePerGameThenARestartDeletesTheSave) {
     Run("spawn Solar_Small");
     Run("save");
     Check(500, 0);
-    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", true}}));
+    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", true}, {"reason", "noTransformer"}}));
 
     Run("press GameOver/Window/Continue");
     EXPECT_EQ(State()["money"], 50500.0);
@@ -473,7 +489,7 @@ TEST_F(GameOverTest, OneContinuePerGameThenARestartDeletesTheSave) {
     Run("press GameOver/ChanceUsed/Ok");
 
     Check(500, 0);
-    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", false}}));
+    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", false}, {"reason", "noTransformer"}}));
     EXPECT_NE(Error("press GameOver/Window/Continue").find("not interactable"), std::string::npos);
     EXPECT_EQ(State()["money"], 500.0);
 
@@ -482,7 +498,7 @@ TEST_F(GameOverTest, OneContinuePerGameThenARestartDeletesTheSave) {
     engine::Engine::Reset();
     ASSERT_TRUE(Boot());
     Check(500, 0);
-    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", false}}));
+    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", false}, {"reason", "noTransformer"}}));
 
     Run("press GameOver/Window/Restart");
     EXPECT_EQ(engine::Settings::GetInt("GameOver", -1), 1);

@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -19,12 +20,8 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        Log::SetSink([this](LogLevel level, std::string_view line) {
-            if (level == LogLevel::Error) errors.emplace_back(line);
-        });
     }
     void TearDown() override {
-        Log::SetSink(nullptr);
         Engine::Reset();
     }
     static void Step(int frames = 1) {
@@ -48,7 +45,8 @@ protected:
         s->clip = clip;
         return s;
     }
-    std::vector<std::string> errors;
+    LogCapture log_{LogLevel::Error};
+    std::vector<std::string>& errors = log_.lines;
 };
 
 TEST_F(AudioTest, RolloffCurves) {

@@ -8,6 +8,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -120,15 +121,12 @@ class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        Log::SetSink([this](LogLevel level, std::string_view m) {
-            if (level >= LogLevel::Error) errors.emplace_back(m);
-        });
     }
     void TearDown() override {
-        Log::SetSink(nullptr);
         Engine::Reset();
     }
-    std::vector<std::string> errors;
+    LogCapture log_{LogLevel::Error};
+    std::vector<std::string>& errors = log_.lines;
 };
 
 bool Near(glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 1e-4f; }

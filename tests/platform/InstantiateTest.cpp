@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -63,12 +64,8 @@ class InstantiateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        Log::SetSink([this](LogLevel level, std::string_view m) {
-            if (level >= LogLevel::Error) errors.emplace_back(m);
-        });
     }
     void TearDown() override {
-        Log::SetSink(nullptr);
         Engine::Reset();
     }
 
@@ -95,7 +92,8 @@ protected:
         childProbe->SetEnabled(false);
     }
 
-    std::vector<std::string> errors;
+    LogCapture log_{LogLevel::Error};
+    std::vector<std::string>& errors = log_.lines;
     GameObject *outside = nullptr, *root = nullptr, *child = nullptr, *grandchild = nullptr;
     CopyProbe *rootProbe = nullptr, *childProbe = nullptr, *outsideProbe = nullptr;
 };

@@ -9,7 +9,9 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
+#include "platform/SceneServices.h"
 #include "platform/Scenes.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -34,7 +36,12 @@ public:
         v("link", link);
     }
     void Awake() override { ++awakes; }
+    void OnEnable() override { SceneService<SceneMarker>::Enter(this); }
+    void OnDisable() override { SceneService<SceneMarker>::Leave(this); }
     void OnDestroy() override { ++destroys; }
+    static SceneMarker* WithId(const std::string& id) {
+        return SceneService<SceneMarker>::Find([&](const SceneMarker& m) { return m.id == id; });
+    }
 };
 int SceneMarker::awakes = 0;
 int SceneMarker::destroys = 0;
@@ -58,12 +65,8 @@ protected:
     void SetUp() override {
         Engine::Reset();
         Resources::SetRoot(VOLTISLE_SOURCE_DIR "/tests/data/content");
-        Log::SetSink([this](LogLevel level, std::string_view m) {
-            if (level >= LogLevel::Error) errors.emplace_back(m);
-        });
     }
     void TearDown() override {
-        Log::SetSink(nullptr);
         Engine::Reset();
     }
     static void Step(int n = 1) {
@@ -84,7 +87,8 @@ protected:
         return out;
     }
 
-    std::vector<std::string> errors;
+    LogCapture log_{LogLevel::Error};
+    std::vector<std::string>& errors = log_.lines;
 };
 
 }  // namespace
@@ -276,4 +280,78 @@ TEST_F(ScenesTest, ShippedSceneListLoads) {
         EXPECT_EQ(s.buildIndex(), i);
     }
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Scene notice
+
+namespace {
+
+// What a subscriber heard: "+small" loaded, "-small" unloaded (by position in the list), and whether the
+// scene's marker was in the service when it heard it.
+struct Heard {
+    std::vector<std::string> events;
+    SceneSubscription subscription;
+    explicit Heard(const char* watchedId = "hub") {
+        subscription = SceneManager::Subscribe([this, watchedId](const SceneChange& c) {
+            std::string e = (c.kind == SceneChange::Kind::Loaded ? "+" : "-") + std::to_string(c.buildIndex);
+            if (SceneMarker::WithId(watchedId)) e += " " + std::string(watchedId);
+            events.push_back(e);
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(ScenesTest, TheNoticeTellsEveryLoadAndUnloadWithTheScenesObjectsInPlace) {
+    Heard heard;
+    // Additive, asynchronous: reported at activation, its marker already in the service.
+    AsyncOperation op = SceneManager::LoadSceneAsync(kSmall, LoadSceneMode::Additive);
+    Step();
+    EXPECT_TRUE(heard.events.empty());
+    Run(op);
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"+0 hub"}));
+    EXPECT_NE(SceneMarker::WithId("hub"), nullptr);
+
+    // Unloaded at the start of the next frame, reported once its objects are gone.
+    SceneManager::UnloadSceneAsync(kSmall);
+    EXPECT_EQ(heard.events.size(), 1u);
+    Step();
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"+0 hub", "-0"}));
+    EXPECT_EQ(SceneMarker::WithId("hub"), nullptr);
+
+    // Synchronous: reported inside the call.
+    heard.events.clear();
+    SceneManager::LoadScene(kSmall, LoadSceneMode::Additive);
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"+0 hub"}));
+
+    // A single-mode load reports the scenes it replaces before itself; a failed load reports nothing.
+    heard.events.clear();
+    Run(SceneManager::LoadSceneAsync(kBroken, LoadSceneMode::Additive));
+    EXPECT_TRUE(heard.events.empty());
+    Run(SceneManager::LoadSceneAsync(kBig, LoadSceneMode::Single));
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"-0", "+1"}));
+    EXPECT_EQ(SceneMarker::WithId("hub"), nullptr);
+    EXPECT_NE(SceneMarker::WithId("b3"), nullptr);
+
+    // A dropped subscription hears nothing more.
+    heard.events.clear();
+    heard.subscription.Reset();
+    SceneManager::LoadScene(kSmall, LoadSceneMode::Additive);
+    EXPECT_TRUE(heard.events.empty());
+}
+
+TEST_F(ScenesTest, ASubscriberDroppedByAnotherDuringTheNoticeIsNotCalled) {
+    std::vector<std::string> calls;
+    SceneSubscription second;
+    SceneSubscription first = SceneManager::Subscribe([&](const SceneChange&) {
+        calls.push_back("first");
+        second.Reset();
+    });
+    second = SceneManager::Subscribe([&](const SceneChange&) { calls.push_back("second"); });
+    SceneSubscription moved = SceneManager::Subscribe([&](const SceneChange&) { calls.push_back("moved"); });
+    SceneSubscription holder = std::move(moved);
+    EXPECT_FALSE(moved.active());
+    SceneManager::LoadScene(kSmall, LoadSceneMode::Additive);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "moved"}));
 }

@@ -24,6 +24,7 @@
 #include "platform/ui/Text.h"
 #include "settings/OptionWindow.h"
 #include "settings/Palette.h"
+#include "settings/TextureRenderController.h"
 #include "support/Scenario.h"
 
 namespace {
@@ -109,6 +110,9 @@ TEST_F(OptionsTest, EverySettingSurvivesARestart) {
     Run("seconds 0.6");
     EXPECT_EQ(TextAt("Buttons/Apply/Label"), "Aplicar");
 
+    // The off-screen image starts from the keys the window stores.
+    EXPECT_EQ(OptionWindow::GetKey(2), TextureRenderController::kAntiAliasingKey);
+    EXPECT_EQ(OptionWindow::GetKey(OptionWindow::RenderScaleId), TextureRenderController::kRenderScaleKey);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "after Apply" : "after a restart");
         const nlohmann::json s = State()["settings"];
@@ -124,6 +128,7 @@ TEST_F(OptionsTest, EverySettingSurvivesARestart) {
         EXPECT_EQ(s["frameCounter"], true);
         EXPECT_EQ(s["renderScale"], 0.5);
         EXPECT_EQ(s["renderSize"], nlohmann::json::array({960, 540}));
+        EXPECT_EQ(s["antiAliasing"], 4);
         EXPECT_EQ(s["interfaceScale"], 1.5);
         EXPECT_EQ(s["patterns"], true);
         EXPECT_EQ(s["language"], 34);

@@ -1,4 +1,5 @@
-// Collects the log lines of a level and above while it lives, then puts the log back as it was.
+// Collects the log lines of a level and above (with `only`, of that level alone) while it lives, then puts
+// the log back as it was. A fixture keeps one as a member to collect a whole case's lines.
 #pragma once
 
 #include <string>
@@ -9,10 +10,12 @@
 
 class LogCapture {
 public:
-    explicit LogCapture(engine::LogLevel level = engine::LogLevel::Info) {
+    explicit LogCapture(engine::LogLevel level = engine::LogLevel::Info, bool only = false) {
         previous_ = engine::Log::Level();
         engine::Log::SetLevel(level);
-        engine::Log::SetSink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+        engine::Log::SetSink([this, level, only](engine::LogLevel at, std::string_view line) {
+            if (!only || at == level) lines.emplace_back(line);
+        });
     }
     ~LogCapture() {
         engine::Log::SetSink(nullptr);

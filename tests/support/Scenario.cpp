@@ -54,6 +54,30 @@ nlohmann::json Scenario::State(Where where) {
 
 std::string Scenario::Ticks(long long n, Where where) { return console.Run(fmt::format("ticks {}", n), where); }
 
+void Scenario::TapBuilding(int i, double after, Where where) {
+    const nlohmann::json screen = State(where)["buildings"][static_cast<size_t>(i)]["screen"];
+    if (!screen.is_array()) {
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "building " << i << " is not on screen";
+        return;
+    }
+    Run(fmt::format("tap {:.0f} {:.0f}", screen[0].get<double>(), screen[1].get<double>()), where);
+    Run(fmt::format("seconds {}", after), where);
+}
+
+bool Scenario::OpenPanel(int i, Where where) {
+    TapBuilding(i, 0.6, where);
+    const nlohmann::json shown = State(where)["panel"]["building"];
+    if (shown == i) return true;
+    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+        << "the panel shows " << shown.dump() << ", not building " << i;
+    return false;
+}
+
+void Scenario::PressTab(int tab, Where where) {
+    Run(fmt::format("press BuildingPanel/Panel/TopWindowMenu/Tab{}", tab), where);
+    Run("seconds 0.6", where);
+}
+
 int Scenario::IndexOf(const nlohmann::json& state, std::string_view className, int map) {
     if (!state.contains("buildings")) return -1;
     for (const nlohmann::json& b : state["buildings"])

@@ -42,6 +42,13 @@ protected:
     // n game ticks through the `ticks` command; what it printed.
     std::string Ticks(long long n, Where where = Where::current());
 
+    // A building's panel as the player reaches it: a tap where the state shows building i on screen, then
+    // `after` seconds (the tap pause); OpenPanel also checks that the panel shows building i (false, and the
+    // test has failed, when not); PressTab presses the panel's tab n and waits for its slide.
+    void TapBuilding(int i, double after = 0.6, Where where = Where::current());
+    bool OpenPanel(int i, Where where = Where::current());
+    void PressTab(int tab, Where where = Where::current());
+
     // The index in the state's building list of the first building of a class on a map; -1 when none.
     static int IndexOf(const nlohmann::json& state, std::string_view className, int map);
 

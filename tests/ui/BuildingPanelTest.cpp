@@ -12,10 +12,10 @@
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "energy/ElectricCentral.h"
+#include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/Device.h"
 #include "platform/ui/Text.h"
 #include "support/Scenario.h"
 #include "ui/UIHomeWindow.h"
@@ -29,17 +29,6 @@ constexpr const char* kStrip = "BuildingPanel/Panel/Windows/Strip/";
 
 class BuildingPanelTest : public Scenario {
 protected:
-    void Open(int i) {
-        const json screen = State()["buildings"][static_cast<size_t>(i)]["screen"];
-        ASSERT_TRUE(screen.is_array()) << "building " << i << " is not on screen";
-        Run(fmt::format("tap {:.0f} {:.0f}", screen[0].get<double>(), screen[1].get<double>()));
-        Run("seconds 0.6");
-        ASSERT_EQ(State()["panel"]["building"], i);
-    }
-    void Tab(int tab) {
-        Run(fmt::format("press BuildingPanel/Panel/TopWindowMenu/Tab{}", tab));
-        Run("seconds 0.6");
-    }
     json Building(int i) { return State()["buildings"][static_cast<size_t>(i)]; }
 };
 
@@ -63,7 +52,7 @@ TEST_F(BuildingPanelTest, TabsAndButtonsFollowTheKindOfBuilding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.building);
-        Open(c.building);
+        OpenPanel(c.building);
         const json panel = State()["panel"];
         EXPECT_EQ(panel["tabs"], c.tabs);
         EXPECT_EQ(panel["buttons"], c.buttons);
@@ -80,7 +69,7 @@ TEST_F(BuildingPanelTest, RepairAndSellCostWhatTheyShouldAndDestroyFreesTheNeigh
     Run("link 3 2");                           // 2 has no output: it keeps the energy and wears
     Ticks(4);
     const float price = Catalog::Find("Transformator_Small")->price;
-    Open(2);
+    OpenPanel(2);
 
     // Repair: 5 health for the truncated 5 % of the price; at full health, nothing.
     Run("set money 1000");
@@ -112,7 +101,7 @@ TEST_F(BuildingPanelTest, RepairAndSellCostWhatTheyShouldAndDestroyFreesTheNeigh
     auto* central = static_cast<ElectricCentral*>(GameManager::GameBuildings[0].Get());
     Run("key escape");
     Run("seconds 0.6");
-    Open(0);
+    OpenPanel(0);
     central->EnergyReceived = 1234.75f;
     Run(std::string("press ") + kHome + "SellElectricityButton");
     EXPECT_EQ(State()["money"], 20000.0 + 1234.0);
@@ -128,7 +117,7 @@ TEST_F(BuildingPanelTest, TheCentralsPanelShowsWhatASalePaysAndNoWear) {
     Ticks(3);  // ticks with nothing sold
     EXPECT_EQ(engine::Device::Ticks(central->buildDate), built) << "the build date stays";
 
-    Open(0);
+    OpenPanel(0);
     central->EnergyReceived = 1234.75f;
     Run("seconds 1.1");
     const engine::GameObject* sell = engine::FindGameObject(std::string(kHome) + "SellElectricityButton");
@@ -147,7 +136,7 @@ TEST_F(BuildingPanelTest, TheCentralsPanelShowsWhatASalePaysAndNoWear) {
     Run("seconds 0.6");
     Run("spawn Solar_Small 262 236");  // 2
     Run("frames 2");
-    Open(2);
+    OpenPanel(2);
     EXPECT_TRUE(gauge->activeInHierarchy()) << "a solar panel wears";
 }
 
@@ -158,8 +147,8 @@ TEST_F(BuildingPanelTest, TheInformationTabFollowsTheEconomyOnceASecond) {
     Run("link 3 2");
     Run("link 2 0");
     Ticks(2);
-    Open(2);
-    Tab(8);
+    OpenPanel(2);
+    PressTab(8);
     Run("seconds 1.1");
     json s = State();
     EXPECT_EQ(s["panel"]["tab"], 8);
@@ -189,14 +178,14 @@ TEST_F(BuildingPanelTest, TheInformationTabFollowsTheEconomyOnceASecond) {
     // The solar panel: two production rows and the total output; the central: the money row.
     Run("key escape");
     Run("seconds 0.6");
-    Open(3);
-    Tab(8);
+    OpenPanel(3);
+    PressTab(8);
     Run("seconds 1.1");
     EXPECT_EQ(State()["panel"]["info"][0][0], "Production p/ second");
     Run("key escape");
     Run("seconds 0.6");
-    Open(0);
-    Tab(8);
+    OpenPanel(0);
+    PressTab(8);
     Run("seconds 1.1");
     EXPECT_EQ(State()["panel"]["info"][2][0], "Total profit");
 }
@@ -209,8 +198,8 @@ TEST_F(BuildingPanelTest, TheConnectionTabsListLinksAndCutThemByRow) {
     Run("link 3 2");
     Run("link 4 2");
     Run("unlink 3 2");  // slot 0 free, slot 1 holds building 4
-    Open(2);
-    Tab(1);
+    OpenPanel(2);
+    PressTab(1);
     // The one row is the slot-1 building; the add button shows for the free slot.
     Run(std::string("press ") + kStrip + "InputWindow/Container/Row1");
     Run("frames 2");
@@ -237,7 +226,7 @@ TEST_F(BuildingPanelTest, ThePanelFitsTheScreenAtEveryWindowShape) {
         SCOPED_TRACE(size.x);
         engine::Screen::SetSize(size.x, size.y);
         Run("frames 2");
-        Open(2);
+        OpenPanel(2);
         const engine::GameObject* panel = engine::FindGameObject("BuildingPanel/Panel");
         ASSERT_NE(panel, nullptr);
         const engine::Rect r = engine::RectTransform::Of(panel)->GetWorldRect();
@@ -266,7 +255,7 @@ TEST_F(BuildingPanelTest, MoveKeepsTheStateAndTheLinksAndCancelChangesNothing) {
     const json before = Building(2);
 
     // Cancel: the copy goes, the building stays as it was.
-    Open(2);
+    OpenPanel(2);
     EXPECT_EQ(State()["panel"]["disabled"], json::array());
     Run(std::string("press ") + kHome + "MoveButton");
     Run("seconds 1.2");
@@ -280,7 +269,7 @@ TEST_F(BuildingPanelTest, MoveKeepsTheStateAndTheLinksAndCancelChangesNothing) {
     EXPECT_EQ(s["buildings"][2]["inputs"], json({3, nullptr}));
 
     // Confirm at a free spot: same index, new place, links and wear kept, one cable per link.
-    Open(2);
+    OpenPanel(2);
     Run(std::string("press ") + kHome + "MoveButton");
     Run("seconds 1.2");
     const json at = Building(2)["screen"];

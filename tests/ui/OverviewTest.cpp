@@ -6,9 +6,9 @@
 
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
-#include "energy/EnergyTestUtil.h"
 #include "energy/GenericResearch.h"
 #include "platform/Settings.h"
+#include "support/EnergyTestUtil.h"
 #include "support/Scenario.h"
 #include "ui/OverviewHistory.h"
 #include "ui/OverviewPanel.h"
@@ -22,15 +22,15 @@ using GM = GameManager;
 
 class OverviewFiguresTest : public energytest::EconomyTest {
 protected:
-    // The island: a medium solar panel (one of its two ports linked) and a small wind turbine into a big
-    // transformer and the central. The valley: a small wind turbine into a transformer and the valley's
-    // central. A research center on the island.
+    // The island: a medium solar panel and a wind turbine (one of their two ports linked) into a big
+    // transformer and the central. The valley: a wind turbine (one port of two) into a transformer and the
+    // valley's central. A research center on the island.
     void SetUp() override {
         EconomyTest::SetUp();
         islandCentral = Bought<ElectricCentral>("ElectricCentral", {0, 0, 0});
         auto* t = Bought<GET>("Transformator_Big", {10, 0, 0});
         solar = Bought<GenericEnergyProducer>("Solar_Medium", {20, 0, 0});
-        auto* wind = Bought<GenericEnergyProducer>("Eolic_Small", {30, 0, 0});
+        auto* wind = Bought<GenericEnergyProducer>("Eolic_Medium", {30, 0, 0});
         Link(solar, t);
         Link(wind, t);
         Link(t, islandCentral);
@@ -40,7 +40,7 @@ protected:
         valleyCentral = Bought<ElectricCentral>("ElectricCentral", {0, 0, 500});
         valleyCentral->builtMapIndex = 2;
         auto* vt = Bought<GET>("Transformator_Big", {10, 0, 500});
-        auto* vwind = Bought<GenericEnergyProducer>("Eolic_Small", {20, 0, 500});
+        auto* vwind = Bought<GenericEnergyProducer>("Eolic_Medium", {20, 0, 500});
         Link(vwind, vt);
         Link(vt, valleyCentral);
         Step();

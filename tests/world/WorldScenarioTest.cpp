@@ -174,7 +174,7 @@ TEST_F(WorldReloadTest, TheDayCounterIsKeptWithTheSaveItBelongsTo) {
 // Every strike of a storm lands over the map's terrain.
 TEST_F(WorldScenarioTest, LightningStrikesOverTheIsland) {
     ASSERT_TRUE(Boot());
-    Chuva* rain = Chuva::Current();
+    Chuva* rain = engine::SceneService<Chuva>::Get();
     ASSERT_NE(rain, nullptr);
     engine::GameObject* light = rain->Light_Trovao.Get();
     ASSERT_NE(light, nullptr);

@@ -5,8 +5,9 @@
 //   voltisle-save --schema S.json FILE   the same with the content's lengths from S.json instead of the game's
 //   voltisle-save --write-schema S.json  writes the game's content lengths (ports of every building
 //                                        record, the scene's buildings) for use without the game's assets
+//   voltisle-save --version              the game's version
 //
-// Without --schema the game's content is read (assets next to the build, or VOLTISLE_ASSETS): the build
+// Without --schema the game's content is read (as the game finds it, or VOLTISLE_ASSETS): the build
 // menu's records and the game scene's centrals give what the file does not store.
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/GameBoot.h"
+#include "app/Version.h"
 #include "catalog/Catalog.h"
 #include "core/GameManager.h"
 #include "persistence/SaveFile.h"
@@ -33,7 +35,8 @@ constexpr int kGameScene = 3;
 
 int Usage() {
     std::cerr << "usage: voltisle-save [--schema SCHEMA.json] FILE\n"
-                 "       voltisle-save --write-schema SCHEMA.json\n";
+                 "       voltisle-save --write-schema SCHEMA.json\n"
+                 "       voltisle-save --version\n";
     return 2;
 }
 
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
         if (args[i] == "--schema" && i + 1 < args.size()) schemaFile = args[++i];
         else if (args[i] == "--write-schema" && i + 1 < args.size()) writeSchema = args[++i];
         else if (args[i] == "-h" || args[i] == "--help") return Usage(), 0;
+        else if (args[i] == "--version") return std::cout << "voltisle-save " << kVoltisleVersion << '\n', 0;
         else if (!saveFile && args[i].rfind("--", 0) != 0) saveFile = args[i];
         else return Usage();
     }

@@ -19,6 +19,7 @@
 #include "platform/Particles.h"
 #include "platform/ReflectionProbe.h"
 #include "platform/Render.h"
+#include "platform/Sprites.h"
 #include "platform/Time.h"
 #include "platform/desktop/AudioAL.h"
 #include "platform/desktop/Cameras.h"
@@ -203,6 +204,25 @@ struct App::Impl {
     bool logSinkSet = false;
 };
 
+namespace {
+
+// The icon the taskbar and the window list show. A missing or broken picture is logged by the sprite
+// loader, and the desktop's default icon stays.
+void SetWindowIcon(SDL_Window* window, std::string_view path) {
+    const std::shared_ptr<const Sprite> icon = Sprite::Load(path);
+    if (!icon || icon->width <= 0 || icon->height <= 0) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels.data()), icon->width,
+                                                              icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::Warning("window icon {}: {}", path, SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
 App::App() : impl_(std::make_unique<Impl>()), scene_(std::make_unique<SceneRenderer>()) {}
 App::~App() { Shutdown(); }
 
@@ -243,6 +263,7 @@ bool App::Init(const AppOptions& options) {
         Log::Error("cannot open a window: {}", SDL_GetError());
         return false;
     }
+    if (!options.icon.empty()) SetWindowIcon(I.window, options.icon);
     I.context = SDL_GL_CreateContext(I.window);
     if (!I.context) {
         Log::Error("no OpenGL 3.3 core context: {}", SDL_GetError());

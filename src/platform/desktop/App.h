@@ -17,6 +17,7 @@ struct AppOptions {
     int width = 1280;
     int height = 720;
     std::string title = "Voltisle";
+    std::string icon;         // the window's icon: a PNG sprite's resource path (empty: the desktop's default)
     bool hidden = false;      // no visible window (tests, timed runs)
     bool resizable = true;
     bool vsync = true;        // QualitySettings::vSyncCount decides later frames
