@@ -168,6 +168,28 @@ TEST_F(SaveGameTest, QuitSavesAsTheApplicationQuits) {
     EXPECT_EQ(State()["buildings"].size(), 3u);
 }
 
+// A power cut (no quit, no focus loss) loses at most the last minute of play.
+TEST_F(SaveGameTest, TheGameSavesItselfEveryMinuteOfPlayWhileSavingIsAllowed) {
+    ASSERT_TRUE(Boot());
+    LogCapture log;
+    Run("spawn Solar_Small");
+    Run("set money 1234567");
+    Run("seconds 50");
+    EXPECT_EQ(fs::file_size(SaveFilePath()), 0u) << "no save before the minute is up";
+    Run("seconds 11");
+    EXPECT_GT(fs::file_size(SaveFilePath()), 0u);
+    EXPECT_TRUE(log.Contains("autosave: game saved")) << "a line in the log";
+
+    // While saving is not allowed (a game over's restart pending) the minute passes without a save.
+    Run("set money 7654321");
+    SaveGameManager::SafeToSaveGame = false;
+    Run("seconds 61");
+    SaveGameManager::SafeToSaveGame = true;
+    ASSERT_TRUE(Reboot());
+    EXPECT_EQ(State()["money"], 1234567.0);
+    EXPECT_EQ(State()["buildings"].size(), 3u);
+}
+
 TEST_F(SaveGameTest, FirstStartCreatesAnEmptyFileAndTheFirstSaveIsComplete) {
     ASSERT_TRUE(Boot());
     EXPECT_EQ(State()["saveLoad"], "newGame");
