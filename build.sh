@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev googletest libgtest-dev
-  libgmock-dev libbenchmark-dev libsdl2-dev libepoxy-dev libimgui-dev libglm-dev libbullet-dev libopenal-dev
+  libgmock-dev libbenchmark-dev libsdl2-dev libx11-dev libepoxy-dev libimgui-dev libglm-dev libbullet-dev libopenal-dev
   libstb-dev nlohmann-json3-dev libfmt-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth libgl1-mesa-dri
   libegl-mesa0 python3 dpkg-dev file desktop-file-utils)
 

@@ -39,3 +39,16 @@ if(VOLTISLE_TESTS)
     TIMEOUT 300
     ENVIRONMENT "LP_NUM_THREADS=2;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0;VOLTISLE_TEST=1")
 endif()
+
+if(VOLTISLE_TESTS)
+  # The window game ended by the machine: a second copy, SIGHUP, and its X server killed while loading and
+  # while playing (3 rounds here; tests/desktop/window_ends_test.sh GAME INSPECTOR ROUNDS runs more).
+  add_test(NAME desktop.window_ends
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/desktop/window_ends_test.sh $<TARGET_FILE:voltisle>
+                   $<TARGET_FILE:voltisle-save> 3)
+  set_tests_properties(desktop.window_ends PROPERTIES
+    LABELS "desktop;slow"
+    SKIP_RETURN_CODE 77
+    TIMEOUT 400
+    ENVIRONMENT "LP_NUM_THREADS=2;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0")
+endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kill safety of the save file: the game saves in a loop and is killed with SIGKILL at a random moment,
 # again and again; after every kill the file on disk must read completely (voltisle-save) and hold one of
-# the states the game wrote, old or new, never a damaged one; and the game must load it.
+# the states the game wrote, old or new, never a damaged one; the game must load it, and that clean start
+# leaves no temporary file of the killed save behind.
 #   tools/kill-save-test.sh [GAME] [INSPECTOR] [ROUNDS]    defaults: build/debug/voltisle, .../voltisle-save, 25
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +52,9 @@ for round in $(seq 1 "$rounds"); do
     python3 -c 'import json,sys; s=json.loads(sys.stdin.readline()); print(s["saveLoad"], int(s["money"]))')
   echo "round $round: file holds money $money; the game $loaded"
   case "$loaded" in "loaded $money"|"newGame 20000") ;; *) failures=$((failures + 1)) ;; esac
+  # The clean start removed what the killed save left half-written.
+  left=$(find "$work/data" -name 'savegame.data*.tmp*' | wc -l)
+  [ "$left" -eq 0 ] || { echo "round $round: $left temporary files left after a clean start: $(find "$work/data" -name 'savegame.data*.tmp*' -printf "%f ")"; failures=$((failures + 1)); }
   rm -rf "$work/data.damaged"*
 done
 # SIGTERM (and SIGINT) end a run as a quit does: the game saves what it has.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the templates: assets/Templates/<Record>.json for every building record (solar panels, wind
 turbines, transformers and research centers in their three sizes, the electric central, the water wheel,
-the dam, the steam furnace in both sizes, the nuclear plant and the heliport), the harbor with its three
+the dam, the steam furnace in both sizes, the nuclear plant and the heliport, and the late grid's two
+transformer sizes, the substation and the high-voltage station), the harbor with its three
 levels, and the trees and rocks that the player clears (Tree_Pine, Tree_Broadleaf, Rock_Small, Rock_Big).
 
     python3 tools/make_templates.py [--out assets] [--check]
@@ -215,12 +216,14 @@ def solar(level):
 # Wind turbines: a tower, a nacelle that turns to the wind (Mount/Head) and a three-bladed rotor
 
 EOLIC_SIZES = {"Small": (8.0, 3.0), "Medium": (12.0, 4.5), "Big": (17.0, 6.0)}  # tower height, blade length
+# Cable outputs: two even on the small turbine, so that each share at the top of the wind fits a transformer.
+EOLIC_OUTPUTS = {"Small": 2, "Medium": 2, "Big": 3}
 
 
 def eolic(level):
     record = "Eolic_" + level
     height, blade = EOLIC_SIZES[level]
-    outputs = LEVELS.index(level) + 1
+    outputs = EOLIC_OUTPUTS[level]
     blades = []
     for i in range(3):
         b = {"name": "Blade%d" % i, "position": [0, 0, 0], "scale": [1, 1, 1], "components": []}
@@ -265,13 +268,15 @@ def eolic(level):
 # ---------------------------------------------------------------------------------------------------
 # Transformers: a tank with cooling fins, insulators in from the left and out to the right
 
-TRANSFORMER_SCALE = {"Small": 1, "Medium": 1.25, "Big": 1.5}
+TRANSFORMER_LEVELS = ("Small", "Medium", "Big", "Substation", "HighVoltage")
+TRANSFORMER_SCALE = {"Small": 1, "Medium": 1.25, "Big": 1.5, "Substation": 1.9, "HighVoltage": 2.3}
+TRANSFORMER_PORTS = {"Small": 2, "Medium": 3, "Big": 4, "Substation": 4, "HighVoltage": 4}  # a side
 
 
 def transformator(level):
     record = "Transformator_" + level
     k = TRANSFORMER_SCALE[level]
-    n = LEVELS.index(level) + 2  # ports a side
+    n = TRANSFORMER_PORTS[level]
     width, depth = 3.2 * k, 2.6 * k
     model = [
         shape("Pad", [0, 0.15 * k, 0], [width, 0.3 * k, depth], CONCRETE),
@@ -795,10 +800,13 @@ def scenery():
 def templates():
     """Every template: {file name: tree}."""
     out = {}
-    for make in (solar, eolic, transformator, research_center):
+    for make in (solar, eolic, research_center):
         for level in LEVELS:
             tree = make(level)
             out[tree["name"] + ".json"] = tree
+    for level in TRANSFORMER_LEVELS:
+        tree = transformator(level)
+        out[tree["name"] + ".json"] = tree
     out["ElectricCentral.json"] = electric_central()
     for tree in [water_wheel(), barragem(), steam("Medium"), steam("Big"), nuclear(), heliporto(), harbor()] + scenery():
         out[tree["name"] + ".json"] = tree

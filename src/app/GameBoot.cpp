@@ -10,6 +10,8 @@
 #include "maps/LoadGame.h"
 #include "maps/MapsRegistration.h"
 #include "persistence/PersistenceRegistration.h"
+#include "persistence/SaveSlot.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scenes.h"
@@ -61,3 +63,9 @@ bool BootGame() {
 }
 
 bool GameLoading() { return LoadGame::LoadingGame; }
+
+std::optional<std::string> QuitGame() {
+    SaveSlot::ForgetLastSave();
+    engine::Engine::SendApplicationQuit();
+    return SaveSlot::LastSaveFailure();
+}

@@ -1,6 +1,9 @@
 // Start-up of the game, the same for the desktop and headless runs.
 #pragma once
 
+#include <optional>
+#include <string>
+
 // Registers every subsystem with the engine, in order: components for content files, class-wide resets,
 // console commands and sections of the state JSON (each folder's <Folder>Registration.cpp). Once per
 // process; later calls do nothing. BootGame calls it; tests and benchmarks call it before their first case.
@@ -12,3 +15,7 @@ void RegisterGame();
 bool BootGame();
 // The first load (scenes and save file) has not finished yet.
 bool GameLoading();
+
+// Sends the application's quit event (the game saves, where it may). Returns why that save failed, when it
+// was tried and did not succeed.
+std::optional<std::string> QuitGame();

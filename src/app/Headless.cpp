@@ -56,7 +56,7 @@ bool BootHeadless(std::ostream& err, double step) {
         engine::Engine::Reset();
         return false;
     }
-    // From here on the game runs: however the process ends, the game quits (and saves) first.
+    // From here on the game runs: however the run ends, the game quits (and saves) first.
     engine::Engine::QuitAtProcessExit(true);
     return true;
 }
@@ -128,7 +128,10 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const Con
         code = 1;
     }
 
-    engine::Engine::SendApplicationQuit();
+    if (const std::optional<std::string> failure = QuitGame()) {
+        err << "error: the game could not be saved: " << *failure << '\n';
+        if (code == 0) code = 1;
+    }
     engine::Engine::Reset();
     return code;
 }

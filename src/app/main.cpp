@@ -4,6 +4,7 @@
 
 #if VOLTISLE_HAS_DESKTOP
 #include "app/Desktop.h"
+#include "platform/desktop/DesktopRun.h"
 #endif
 #include "app/Headless.h"
 #include "app/Version.h"
@@ -30,6 +31,15 @@ int main(int argc, char** argv) {
 
     if (commandLine.configDir) engine::Settings::SetFolder(*commandLine.configDir);
     if (commandLine.dataDir) engine::DataFolder::SetPath(*commandLine.dataDir);
+    // One copy of the game a data folder: a second would overwrite the first one's saves. (The showcase
+    // keeps no data.)
+    if (std::string why; !commandLine.showcase && !engine::DataFolder::Lock(why)) {
+        std::cerr << program << ": " << why << '\n';
+#if VOLTISLE_HAS_DESKTOP
+        if (!commandLine.headless) engine::desktop::ShowStartError(why);
+#endif
+        return 1;
+    }
     // Settings given on the command line are in the store before anything reads it (the save file included).
     if (const std::vector<std::string> errors = engine::ApplyPrefs(commandLine); !errors.empty()) {
         for (const std::string& error : errors) std::cerr << program << ": " << error << '\n';

@@ -54,7 +54,7 @@ void SO_UI_Item::Update() {
     engine::Text* t = Price.Get();
     if (!t) return;
     const bool research = currency == GameManager::Currency::Research;
-    const float have = research ? GameManager::Research : GameManager::Money;
+    const double have = research ? GameManager::Research : GameManager::Money;
     t->color = have >= price ? (research ? kAffordableResearch : kAffordable) : kTooDear;
 }
 

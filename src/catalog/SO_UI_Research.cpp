@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "catalog/Catalog.h"
 #include "catalog/CatalogIcons.h"
 #include "catalog/SO_Base.h"
@@ -18,6 +20,11 @@
 void SO_UI_Research::Reflect(engine::FieldVisitor& v) {
     Component::Reflect(v);
     v("entryTemplate", entryTemplate);
+    v("unlockPrices", unlockPrices);
+    for (size_t i = 0; i < unlockPrices.size(); ++i)
+        if (!(unlockPrices[i] > 0.0))
+            throw engine::ContentError(fmt::format("{}: component SO_UI_Research: field \"unlockPrices[{}]\": a price must be above 0, got {}",
+                                                   gameObject() ? gameObject()->transform().Path() : "?", i, unlockPrices[i]));
     std::vector<std::string> names;
     for (const SO_Base* record : buildings) names.push_back(record ? record->name() : std::string());
     v("buildings", names);
@@ -32,10 +39,10 @@ void SO_UI_Research::Reflect(engine::FieldVisitor& v) {
     buildings = std::move(records);
 }
 
-float SO_UI_Research::UnlockPrice(size_t position) {
-    float price = 20.0f;
-    for (size_t i = 0; i <= position; ++i) price *= 4.0f;
-    return price;
+double SO_UI_Research::UnlockPrice(int level) const {
+    if (unlockPrices.empty()) return 0.0;
+    const size_t at = static_cast<size_t>(std::clamp(level, 1, static_cast<int>(unlockPrices.size())) - 1);
+    return unlockPrices[at];
 }
 
 SO_Build* SO_UI_Research::BuildingAt(size_t position) const {
@@ -107,7 +114,7 @@ void SO_UI_Research::Fill(size_t i) {
         if (GameManager::Level >= record->UnlockLevel) {
             unlock->gameObject()->SetActive(false);  // reached another way (a loaded game, another entry)
         } else {
-            unlock->UpdateUi(name, unlockName + " " + name + ".", UnlockPrice(i), nullptr,
+            unlock->UpdateUi(name, unlockName + " " + name + ".", static_cast<float>(UnlockPrice(record->UnlockLevel)), nullptr,
                              GameManager::Level < record->UnlockLevel - 1);
             CatalogIcons::Apply(*record, unlock->Image.Get(), unlock->Tile.Get());
         }
@@ -116,7 +123,8 @@ void SO_UI_Research::Fill(size_t i) {
         if (record->GetAutoRepair()) {
             repair->gameObject()->SetActive(false);
         } else {
-            repair->UpdateUi(repairName, desc + name + ".", RepairPrice(i), nullptr, GameManager::Level < record->UnlockLevel);
+            repair->UpdateUi(repairName, desc + name + ".", static_cast<float>(RepairPrice(record->UnlockLevel)), nullptr,
+                             GameManager::Level < record->UnlockLevel);
             CatalogIcons::Apply(*record, repair->Image.Get(), repair->Tile.Get());
         }
     }
@@ -131,7 +139,7 @@ void SO_UI_Research::Unlock(size_t i) {
     const SO_Build* record = BuildingAt(i);
     SO_UI_Item* entry = i < items.size() ? items[i].Get() : nullptr;
     if (!record || !entry || !entry->gameObject()->activeSelf()) return;
-    const float price = UnlockPrice(i);
+    const double price = UnlockPrice(record->UnlockLevel);
     if (GameManager::Research < price || GameManager::Level < record->UnlockLevel - 1) return;
     GameManager::Level += 1;
     Refresh();
@@ -145,7 +153,7 @@ void SO_UI_Research::Repair(size_t i) {
     SO_Build* record = BuildingAt(i);
     SO_UI_Item* entry = i < repairItems.size() ? repairItems[i].Get() : nullptr;
     if (!record || !entry || !entry->gameObject()->activeSelf()) return;
-    const float price = RepairPrice(i);
+    const double price = RepairPrice(record->UnlockLevel);
     if (GameManager::Research < price || GameManager::Level < record->UnlockLevel) return;
     GameManagerClasses::PlayLevelUpSound();
     GameManagerClasses::EnableAutoRepair(record);

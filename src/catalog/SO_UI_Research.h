@@ -1,7 +1,7 @@
 // The research shop: level unlocks and automatic repair, sold for research points. Its entries are made
-// from building records, once, when the shop is first shown; the place of a building in the list sets
-// the prices: the unlock of the building at position i costs 20 × 4^(i+1) points (80, 320, 1280, 5120,
-// ...), its automatic repair half that.
+// from building records, once, when the shop is first shown; the level a building unlocks sets the
+// prices: reaching level L costs `unlockPrices`[L - 1] points (content, paced by tools/balance.py), and
+// the automatic repair of a building costs half the unlock of the level after the building's own.
 //   - an unlock entry for every building still above the player's level, buyable from the level just
 //     below it; it raises the level by one. Buildings sharing an unlock level share the first one's
 //     entry, so no level is sold twice;
@@ -28,8 +28,13 @@ public:
     std::vector<engine::Ref<SO_UI_Item>> repairItems;  // repair entries by building position (unset: none)
     std::string unlockName, repairName, desc;          // texts in the current language
 
-    static float UnlockPrice(size_t position);
-    static float RepairPrice(size_t position) { return UnlockPrice(position) / 2.0f; }
+    // Research points to reach each level from the one below: [0] buys level 1 (content).
+    std::vector<double> unlockPrices;
+
+    // The price of reaching level (1 or more; beyond the list, the last price).
+    double UnlockPrice(int level) const;
+    // Automatic repair of a building unlocked at level: half the unlock of level + 1.
+    double RepairPrice(int level) const { return UnlockPrice(level + 1) / 2.0; }
 
     void Instantiate();
     void Translation();

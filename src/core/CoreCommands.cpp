@@ -45,12 +45,13 @@ void Active(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
 
 constexpr const char* kSetUsage = "set money X | set research X | set level N | set language 10|28|34";
 
-float ParseAmount(const std::string& text, std::string_view what) {
+// Up to the largest float: the save file keeps the counters as 32-bit floats.
+double ParseAmount(const std::string& text, std::string_view what) {
     const double value = Console::ParseNumber(text, what);
     if (value < 0) throw ConsoleError{fmt::format("{} must be 0 or more, got '{}'", what, Console::Shown(text))};
     if (value > std::numeric_limits<float>::max())
         throw ConsoleError{fmt::format("{} is too large, got '{}'", what, Console::Shown(text))};
-    return static_cast<float>(value);
+    return value;
 }
 
 void State(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {

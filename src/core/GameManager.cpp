@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <typeinfo>
 #include <vector>
 
@@ -15,18 +17,20 @@
 #include "maps/Heliporto.h"
 #include "maps/LoadGame.h"
 #include "maps/RockTreeData.h"
+#include "persistence/AutoSave.h"
 #include "persistence/SaveGameManager.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "world/DayManager.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
 
-float GameManager::Money = 20000.0f;
-float GameManager::Research = 0.0f;
-float GameManager::totalResearch = 0.0f;
+double GameManager::Money = 20000.0;
+double GameManager::Research = 0.0;
+double GameManager::totalResearch = 0.0;
 int32_t GameManager::Level = 0;
 int32_t GameManager::CurrentMapIndex = -1;
 bool GameManager::hasHeliport = false;
@@ -74,19 +78,13 @@ float GameManager::GetProductionPerSecond(EnergyType type, BuildLevel level) {
     const auto index = static_cast<size_t>(type);
     if (index >= technologies.size()) return 0.0f;  // not an energy type: produces nothing
     const float production = technologies[index].GetProductionPerSecond();
-    switch (level) {
-        case BuildLevel::Small: return production * 0.25f;
-        case BuildLevel::Medium: return production * 0.5f;
-        default: return production;
-    }
+    const auto at = static_cast<size_t>(level);
+    return at < kLevelProduction.size() ? production * kLevelProduction[at] : production;
 }
 
 float GameManager::GetDamagePerSecond(BuildLevel level) {
-    switch (level) {
-        case BuildLevel::Medium: return 0.5f;
-        case BuildLevel::Big: return 0.25f;
-        default: return 1.0f;
-    }
+    const auto at = static_cast<size_t>(level);
+    return at < kLevelWear.size() ? kLevelWear[at] : 1.0f;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -118,6 +116,11 @@ void GameManager::Start() {
     ListSceneBuildings();
 
     StartRoutine(TickUpdate());
+    const engine::Ref<GameManager> self(this);
+    StartRoutine(AutoSave::Run([self] {
+        GameManager* manager = self.Get();
+        return manager && manager->SaveGame();
+    }));
 }
 
 // The buildings standing in the scene (the centrals, mostly) join the tick. Loaded and bought buildings are
@@ -138,7 +141,7 @@ void GameManager::Update() {
     Porto::HarborStaticUpdate();
 }
 
-void GameManager::ShowAmount(const engine::Ref<engine::Text>& widget, float value, ShownValue& shown) {
+void GameManager::ShowAmount(const engine::Ref<engine::Text>& widget, double value, ShownValue& shown) {
     engine::Text* text = widget.Get();
     if (!text) return;
     // Bitwise compare, so NaN and -0 are handled like any other value.
@@ -230,7 +233,15 @@ engine::Routine GameManager::TickUpdate() {
 bool GameManager::SaveGame() {
     if (!SaveGameManager::SafeToSaveGame) return false;
     if (auto* clearing = engine::SceneService<RockTreeData>::Get()) clearing->SaveCurrentMapProgress();
-    return SaveGameManager::SaveGame(SaveGameManager::BuildingItems());
+    if (!SaveGameManager::SaveGame(SaveGameManager::BuildingItems())) return false;
+    if (const DayManager* clock = engine::SceneService<DayManager>::Get()) {
+        // The payload as written: the file without its length.
+        std::ifstream in(SaveGameManager::SavePath(), std::ios::binary);
+        std::vector<uint8_t> payload{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        payload.erase(payload.begin(), payload.begin() + std::min<std::ptrdiff_t>(4, std::ssize(payload)));
+        clock->StoreDayWithSave(payload);
+    }
+    return true;
 }
 
 void GameManager::OnApplicationPause(bool /*paused*/) { SaveGame(); }

@@ -37,8 +37,9 @@ public:
     };
     friend VI_ENUM_MEMBERS(EnergyType, Solar, Eolic, Transformator, ElectricCentral, ResearchCenter, None, WaterWheel,
                            Steam, Nuclear);
-    enum class BuildLevel : int32_t { Small = 0, Medium = 1, Big = 2 };
-    friend VI_ENUM_MEMBERS(BuildLevel, Small, Medium, Big);
+    // Substation and HighVoltage are the late grid's transformer sizes (x10 and x40 a Big one).
+    enum class BuildLevel : int32_t { Small = 0, Medium = 1, Big = 2, Substation = 3, HighVoltage = 4 };
+    friend VI_ENUM_MEMBERS(BuildLevel, Small, Medium, Big, Substation, HighVoltage);
     enum class Currency : int32_t { Money = 0, Research = 1, Electricity = 2 };
     friend VI_ENUM_MEMBERS(Currency, Money, Research, Electricity);
 
@@ -68,10 +69,11 @@ public:
     static constexpr size_t kTechnologyCount = 9;
     static std::array<Technology, kTechnologyCount> InitialTechnologies();
 
-    // Class-wide game state.
-    static float Money;
-    static float Research;
-    static float totalResearch;  // every research point ever earned
+    // Class-wide game state. The three counters are doubles in memory, so that a research center's few
+    // points still count when the totals run into the billions; the save file keeps 32-bit floats.
+    static double Money;
+    static double Research;
+    static double totalResearch;  // every research point ever earned
     static int32_t Level;        // unlock level
     static int32_t CurrentMapIndex;  // -1 before a map is loaded, 1 the island, 2 the valley
     static bool hasHeliport;
@@ -84,9 +86,14 @@ public:
     static inline uint64_t completedTicks = 0;
     static engine::Ref<LoadGame> loadGame;
 
-    // Capacity of one building per tick: the type's production, x0.25 Small, x0.5 Medium, x1 otherwise.
+    // What each build level scales: production (x0.25 Small, x0.5 Medium, x1 Big, x10 Substation,
+    // x40 HighVoltage; any other value as Big) and wear (1, 0.5, 0.25, 0.125, 0.0625; any other value 1).
+    // tools/balance.py reads these two lines.
+    static constexpr std::array<float, 5> kLevelProduction = {0.25f, 0.5f, 1.0f, 10.0f, 40.0f};
+    static constexpr std::array<float, 5> kLevelWear = {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f};
+    // Capacity of one building per tick: the type's production times its level's factor.
     static float GetProductionPerSecond(EnergyType type, BuildLevel level);
-    // Wear factor: Medium 0.5, Big 0.25, otherwise 1.
+    // Wear factor of a level.
     static float GetDamagePerSecond(BuildLevel level);
 
     // Every class-wide field back to its first value (tests). The game's own new-game reset is
@@ -140,9 +147,9 @@ private:
     // What the counters show now: a counter is formatted again only when its value changed.
     struct ShownValue {
         bool valid = false;
-        float value = 0;
+        double value = 0;
         engine::Ref<engine::Text> widget;
     };
-    static void ShowAmount(const engine::Ref<engine::Text>& widget, float value, ShownValue& shown);
+    static void ShowAmount(const engine::Ref<engine::Text>& widget, double value, ShownValue& shown);
     ShownValue shownMoney_, shownResearch_;
 };

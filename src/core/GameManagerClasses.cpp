@@ -37,22 +37,22 @@ void GameManagerClasses::ResetStatics() {
 // ---------------------------------------------------------------------------------------------------
 // Money and research
 
-void GameManagerClasses::AddMoney(float amount) { GameManager::Money += amount; }
+void GameManagerClasses::AddMoney(double amount) { GameManager::Money += amount; }
 
-void GameManagerClasses::RemoveMoney(float amount) { RemoveMoney(amount, false); }
+void GameManagerClasses::RemoveMoney(double amount) { RemoveMoney(amount, false); }
 
-void GameManagerClasses::RemoveMoney(float amount, bool noSound) {
+void GameManagerClasses::RemoveMoney(double amount, bool noSound) {
     if (!noSound) PlayMoneySound();
     GameManager::Money -= amount;
     CheckGameOver::Check();
 }
 
-void GameManagerClasses::AddResearchPoints(float amount) {
+void GameManagerClasses::AddResearchPoints(double amount) {
     GameManager::Research += amount;
     GameManager::totalResearch += amount;
 }
 
-void GameManagerClasses::RemoveResearchPoints(float amount) { GameManager::Research -= amount; }
+void GameManagerClasses::RemoveResearchPoints(double amount) { GameManager::Research -= amount; }
 
 // ---------------------------------------------------------------------------------------------------
 // Sounds
@@ -245,11 +245,11 @@ glm::vec4 GameManagerClasses::LerpColor(glm::vec4 a, glm::vec4 b, float t) {
 }
 
 void GameManagerClasses::ResetStaticVar() {
-    GameManager::Money = 20000.0f;
+    GameManager::Money = 20000.0;
     GameManager::Level = 0;
-    GameManager::Research = 0.0f;
+    GameManager::Research = 0.0;
     GameManager::hasHeliport = false;
-    GameManager::totalResearch = 0.0f;
+    GameManager::totalResearch = 0.0;
     OfflineBonus::totalOfflineMoney = 0.0f;
     GameManager::technologies = GameManager::InitialTechnologies();
     GameManager::GameBuildings = {};

@@ -20,12 +20,12 @@ class SO_UI_Root;
 class GameManagerClasses {
 public:
     // Money and research points. None of these checks the balance: callers compare with the price first.
-    static void AddMoney(float amount);
+    static void AddMoney(double amount);
     // Plays the money sound, takes the money, then runs the game-over check.
-    static void RemoveMoney(float amount);
-    static void RemoveMoney(float amount, bool noSound);
-    static void AddResearchPoints(float amount);  // also counts toward totalResearch
-    static void RemoveResearchPoints(float amount);
+    static void RemoveMoney(double amount);
+    static void RemoveMoney(double amount, bool noSound);
+    static void AddResearchPoints(double amount);  // also counts toward totalResearch
+    static void RemoveResearchPoints(double amount);
 
     // The sounds of the game's GameManager.
     static void PlayMoneySound();

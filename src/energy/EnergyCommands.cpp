@@ -40,7 +40,9 @@ PObject_Base* BuildingAt(const std::string& text) {
     if (index < 0 || static_cast<size_t>(index) >= list.size())
         throw ConsoleError{fmt::format("no building {} (the list has {})", Console::Shown(text), list.size())};
     PObject_Base* building = list[static_cast<size_t>(index)].Get();
-    if (!building) throw ConsoleError{fmt::format("building {} no longer exists", text)};
+    // One destroyed by an earlier command of this frame goes at the frame's end: it is gone already.
+    if (!building || building->gameObject()->IsBeingDestroyed())
+        throw ConsoleError{fmt::format("building {} no longer exists", Console::Shown(text))};
     return building;
 }
 

@@ -1,17 +1,19 @@
 #include "maps/PurchaseField.h"
 
-#include "persistence/SaveBytes.h"
+#include "persistence/SaveContext.h"
 
-std::vector<uint8_t> PurchaseField::GetDataToSave() const {
-    std::vector<uint8_t> out;
-    for (const bool bought : purchasedTerrains) SaveBytes::PutBool(out, bought);
-    for (const bool bought : purchasedTerrains1) SaveBytes::PutBool(out, bought);
-    return out;
+PurchaseField::SaveState PurchaseField::SaveState::Take(const SaveContext& c) {
+    if (!c.plots) return {};
+    return {c.plots->purchasedTerrains, c.plots->purchasedTerrains1};
 }
 
-int PurchaseField::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    for (size_t i = 0; i < purchasedTerrains.size(); ++i) purchasedTerrains[i] = SaveBytes::TakeBool(data, index);
-    for (size_t i = 0; i < purchasedTerrains1.size(); ++i) purchasedTerrains1[i] = SaveBytes::TakeBool(data, index);
-    CheckAlreadyPurchasedFields();
-    return index;
+void PurchaseField::SaveState::Give(const SaveContext& c) const {
+    PurchaseField* plots = c.plots;
+    if (!plots) return;
+    const auto keep = [](std::vector<bool>& flags, const std::vector<bool>& read) {
+        for (size_t i = 0; i < flags.size(); ++i) flags[i] = i < read.size() && read[i];
+    };
+    keep(plots->purchasedTerrains, purchasedTerrains);
+    keep(plots->purchasedTerrains1, purchasedTerrains1);
+    plots->CheckAlreadyPurchasedFields();
 }

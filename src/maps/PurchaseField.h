@@ -1,13 +1,16 @@
 // The land plots of both maps that the player can buy. The land work gives it its behaviour; the save file
 // keeps which plots were bought already (one flag per plot of each map's list, no counts: the lists are
-// the scene's).
+// the content's).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "persistence/SaveFile.h"
 #include "platform/GameObject.h"
 #include "platform/SceneServices.h"
+
+struct SaveContext;
 
 class PurchaseField : public engine::Component {
     VI_COMPONENT(PurchaseField)
@@ -15,8 +18,21 @@ public:
     std::vector<bool> purchasedTerrains;   // map 1's plots
     std::vector<bool> purchasedTerrains1;  // map 2's plots
 
-    std::vector<uint8_t> GetDataToSave() const;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index);
+    // The land-plot record. Plots the record has no flag for (a file of a build before them) are not bought.
+    struct SaveState {
+        std::vector<bool> purchasedTerrains, purchasedTerrains1;
+
+        static int Plots1(const SaveSchema& s) { return s.landPlots1; }
+        static int Plots2(const SaveSchema& s) { return s.landPlots2; }
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.FixedBools("purchasedTerrains", Plots1, &SaveState::purchasedTerrains);
+            v.FixedBools("purchasedTerrains1", Plots2, &SaveState::purchasedTerrains1);
+        }
+        static SaveState Take(const SaveContext& c);
+        void Give(const SaveContext& c) const;
+    };
+
     // Shows the plots bought. The land work fills it in.
     void CheckAlreadyPurchasedFields() {}
 

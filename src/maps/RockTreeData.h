@@ -11,6 +11,8 @@
 #include "platform/GameObject.h"
 #include "platform/SceneServices.h"
 
+struct SaveContext;
+
 class RockTreeData : public engine::Component {
     VI_COMPONENT(RockTreeData)
 public:
@@ -20,6 +22,14 @@ public:
         bool isTree = false;
         float removeTime = -1.0f;
         float baseRemoveTime = -1.0f;
+
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.Int32("index", &RemovingData::index);
+            v.Bool("isTree", &RemovingData::isTree);
+            v.Float("removeTime", &RemovingData::removeTime);
+            v.Float("baseRemoveTime", &RemovingData::baseRemoveTime);
+        }
     };
     // The clearing state of one map that the save file keeps.
     struct TreeData {
@@ -27,6 +37,41 @@ public:
         int32_t CurrentRemoveNumberTree = 0;
         float RocksPercentage = 1.0f;  // Rocks.CurrentPercentage
         float TreesPercentage = 1.0f;  // Trees.CurrentPercentage
+
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.Int32("CurrentRemoveNumberRock", &TreeData::CurrentRemoveNumberRock);
+            v.Int32("CurrentRemoveNumberTree", &TreeData::CurrentRemoveNumberTree);
+            v.Float("RocksPercentage", &TreeData::RocksPercentage);
+            v.Float("TreesPercentage", &TreeData::TreesPercentage);
+        }
+    };
+    // One map's part of the clearing record: its head, its four slots, its standing flags (none: the
+    // map was not saved yet).
+    struct MapRecord {
+        TreeData head;
+        std::array<RemovingData, 4> removing;
+        std::vector<bool> standing;
+
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.template Record<TreeData>("head", &MapRecord::head);
+            v.template Array<RemovingData>("removing", &MapRecord::removing);
+            v.Bools("standing", &MapRecord::standing);
+        }
+    };
+    // The clearing record: map 1's part, then map 2's when it has standing flags.
+    struct SaveState {
+        MapRecord map1;
+        std::optional<MapRecord> map2;
+
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.template Record<MapRecord>("map1", &SaveState::map1);
+            v.template Flagged<MapRecord>("map2", &SaveState::map2);
+        }
+        static SaveState Take(const SaveContext&);
+        void Give(const SaveContext&) const;
     };
 
     static TreeData rockTreeData, rockTreeData2;
@@ -44,10 +89,6 @@ public:
     static void RestartStaticVars();
     // Keeps which trees and rocks of the current map still stand. The clearing work fills it in.
     void SaveCurrentMapProgress() {}
-
-    // The clearing record: map 1's head and data, then map 2's when it has data.
-    static std::vector<uint8_t> GetDataToSave();
-    static int LoadSavedData(const std::vector<uint8_t>& data, int index);
 
     static void ResetStatics();
 

@@ -2,6 +2,8 @@
 
 #include <typeinfo>
 
+#include "catalog/Catalog.h"
+#include "catalog/SO_Base.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "energy/ElectricCentral.h"
@@ -19,11 +21,44 @@
 bool CheckGameOver::chance = true;
 bool CheckGameOver::windowShown = false;
 bool CheckGameOver::continueOffered = false;
+CheckGameOver::Reason CheckGameOver::reason = CheckGameOver::Reason::None;
 
 void CheckGameOver::ResetStatics() {
     chance = true;
     windowShown = false;
     continueOffered = false;
+    reason = Reason::None;
+}
+
+const char* CheckGameOver::ReasonName(Reason r) {
+    switch (r) {
+        case Reason::NoTransformer: return "noTransformer";
+        case Reason::NoProducer: return "noProducer";
+        case Reason::NoTransformerNorProducer: return "noTransformerNorProducer";
+        case Reason::None: break;
+    }
+    return "none";
+}
+
+namespace {
+
+bool IsProducerType(GameManager::EnergyType type) {
+    using T = GameManager::EnergyType;
+    return type == T::Solar || type == T::Eolic || type == T::WaterWheel || type == T::Steam || type == T::Nuclear;
+}
+
+}  // namespace
+
+float CheckGameOver::CheapestUnlocked(bool transformer) {
+    float cheapest = -1.0f;
+    for (SO_Base* base : Catalog::All()) {
+        const auto* record = dynamic_cast<const SO_Build*>(base);
+        if (!record || !record->HasBuildTemplate() || record->UnlockLevel > GameManager::Level) continue;
+        const bool fits = transformer ? record->EnergyType == GameManager::EnergyType::Transformator
+                                      : IsProducerType(record->EnergyType);
+        if (fits && (cheapest < 0.0f || record->GetPrice() < cheapest)) cheapest = record->GetPrice();
+    }
+    return cheapest;
 }
 
 void CheckGameOver::Reflect(engine::FieldVisitor& v) {
@@ -73,22 +108,59 @@ void CheckGameOver::Check() {
     }
     // Without both centrals the check cannot tell: no game over.
     if (found < 2) return;
-    const float total = centrals[0]->GetExtraEnergy() + centrals[1]->GetExtraEnergy() + GameManager::Money;
-    const bool over = (transformers == 0 && total < 15000.0f) || (producers == 0 && total < 3000.0f);
-    if (!over) return;
-    if (CheckGameOver* window = engine::FindObjectOfType<CheckGameOver>(true)) window->GameOver();
+    const double total = centrals[0]->GetExtraEnergy() + centrals[1]->GetExtraEnergy() + GameManager::Money;
+    const bool shortOfMoney = (transformers == 0 && total < 15000.0) || (producers == 0 && total < 3000.0);
+    if (!shortOfMoney) return;
+    // Short, yet the game goes on while the total still buys what is missing.
+    const bool noTransformer = transformers == 0, noProducer = producers == 0;
+    double need = 0;
+    for (auto [missing, isTransformer] : {std::pair{noTransformer, true}, std::pair{noProducer, false}}) {
+        if (!missing) continue;
+        const float price = CheapestUnlocked(isTransformer);
+        if (price >= 0.0f) need += price;
+    }
+    if (need > 0.0 && total >= need) return;
+    const Reason why = noTransformer && noProducer ? Reason::NoTransformerNorProducer
+                       : noTransformer             ? Reason::NoTransformer
+                                                   : Reason::NoProducer;
+    if (CheckGameOver* window = engine::FindObjectOfType<CheckGameOver>(true)) window->GameOver(why);
 }
 
-void CheckGameOver::GameOver() {
+std::string CheckGameOver::ReasonText(Reason r) {
+    switch (r) {
+        case Reason::NoTransformer:
+            return Localisation::Choose(
+                "Não resta nenhum transformador, e o dinheiro e a energia à espera nas centrais não compram um.",
+                "No transformer is left, and your money and the energy waiting in the centrals cannot buy one.",
+                "No queda ningún transformador, y el dinero y la energía en espera en las centrales no compran uno.");
+        case Reason::NoProducer:
+            return Localisation::Choose(
+                "Não resta nenhuma usina, e o dinheiro e a energia à espera nas centrais não compram uma.",
+                "No power plant is left, and your money and the energy waiting in the centrals cannot buy one.",
+                "No queda ninguna planta de energía, y el dinero y la energía en espera en las centrales no compran una.");
+        case Reason::NoTransformerNorProducer:
+            return Localisation::Choose(
+                "Não resta transformador nem usina, e o dinheiro e a energia à espera nas centrais não compram os dois.",
+                "No transformer and no power plant are left, and your money and the energy waiting in the centrals cannot buy both.",
+                "No quedan transformador ni planta de energía, y el dinero y la energía en espera en las centrales no compran los dos.");
+        case Reason::None: break;
+    }
+    return {};
+}
+
+void CheckGameOver::GameOver(Reason why) {
+    reason = why;
+    const std::string because = ReasonText(why);
+    const std::string lead = because.empty() ? std::string() : because + "\n";
     if (engine::Text* message = textoContinuar.Get()) {
         if (chance) {
-            message->SetText(Localisation::Choose(
+            message->SetText(lead + Localisation::Choose(
                 "Não fique triste, você ainda tem 1 chance de continuar o jogo sem perder seu progresso.",
                 "Do not be sad, you still have 1 chance to continue the game without losing your progress.",
                 "No te quedes triste, todavía tienes 1 chance de continuar el juego sin perder tu progreso."));
             message->color = continuarColor;
         } else {
-            message->SetText(Localisation::Choose(
+            message->SetText(lead + Localisation::Choose(
                 "Parece que não é a primeira vez que você ve esta tela, agora não tem volta.",
                 "It seems like this is not the first time you've seen this screen, now there's no turning back.",
                 "Parece que no es la primera vez que usted ve esta pantalla, ahora no tiene vuelta."));

@@ -1,6 +1,8 @@
 // Game over: a player short of money who can no longer make any. Money below 18000 and either no
 // transformer left (money and the centrals' unsold energy together below 15000) or no producer left (that
-// total below 3000) shows the game-over window. The first time in a game the player may continue once
+// total below 3000), and that total cannot buy the cheapest unlocked piece that is missing (a transformer,
+// a producer, or one of each), shows the game-over window with the reason. A player who spent the start
+// money on panels and has not bought a transformer yet can still buy one: that game goes on. The first time in a game the player may continue once
 // with 50000 more; after that only a restart is offered, which deletes the save file at the next start.
 //
 // One component of the game scene holds the window; the check is class-wide and runs after every removal
@@ -10,6 +12,7 @@
 #include <glm/vec4.hpp>
 
 #include <functional>
+#include <string>
 
 #include "platform/GameObject.h"
 
@@ -37,9 +40,19 @@ public:
     static bool windowShown;
     static bool continueOffered;
 
+    // Why the game is lost: the pieces missing that money and the centrals' waiting energy cannot buy.
+    enum class Reason { None, NoTransformer, NoProducer, NoTransformerNorProducer };
+    static Reason reason;  // of the window shown
+    static const char* ReasonName(Reason r);  // "noTransformer", ... (the state's `gameOver.reason`)
+    // The cheapest building record unlocked at the current level that is a transformer (or a producer);
+    // a negative value when there is none.
+    static float CheapestUnlocked(bool transformer);
+
     static void Check();
-    // The game-over window: the message for a continue left or not, the buttons' actions.
-    void GameOver();
+    // The game-over window: the reason, the message for a continue left or not, the buttons' actions.
+    void GameOver(Reason why = Reason::None);
+    // The reason's line in the current language (empty for None).
+    static std::string ReasonText(Reason r);
     // At start-up, before the save file is read: true once when the player chose to restart (the caller
     // deletes the save file).
     static bool DeleteOnStartup();

@@ -4,10 +4,10 @@
 
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
+#include "persistence/SaveContext.h"
 #include "energy/ElectricCentral.h"
 #include "energy/GenericResearch.h"
 #include "energy/SolarTechnology.h"
-#include "persistence/SaveBytes.h"
 
 float OfflineBonus::totalOfflineMoney = 0.0f;
 engine::Device::LocalDateTime OfflineBonus::lastOnlineTime{};
@@ -24,9 +24,9 @@ void OfflineBonus::ResetStatics() {
     panelShown = false;
 }
 
-std::vector<uint8_t> OfflineBonus::GetDataToSave() {
-    if (!panelShown) lastOnlineTime = engine::Device::Now();
-    totalPerSecond = totalResearchPerSecond = 0.0f;
+OfflineBonus::SaveState OfflineBonus::SaveState::Take(const SaveContext&) {
+    if (!OfflineBonus::panelShown) OfflineBonus::lastOnlineTime = engine::Device::Now();
+    OfflineBonus::totalPerSecond = OfflineBonus::totalResearchPerSecond = 0.0f;
     for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings) {
         PObject_Base* building = ref.Get();
         if (!building) continue;
@@ -34,38 +34,27 @@ std::vector<uint8_t> OfflineBonus::GetDataToSave() {
             const int used = node->GetMaxOutputConnections() - node->GetAvaliableOutputCount();
             const float out = node->GetOutputPerTick() * static_cast<float>(used);
             if (out != 0.0f) {
-                totalPerSecond += out;
+                OfflineBonus::totalPerSecond += out;
             } else if (dynamic_cast<SolarTechnology*>(node)) {
                 const SO_Build* record = node->BuildRecord();
                 const auto level = record ? record->Level : GameManager::BuildLevel::Small;
-                totalPerSecond +=
+                OfflineBonus::totalPerSecond +=
                     GameManager::GetProductionPerSecond(GameManager::EnergyType::Solar, level) * static_cast<float>(used);
             }
         } else if (typeid(*building) == typeid(GenericResearch)) {
-            totalResearchPerSecond += static_cast<GenericResearch*>(building)->capacity;
+            OfflineBonus::totalResearchPerSecond += static_cast<GenericResearch*>(building)->capacity;
         }
     }
-    totalPerSecond *= 0.05f;
-    totalResearchPerSecond *= 0.05f;
+    OfflineBonus::totalPerSecond *= 0.05f;
+    OfflineBonus::totalResearchPerSecond *= 0.05f;
 
-    std::vector<uint8_t> out;
-    if (NeverOnline())
-        SaveBytes::Put<uint64_t>(out, 0);
-    else
-        SaveBytes::PutDate(out, lastOnlineTime);
-    SaveBytes::Put<float>(out, totalOfflineMoney);
-    SaveBytes::Put<float>(out, totalPerSecond);
-    SaveBytes::Put<float>(out, totalResearchPerSecond);
-    SaveBytes::Put<float>(out, maxMinutes);
-    return out;
+    return {OfflineBonus::lastOnlineTime, OfflineBonus::totalOfflineMoney, OfflineBonus::totalPerSecond, OfflineBonus::totalResearchPerSecond, OfflineBonus::maxMinutes};
 }
 
-int OfflineBonus::LoadSaveData(int index, const std::vector<uint8_t>& data) {
-    SaveBytes::detail::Need(data, index, 24, "offline record");
-    lastOnlineTime = SaveBytes::TakeDate(data, index);
-    totalOfflineMoney = SaveBytes::Take<float>(data, index);
-    totalPerSecond = SaveBytes::Take<float>(data, index);
-    totalResearchPerSecond = SaveBytes::Take<float>(data, index);
-    maxMinutes = SaveBytes::Take<float>(data, index);
-    return index;
+void OfflineBonus::SaveState::Give(const SaveContext&) const {
+    OfflineBonus::lastOnlineTime = lastOnlineTime;
+    OfflineBonus::totalOfflineMoney = totalOfflineMoney;
+    OfflineBonus::totalPerSecond = totalPerSecond;
+    OfflineBonus::totalResearchPerSecond = totalResearchPerSecond;
+    OfflineBonus::maxMinutes = maxMinutes;
 }

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Device.h"
 #include <string>
+
+#include "platform/Device.h"
+
+struct SaveContext;
 
 class OfflineBonus {
 public:
@@ -22,10 +25,25 @@ public:
 
     static bool NeverOnline() { return lastOnlineTime.year <= 1; }
 
-    // The offline record (24 bytes): works out the rates first, and the time unless a bonus waits.
-    static std::vector<uint8_t> GetDataToSave();
-    // Reads the record (index first) and returns the index after it.
-    static int LoadSaveData(int index, const std::vector<uint8_t>& data);
+    // The offline record (24 bytes). Taking it works out the rates first, and the time unless a bonus waits.
+    struct SaveState {
+        engine::Device::LocalDateTime lastOnlineTime{};
+        float totalOfflineMoney = 0.0f;
+        float totalPerSecond = 0.0f;
+        float totalResearchPerSecond = 0.0f;
+        float maxMinutes = 30.0f;
+
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.NeverDate("lastOnlineTime", &SaveState::lastOnlineTime);
+            v.Float("totalOfflineMoney", &SaveState::totalOfflineMoney);
+            v.Float("totalPerSecond", &SaveState::totalPerSecond);
+            v.Float("totalResearchPerSecond", &SaveState::totalResearchPerSecond);
+            v.Float("maxMinutes", &SaveState::maxMinutes);
+        }
+        static SaveState Take(const SaveContext&);
+        void Give(const SaveContext&) const;
+    };
 
     static void ResetStatics();
 

@@ -14,6 +14,7 @@ void RegisterPersistenceState() {
     });
     GameState::RegisterSection("gameOver", [] {
         if (!CheckGameOver::windowShown) return nlohmann::json(nullptr);
-        return nlohmann::json{{"continueOffered", CheckGameOver::continueOffered}};
+        return nlohmann::json{{"continueOffered", CheckGameOver::continueOffered},
+                              {"reason", CheckGameOver::ReasonName(CheckGameOver::reason)}};
     });
 }

@@ -15,9 +15,11 @@
 // Kinds: Int32, UInt32, Float, Bool, Vec3, Date (a local date stored as universal time; NeverDate writes
 // 0 for a date that was never set), Bools / Int32s / Polyline (int32 count, then the values), FixedBools
 // (no count in the file: the count comes from the content, SaveSchema), Records (int32 count, then
-// element records), Flagged (bool, then one element record when 1).
+// element records), Flagged (bool, then one element record when 1), Record (one element record in place),
+// Array (a fixed array of element records, no count), FixedRecords (element records whose count comes from
+// the content), Int32With (an int32 that the rest of the record depends on: the rest is a function of it).
 //
-// Every field may carry a Check, the values it accepts; the describer applies it (none refuses yet).
+// Every field may carry a Check, the values it accepts; the describer applies it.
 #pragma once
 
 #include <fmt/format.h>
@@ -28,7 +30,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "persistence/SaveBytes.h"
@@ -57,6 +61,14 @@ void Set(O& o, const A& a, V&& v) {
     else if constexpr (IsComputed<A>::value) a.set(o, std::forward<V>(v));
     else *a = std::forward<V>(v);
 }
+
+// The owner a member pointer belongs to.
+template <class A>
+struct OwnerOf;
+template <class O, class M>
+struct OwnerOf<M O::*> {
+    using type = O;
+};
 
 // The storage a list field reaches (members and class-wide values; computed lists go by value).
 template <class O, class A>
@@ -175,6 +187,25 @@ public:
         SaveBytes::PutBool(out_, e.has_value());
         if (e) Element(*e);
     }
+    template <class T, class A>
+    void Record(const char*, const A& a) { Element<T>(detail::Get(o_, a)); }
+    template <class T, class A>
+    void Array(const char*, const A& a) {
+        for (const T& e : detail::Get(o_, a)) Element(e);
+    }
+    // Exactly the content's count: missing elements are written fresh, extra ones left out.
+    template <class T, class Count, class A>
+    void FixedRecords(const char*, Count count, const A& a) {
+        const auto& list = detail::Get(o_, a);
+        const size_t n = schema_ ? static_cast<size_t>(count(*schema_)) : list.size();
+        for (size_t i = 0; i < n; ++i) Element(i < list.size() ? list[i] : T{});
+    }
+    template <class A, class Rest>
+    void Int32With(const char* n, const A& a, Rest&& rest) {
+        const int32_t v = detail::Get(o_, a);
+        Int32(n, a);
+        rest(*this, v);
+    }
 
 private:
     template <class T>
@@ -252,6 +283,26 @@ public:
         if (in_.Bool(n)) Element(e.emplace());
         else e.reset();
     }
+    template <class T, class A>
+    void Record(const char*, const A& a) { Element(detail::Storage(o_, a)); }
+    template <class T, class A>
+    void Array(const char*, const A& a) {
+        for (T& e : detail::Storage(o_, a)) Element(e);
+    }
+    // Holds exactly the elements the file has.
+    template <class T, class Count, class A>
+    void FixedRecords(const char*, Count count, const A& a) {
+        auto& list = detail::Storage(o_, a);
+        const size_t n = schema_ ? static_cast<size_t>(count(*schema_)) : list.size();
+        list.assign(n, T{});
+        for (T& e : list) Element(e);
+    }
+    template <class A, class Rest>
+    void Int32With(const char* n, const A& a, Rest&& rest) {
+        const int32_t v = in_.Int(n);
+        detail::Set(o_, a, v);
+        rest(*this, v);
+    }
 
 private:
     template <class T>
@@ -272,7 +323,7 @@ class Describer {
 public:
     Describer(Cursor& in, const SaveSchema& schema, nlohmann::json* out) : in_(in), schema_(schema), j_(out) {}
 
-    template <class A> void Int32(const char* n, const A&, Check = {}) { Keep(n, in_.Int(n)); }
+    template <class A> void Int32(const char* n, const A&, Check c = {}) { Keep(n, Checked(c, in_.Int(n))); }
     template <class A> void UInt32(const char* n, const A&, Check = {}) { Keep(n, in_.Take<uint32_t>(n)); }
     template <class A> void Float(const char* n, const A&, Check = {}) { Keep(n, in_.Float(n)); }
     template <class A> void Bool(const char* n, const A&, Check = {}) { Keep(n, in_.Bool(n)); }
@@ -284,7 +335,10 @@ public:
     template <class A> void Date(const char* n, const A&, Check = {}) { Keep(n, DateJson(in_.Take<uint64_t>(n))); }
     template <class A> void NeverDate(const char* n, const A& a, Check c = {}) { Date(n, a, c); }
     template <class A> void Bools(const char* n, const A&, Check = {}) { Values(n, in_.Count(n, 1), [&] { return in_.Bool(n); }); }
-    template <class A> void Int32s(const char* n, const A&, Check = {}) { Values(n, in_.Count(n, 4), [&] { return in_.Int(n); }); }
+    template <class A>
+    void Int32s(const char* n, const A&, Check c = {}) {
+        Values(n, in_.Count(n, 4), [&] { return Checked(c, in_.Int(n)); });
+    }
     template <class A>
     void Polyline(const char* n, const A&, Check = {}) {
         Values(n, in_.Count(n, 12), [&] {
@@ -307,6 +361,23 @@ public:
     void Flagged(const char* n, const A&) {
         Keep(n, in_.Bool(n) ? Element<T>() : nlohmann::json(nullptr));
     }
+    template <class T, class A>
+    void Record(const char* n, const A&) { Keep(n, Element<T>()); }
+    template <class T, class A>
+    void Array(const char* n, const A& a) {
+        using List = std::remove_cvref_t<decltype(detail::Storage(std::declval<typename detail::OwnerOf<A>::type&>(), a))>;
+        Values(n, static_cast<int32_t>(std::tuple_size_v<List>), [&] { return Element<T>(); });
+    }
+    template <class T, class Count, class A>
+    void FixedRecords(const char* n, Count count, const A&) {
+        Values(n, count(schema_), [&] { return Element<T>(); });
+    }
+    template <class A, class Rest>
+    void Int32With(const char* n, const A& a, Rest&& rest) {
+        const int32_t v = in_.Int(n);
+        Keep(n, v);
+        rest(*this, v);
+    }
 
     static nlohmann::json DateJson(uint64_t raw) {
         const uint64_t mask = (uint64_t{1} << 62) - 1;
@@ -317,6 +388,15 @@ private:
     template <class V>
     void Keep(const char* n, V&& v) {
         if (j_) (*j_)[n] = std::forward<V>(v);
+    }
+    // The value, once its check accepts it.
+    template <class V>
+    V Checked(const Check& c, V v) {
+        if (c.refuse) {
+            const std::string why = c.refuse(static_cast<double>(v), schema_);
+            if (!why.empty()) throw SaveFileError(why, in_.index() - static_cast<int>(sizeof(V)));
+        }
+        return v;
     }
     template <class F>
     void Values(const char* n, int32_t count, F&& take) {

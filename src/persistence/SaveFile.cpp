@@ -7,6 +7,7 @@
 #include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
 #include "persistence/SaveFields.h"
+#include "persistence/SaveTable.h"
 
 namespace {
 
@@ -46,17 +47,6 @@ private:
     json* j_;
 };
 
-json Date(uint64_t raw) { return SaveFields::Describer::DateJson(raw); }
-
-json Bools(Reader& r, int32_t n, const char* what, bool keep) {
-    json out = keep ? json::array() : json();
-    for (int32_t i = 0; i < n; ++i) {
-        const bool b = r.Bool(what);
-        if (keep) out.push_back(b);
-    }
-    return out;
-}
-
 // A building record as the field list of its kind gives it.
 void BuildingRecord(Reader& r, SaveRecordKind kind, const SaveSchema& schema, Fields f) {
     SaveBlocks::WithRecordClass(kind, [&]<class C>() {
@@ -84,139 +74,6 @@ int OpenSection(Reader& r, const char* what) {
     const int end = r.index() + length;
     r.Limit(end);
     return end;
-}
-
-void ClearingHead(Reader& r, Fields f) {
-    f["CurrentRemoveNumberRock"] = r.Int("CurrentRemoveNumberRock");
-    f["CurrentRemoveNumberTree"] = r.Int("CurrentRemoveNumberTree");
-    f["RocksPercentage"] = r.Float("Rocks.CurrentPercentage");
-    f["TreesPercentage"] = r.Float("Trees.CurrentPercentage");
-    json removing = json::array();
-    for (int i = 0; i < 4; ++i) {
-        json e;
-        e["index"] = r.Int("removing index");
-        e["isTree"] = r.Bool("removing isTree");
-        e["removeTime"] = r.Float("removeTime");
-        e["baseRemoveTime"] = r.Float("baseRemoveTime");
-        if (f.on()) removing.push_back(e);
-    }
-    f["removing"] = removing;
-}
-
-void ClearingRecord(Reader& r, Fields f) {
-    Fields map1 = f.Sub("map1");
-    ClearingHead(r, map1);
-    map1["standing"] = Bools(r, r.Count("the map 1 clearing data length", 1), "map 1 standing flag", f.on());
-    if (r.Bool("the map 2 clearing flag")) {
-        Fields map2 = f.Sub("map2");
-        ClearingHead(r, map2);
-        map2["standing"] = Bools(r, r.Count("the map 2 clearing data length", 1), "map 2 standing flag", f.on());
-    }
-}
-
-void DayRecord(Reader& r, Fields f) {
-    f["noite"] = r.Bool("noite");
-    f["_dia"] = r.Bool("_dia");
-    f["horario"] = r.Float("horario");
-    f["duracaoChuva"] = r.Int("duracaoChuva");
-    f["horarioInicio"] = r.Int("horarioInicio");
-    f["relampagosHora"] = r.Int("relampagosHora");
-    f["raios2Horas"] = r.Int("raios2Horas");
-    f["ambientIntensity"] = r.Float("ambient intensity");
-    f["fog"] = r.Bool("fog on");
-    f["fogDensity"] = r.Float("fog density");
-    f["skyFogAlpha"] = r.Float("sky-fog alpha");
-    f["cameraLight"] = r.Bool("camera background light");
-    f["starsPlaying"] = r.Bool("stars playing");
-    f["starsTime"] = r.Float("stars time");
-    f["rainPlaying"] = r.Bool("rain playing");
-    f["rainTime"] = r.Float("rain time");
-}
-
-json Amounts(Reader& r, const char* what) {
-    const int32_t n = r.Count(what, 4);
-    json out = json::array();
-    for (int32_t i = 0; i < n; ++i) out.push_back(r.Int(what));
-    return out;
-}
-
-json ContainerArea(Reader& r, const SaveSchema& schema) {
-    if (!r.Bool("container area flag")) return nullptr;
-    const int32_t n = r.Count("container count", 4);
-    json out = json::array();
-    for (int32_t i = 0; i < n; ++i) {
-        const int at = r.index();
-        const int32_t texture = r.Int("container texture");
-        if (texture < 0 || (schema.containerTextures > 0 && texture >= schema.containerTextures))
-            throw SaveFileError(fmt::format("container texture {} is not one of the ship's {} textures", texture,
-                                            schema.containerTextures),
-                                at);
-        out.push_back(texture);
-    }
-    return out;
-}
-
-void HarborBlock(Reader& r, const SaveSchema& schema, Fields f) {
-    json h;
-    h["shipIsComing"] = r.Bool("shipIsComing");
-    h["shipUnloaded"] = r.Bool("shipUnloaded");
-    h["startedShipUnload"] = r.Bool("startedShipUnload");
-    const int32_t level = r.Int("currentLevel");
-    h["currentLevel"] = level;
-    h["currentShippingPrice"] = r.Int("currentShippingPrice");
-    h["selectedPathToHarbor"] = r.Int("selectedPathToHarbor");
-    h["loadedPathLevel"] = r.Int("loadedPathLevel");
-    h["timeRemaining"] = r.Float("timeRemaining");
-    h["initialTime"] = r.Float("initialTime");
-    h["shippingIncoming"] = r.Bool("order flag") ? Amounts(r, "order amount count") : json(nullptr);
-    h["storage"] = r.Bool("storage flag") ? Amounts(r, "storage count") : json(nullptr);
-    const int areas = schema.harborAreas[level == 1 ? 0 : level == 2 ? 1 : 2];
-    json a = json::array();
-    for (int i = 0; i < areas; ++i) a.push_back(ContainerArea(r, schema));
-    h["containerAreas"] = a;
-    const int32_t m = r.Count("container contents count", 8);
-    json inside = json::array();
-    for (int32_t i = 0; i < m; ++i) {
-        const int32_t value = r.Int("container value");
-        inside.push_back({{"value", value}, {"item", r.Int("container item")}});
-    }
-    h["containerInsideValue"] = inside;
-    f["harbor"] = h;
-
-    json s;
-    if (r.Bool("ship cargo flag")) {
-        json cargo = json::array();
-        for (int i = 0; i < schema.shipAreas; ++i) cargo.push_back(ContainerArea(r, schema));
-        s["cargo"] = cargo;
-    } else {
-        s["cargo"] = nullptr;
-    }
-    s["pendingContainerCount"] = r.Int("pendingContainerCount");
-    s["isMoving"] = r.Bool("isMoving");
-    s["goingToHarbor"] = r.Bool("goingToHarbor");
-    s["currentPathProgress"] = r.Int("currentPathProgress");
-    s["currentPathIndex"] = r.Int("currentPathIndex");
-    s["trackerPosition"] = Vec(r.Vector("tracker position"));
-    s["trackerRotation"] = Vec(r.Vector("tracker rotation"));
-    f["ship"] = s;
-    f["globalShippingTimeInfo"] = r.Float("globalShippingTimeInfo");
-}
-
-void RiverRecord(Reader& r, Fields f) {
-    f["vazaoBarragem"] = r.Float("vazaoBarragem");
-    f["fillController"] = r.Float("fillController");
-    f["currentFill"] = r.Float("currentFill");
-    f["currentBFill"] = r.Float("currentBFill");
-    f["lvlBarragem"] = r.Int("lvlBarragem");
-    f["lockFill"] = r.Bool("lockFill");
-}
-
-void OfflineRecord(Reader& r, Fields f) {
-    f["lastOnlineTime"] = Date(r.Take<uint64_t>("lastOnlineTime"));
-    f["totalOfflineMoney"] = r.Float("totalOfflineMoney");
-    f["totalPerSecond"] = r.Float("totalPerSecond");
-    f["totalResearchPerSecond"] = r.Float("totalResearchPerSecond");
-    f["maxMinutes"] = r.Float("maxMinutes");
 }
 
 std::vector<SaveFile::Slot> Slots(Reader& r, int count, size_t listSize, uint32_t cableID) {
@@ -376,11 +233,18 @@ SaveFile ParseSaveFile(std::span<const uint8_t> file, const SaveSchema& schema, 
     return ParsePayload(file.subspan(4, static_cast<size_t>(length)), schema, describe);
 }
 
-SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema, bool describe) {
+namespace {
+
+SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, bool describe) {
     if (payload.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw SaveFileError("the payload is too large", 0);
     SaveFile file;
     file.payloadSize = static_cast<int>(payload.size());
+    file.lengths.harborAreas = schema.harborAreas;
+    file.lengths.shipAreas = schema.shipAreas;
+    file.lengths.containerTextures = schema.containerTextures;
+    file.lengths.landPlots1 = schema.landPlots1;
+    file.lengths.landPlots2 = schema.landPlots2;
     Reader r(payload, 0, describe);
 
     // 1 Buildings.
@@ -445,62 +309,67 @@ SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema
     }
     r.Unlimit();
 
-    // 4 … 11: no lengths; every value must be there.
-    file.clearing = ReadRecord(r, [&](Fields f) { ClearingRecord(r, f); });
-    const int32_t t = r.Count("the technology count", 8);
-    for (int32_t i = 0; i < t; ++i) {
-        SaveFile::Technology tech;
-        tech.percentage = r.Float("technology percentage");
-        tech.upgradeLevel = r.Int("technology upgrade level");
-        file.technologies.push_back(tech);
-    }
-    const int32_t k = r.Count("the automatic-repair flag count", 1);
-    for (int32_t i = 0; i < k; ++i) file.autoRepair.push_back(r.Bool("automatic-repair flag"));
-    file.money = r.Float("money");
-    file.research = r.Float("research");
-    file.level = r.Int("level");
-    file.day = ReadRecord(r, [&](Fields f) { DayRecord(r, f); });
-    file.harbor = ReadRecord(r, [&](Fields f) { HarborBlock(r, schema, f); });
-    file.landPlots = ReadRecord(r, [&](Fields f) {
-        f["purchasedTerrains"] = Bools(r, schema.landPlots1, "land plot", f.on());
-        f["purchasedTerrains1"] = Bools(r, schema.landPlots2, "land plot", f.on());
+    // The save table's blocks: no lengths; every value must be there, but the payload may stop before a
+    // tail block (one that does not read leaves the next starting where it began).
+    file.tailOffset = -1;
+    SaveTable::ForEach([&](const auto& entry) {
+        using R = typename std::decay_t<decltype(entry)>::Record;
+        SaveFile::Block b{entry.name, entry.shown, false, {}};
+        if (entry.tail && file.tailOffset < 0) file.tailOffset = r.index();
+        const int start = r.index();
+        try {
+            b.record = ReadRecord(r, [&](Fields f) {
+                SaveFields::Describer d(r, schema, f.target());
+                R::SaveRecord(d);
+            });
+            b.present = true;
+        } catch (const SaveFileError&) {
+            if (!entry.tail) throw;
+            r.Seek(start);
+        }
+        file.blocks.push_back(std::move(b));
     });
-    file.river = ReadRecord(r, [&](Fields f) { RiverRecord(r, f); });
-    file.tailOffset = r.index();
-
-    // 12 … 15: each may be missing; a part that does not read leaves the next starting where it began.
-    int resume = r.index();
-    try {
-        file.fuelStock = ReadRecord(r, [&](Fields f) {
-            const int32_t n = r.Count("the fuel stock count", 8);
-            json stock = json::array();
-            for (int32_t i = 0; i < n; ++i) {
-                const int32_t pending = r.Int("pendingContainerRemove");
-                const int32_t stored = r.Int("storage");
-                if (f.on()) stock.push_back({{"pendingContainerRemove", pending}, {"storage", stored}});
-            }
-            f["stock"] = stock;
-        });
-        resume = r.index();
-    } catch (const SaveFileError&) {
-        r.Seek(resume);
-    }
-    try {
-        file.totalResearch = r.Float("totalResearch");
-        resume = r.index();
-        file.offline = ReadRecord(r, [&](Fields f) { OfflineRecord(r, f); });
-        resume = r.index();
-    } catch (const SaveFileError&) {
-        file.offline.reset();
-        r.Seek(resume);
-    }
-    try {
-        file.damOutflow = r.Float("dam outflow");
-    } catch (const SaveFileError&) {
-        r.Seek(resume);
-    }
     file.endOffset = r.index();
     return file;
+}
+
+}  // namespace
+
+SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema, bool describe) {
+    const SaveSchema v1 = [&] {
+        SaveSchema s = schema;
+        s.harborAreas = {0, 0, 0};
+        s.landPlots1 = s.landPlots2 = 0;
+        return s;
+    }();
+    const bool sameLengths = v1.harborAreas == schema.harborAreas && v1.landPlots1 == schema.landPlots1 &&
+                             v1.landPlots2 == schema.landPlots2;
+    std::optional<SaveFile> current;
+    std::optional<SaveFileError> error;
+    try {
+        current = ParseWith(payload, schema, describe);
+        if (sameLengths || current->endOffset == current->payloadSize) return *std::move(current);
+    } catch (const SaveFileError& e) {
+        if (sameLengths) throw;
+        error = e;
+    }
+    // A file of the build before the harbor's areas and the land plots.
+    try {
+        SaveFile old = ParseWith(payload, v1, describe);
+        if (old.endOffset == old.payloadSize) {
+            old.layout = "v1";
+            return old;
+        }
+    } catch (const SaveFileError&) {
+    }
+    if (current) return *std::move(current);
+    throw *error;
+}
+
+const SaveFile::Record* SaveFile::Find(std::string_view name) const {
+    for (const Block& b : blocks)
+        if (b.present && name == b.name) return &b.record;
+    return nullptr;
 }
 
 nlohmann::json SaveFile::ToJson() const {
@@ -526,23 +395,18 @@ nlohmann::json SaveFile::ToJson() const {
     for (const Connection& e : connections)
         con.push_back({{"position", e.position}, {"inputs", SlotsJson(e.inputs)}, {"outputs", SlotsJson(e.outputs)}});
     j["connections"] = con;
-    j["clearing"] = clearing.fields;
-    json tech = json::array();
-    for (const Technology& e : technologies)
-        tech.push_back({{"CurrentPercentage", e.percentage}, {"UpgradeLevel", e.upgradeLevel}});
-    j["technologies"] = tech;
-    j["autoRepair"] = autoRepair;
-    j["money"] = money;
-    j["research"] = research;
-    j["level"] = level;
-    j["day"] = day.fields;
-    j["harbor"] = harbor.fields;
-    j["landPlots"] = landPlots.fields;
-    j["river"] = river.fields;
-    j["fuelStock"] = fuelStock ? fuelStock->fields["stock"] : json(nullptr);
-    j["totalResearch"] = totalResearch ? json(*totalResearch) : json(nullptr);
-    j["offline"] = offline ? offline->fields : json(nullptr);
-    j["damOutflow"] = damOutflow ? json(*damOutflow) : json(nullptr);
+    for (const Block& b : blocks) {
+        if (!b.present) {
+            j[b.name] = nullptr;
+            continue;
+        }
+        switch (b.shown) {
+            case Shown::Object: j[b.name] = b.record.fields; break;
+            case Shown::Spread: j.update(b.record.fields); break;
+            case Shown::Value: j[b.name] = b.record.fields.empty() ? json() : b.record.fields.begin().value(); break;
+        }
+    }
+    j["layout"] = layout;
     j["unreadBytes"] = payloadSize - endOffset;
     return j;
 }

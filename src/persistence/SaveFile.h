@@ -8,13 +8,17 @@
 //   2 cables section      int32 length, uint32 next cable number, then per cable: uint32 number, int32 n,
 //                         n vectors
 //   3 connections section int32 length, then per energy node: int32 list position, its port lists
-//   4 clearing record, 5 technologies, 6 automatic-repair flags, 7 money, research, level, 8 day record,
-//   9 harbor block, 10 land plots, 11 river record, then the optional tail: 12 fuel stock, 13 total
-//   research with 14 the offline record, 15 the dam outflow.
+//   then the blocks of the save table (SaveTable.h): the clearing record, technologies, automatic-repair
+//   flags, economy, day record, harbor block, land plots, river record, then the optional tail: fuel stock,
+//   total research, the offline record, the dam outflow.
 //
 // Some lengths are not in the file but in the game's content: the ports of each kind of building, the
 // container areas of the harbor, the land plots of the scenes. SaveSchema carries them; the game builds
 // it from its content (SaveGameManager::CurrentSchema) and tools read it from JSON.
+//
+// Files of the build before the harbor's areas and the land plots have none of them. A payload that does
+// not read completely, ending exactly at its end, with the content's lengths is read again with those of
+// that build (layout "v1"); the records it lacks then keep their fresh values.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -26,6 +30,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "persistence/SaveRecordKind.h"
@@ -85,11 +90,13 @@ struct SaveFile {
         Record record;
         std::optional<std::vector<Slot>> inputs, outputs;  // empty: the node had no such list
     };
-    struct Technology {
-        float percentage = 0;
-        int32_t upgradeLevel = 0;
-    };
-    struct Offline {
+    // How a block shows in the JSON: its fields as an object under its name, its fields at the top level,
+    // or its one field's value under its name.
+    enum class Shown { Object, Spread, Value };
+    struct Block {
+        const char* name = "";
+        Shown shown = Shown::Object;
+        bool present = false;  // false: the payload stopped before it (a tail block)
         Record record;
     };
 
@@ -98,18 +105,14 @@ struct SaveFile {
     uint32_t cableID = 0;
     std::vector<Cable> cables;
     std::vector<Connection> connections;
-    Record clearing;
-    std::vector<Technology> technologies;
-    std::vector<bool> autoRepair;
-    float money = 0, research = 0;
-    int32_t level = 0;
-    Record day, harbor, landPlots, river;
-    int tailOffset = 0;                   // where the optional tail starts
-    std::optional<Record> fuelStock;      // each of these is missing when the payload stops before it
-    std::optional<float> totalResearch;
-    std::optional<Record> offline;
-    std::optional<float> damOutflow;
-    int endOffset = 0;                    // where reading stopped
+    std::vector<Block> blocks;  // the save table's blocks, in its order
+    int tailOffset = 0;         // where the optional tail starts
+    int endOffset = 0;          // where reading stopped
+    const char* layout = "current";  // or "v1": the lengths of the build before the harbor's areas and plots
+    SaveSchema lengths;         // the content's lengths it was read with (no building lists)
+
+    // The block of that name when the payload holds it, else null.
+    const Record* Find(std::string_view name) const;
 
     // The building list as it is once applied: the scene's buildings, then the loaded ones in file order.
     size_t ListSize(const SaveSchema& schema) const;

@@ -20,6 +20,7 @@
 #include "energy/GenericResearch.h"
 #include "harbor/FurnaceTechnology.h"
 #include "harbor/NuclearTechnology.h"
+#include "harbor/Navio.h"
 #include "harbor/Porto.h"
 #include "input/TapOnObject.h"
 #include "maps/Heliporto.h"
@@ -29,6 +30,10 @@
 #include "persistence/OfflineBonus.h"
 #include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
+#include "persistence/SaveSlot.h"
+#include "persistence/SaveContext.h"
+#include "persistence/SaveFields.h"
+#include "persistence/SaveTable.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -133,50 +138,6 @@ void CloseSection(std::vector<uint8_t>& payload, std::vector<uint8_t>& section) 
     section.clear();
 }
 
-// The day record of the clock's first values, while no clock stands in the scene.
-std::vector<uint8_t> DefaultDayRecord() {
-    std::vector<uint8_t> out;
-    SaveBytes::PutBool(out, false);       // noite
-    SaveBytes::PutBool(out, true);        // _dia
-    SaveBytes::Put<float>(out, 360.0f);   // 06:00
-    for (int i = 0; i < 4; ++i) SaveBytes::Put<int32_t>(out, 0);
-    SaveBytes::Put<float>(out, 1.0f);     // ambient intensity
-    SaveBytes::PutBool(out, false);
-    SaveBytes::Put<float>(out, 0.0f);
-    SaveBytes::Put<float>(out, 0.0f);
-    SaveBytes::PutBool(out, true);
-    SaveBytes::PutBool(out, false);
-    SaveBytes::Put<float>(out, 0.0f);
-    SaveBytes::PutBool(out, false);
-    SaveBytes::Put<float>(out, 0.0f);
-    return out;
-}
-
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
-    return bytes;
-}
-
-// Moves a damaged file out of the way under a name of its own; it is never deleted.
-fs::path SetAside(const fs::path& path) {
-    fs::path target = path;
-    target += ".damaged";
-    for (int n = 1; fs::exists(target); ++n) {
-        target = path;
-        target += ".damaged." + std::to_string(n);
-    }
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec) {
-        engine::Log::Error("cannot set the damaged save file {} aside: {}", path.string(), ec.message());
-        return path;
-    }
-    return target;
-}
 
 }  // namespace
 
@@ -189,16 +150,26 @@ const SO_UI_Root* SaveGameManager::BuildingMenu() {
     return nullptr;
 }
 
+SaveSchema SaveGameManager::ContentLengths() {
+    SaveSchema lengths;
+    // The harbor's container areas by level, from its template.
+    if (const PObject_Base* harbor = TemplateBuilding(Catalog::Get("Harbor")))
+        if (const auto* porto = dynamic_cast<const Porto*>(harbor))
+            for (int level = 1; level <= 3; ++level) lengths.harborAreas[level - 1] = porto->ContainerAreasAt(level);
+    lengths.shipAreas = Navio::kContainerAreas;
+    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) {
+        lengths.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());
+        lengths.landPlots2 = static_cast<int>(plots->purchasedTerrains1.size());
+    }
+    return lengths;
+}
+
 SaveSchema SaveGameManager::CurrentSchema(const std::vector<SO_Base*>& items) {
-    SaveSchema schema;
+    SaveSchema schema = ContentLengths();
     schema.items.reserve(items.size());
     for (const SO_Base* item : items) schema.items.push_back(SchemaOf(TemplateBuilding(item)));
     for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings)
         schema.sceneBuildings.push_back(SchemaOf(ref.Get()));
-    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) {
-        schema.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());
-        schema.landPlots2 = static_cast<int>(plots->purchasedTerrains1.size());
-    }
     return schema;
 }
 
@@ -282,30 +253,13 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     GenericEnergyTechnology::savePositions = nullptr;
     CloseSection(payload, section);
 
-    // 4 … 15.
-    Append(payload, RockTreeData::GetDataToSave());
-    SaveBytes::Put<int32_t>(payload, static_cast<int32_t>(GameManager::technologies.size()));
-    for (const GameManager::Technology& t : GameManager::technologies) {
-        SaveBytes::Put<float>(payload, t.CurrentPercentage);
-        SaveBytes::Put<int32_t>(payload, t.UpgradeLevel);
-    }
-    SaveBytes::Put<int32_t>(payload, static_cast<int32_t>(items.size()));
-    for (const SO_Base* item : items) {
-        const auto* record = dynamic_cast<const SO_Build*>(item);
-        SaveBytes::PutBool(payload, record && record->GetAutoRepair());
-    }
-    SaveBytes::Put<float>(payload, GameManager::Money);
-    SaveBytes::Put<float>(payload, GameManager::Research);
-    SaveBytes::Put<int32_t>(payload, GameManager::Level);
-    const DayManager* day = engine::SceneService<DayManager>::Get();
-    Append(payload, day ? day->GetDataToSave() : DefaultDayRecord());
-    Append(payload, Porto::StaticGetDataToSave());
-    if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) Append(payload, plots->GetDataToSave());
-    Append(payload, RiverController::StaticGetDataToSave());
-    Append(payload, Porto::GetUpdate4SaveData());
-    SaveBytes::Put<float>(payload, GameManager::totalResearch);
-    Append(payload, OfflineBonus::GetDataToSave());
-    SaveBytes::Put<float>(payload, UIBarragem::VazaoSliderCurrentValue);
+    // The save table's blocks, each as its owner's record stands now.
+    const SaveContext context{items, engine::SceneService<DayManager>::Get(), engine::SceneService<PurchaseField>::Get()};
+    const SaveSchema lengths = ContentLengths();
+    SaveTable::ForEach([&](const auto& entry) {
+        using R = typename std::decay_t<decltype(entry)>::Record;
+        SaveFields::Write(R::Take(context), payload, &lengths);
+    });
 
     std::vector<uint8_t> file;
     file.reserve(payload.size() + 4);
@@ -316,30 +270,7 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
 
 bool SaveGameManager::SaveGame(const std::vector<SO_Base*>& items) {
     if (!SafeToSaveGame) return false;
-    const fs::path path = SavePath();
-    try {
-        const std::vector<uint8_t> bytes = BuildFile(items);
-        // The file about to be replaced becomes the backup: a second name for it (a copy where the file
-        // system has no links), put in place in one rename. The save file itself is never missing.
-        std::error_code ec;
-        if (fs::file_size(path, ec) > 0 && !ec) {
-            fs::path temp = BackupPath();
-            temp += ".tmp";
-            fs::remove(temp, ec);
-            fs::create_hard_link(path, temp, ec);
-            if (ec) fs::copy_file(path, temp, fs::copy_options::overwrite_existing, ec);
-            if (!ec) fs::rename(temp, BackupPath(), ec);
-            if (ec) {
-                engine::Log::Warning("save: cannot keep the previous save as {}: {}", BackupPath().string(), ec.message());
-                fs::remove(temp, ec);
-            }
-        }
-        engine::DataFolder::WriteFileAtomically(path, bytes);
-        return true;
-    } catch (const std::exception& e) {
-        engine::Log::Error("Failed to save game: {}", e.what());
-        return false;
-    }
+    return SaveSlot::Save(SavePath(), BackupPath(), [&] { return BuildFile(items); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -355,62 +286,19 @@ void SaveGameManager::LoadGame(const std::vector<SO_Base*>& items, engine::Trans
         fs::remove(BackupPath(), ec);
     }
 
-    std::vector<uint8_t> bytes;
-    try {
-        std::optional<std::vector<uint8_t>> read = ReadWholeFile(path);
-        if (!read) {
-            // A first start: an empty file stands for "no game yet".
-            fs::create_directories(path.parent_path(), ec);
-            std::ofstream create(path, std::ios::binary | std::ios::app);
-        } else {
-            bytes = std::move(*read);
+    // The buildings standing in the scene and the content's lengths, once a file is there to apply.
+    std::optional<SaveSchema> schema;
+    const auto apply = [&](std::span<const uint8_t> file) {
+        if (!schema) {
+            GameManager::ListSceneBuildings();
+            schema = CurrentSchema(items);
         }
-    } catch (const std::exception& e) {
-        engine::Log::Error("Failed to load game: {}", e.what());
-        return;
-    }
-    if (bytes.empty()) {
-        engine::Log::Info("Save game file doesnt exists");
-        return;
-    }
-    if (engine::Settings::GetInt("BasicTutorial", 0) == 0) {
-        engine::Log::Info("save: the basic tutorial was not completed; the save file is not applied");
-        lastLoad_ = LoadResult::Skipped;
-        return;
-    }
-
-    GameManager::ListSceneBuildings();
-    const SaveSchema schema = CurrentSchema(items);
-    const auto tryApply = [&](const std::vector<uint8_t>& file, const fs::path& from) -> bool {
-        try {
-            const SaveFile parsed = ParseSaveFile(file, schema, /*describe=*/false);
-            const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
-            Apply(parsed, payload, items, buildingParent);
-            return true;
-        } catch (const SaveFileError& e) {
-            const fs::path kept = SetAside(from);
-            engine::Log::Error("The save file {} is damaged: {}; nothing of it was applied, it is kept as {}",
-                               from.string(), e.what(), kept.string());
-            return false;
-        }
+        const SaveFile parsed = ParseSaveFile(file, *schema, /*describe=*/false);
+        const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
+        Apply(parsed, payload, items, buildingParent);
     };
-    if (tryApply(bytes, path)) {
-        lastLoad_ = LoadResult::Loaded;
-        return;
-    }
-    std::optional<std::vector<uint8_t>> backup;
-    try {
-        backup = ReadWholeFile(BackupPath());
-    } catch (const std::exception& e) {
-        engine::Log::Error("Failed to load game: {}", e.what());
-    }
-    if (backup && !backup->empty() && tryApply(*backup, BackupPath())) {
-        engine::Log::Warning("save: the previous save {} was loaded instead", BackupPath().string());
-        lastLoad_ = LoadResult::LoadedBackup;
-        return;
-    }
-    engine::Log::Error("save: no save file could be read; a new game starts");
-    lastLoad_ = LoadResult::DamagedNewGame;
+    lastLoad_ = SaveSlot::Load(path, BackupPath(), engine::Settings::GetInt("BasicTutorial", 0) != 0, apply);
+    SaveSlot::TellPlayer(lastLoad_);
 }
 
 void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& payload, const std::vector<SO_Base*>& items,
@@ -485,28 +373,17 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
     }
     loaded.clear();
 
-    // 4 … 11.
-    check("clearing", RockTreeData::LoadSavedData(payload, file.clearing.offset), file.clearing);
-    for (size_t i = 0; i < file.technologies.size() && i < GameManager::technologies.size(); ++i) {
-        GameManager::technologies[i].CurrentPercentage = file.technologies[i].percentage;
-        GameManager::technologies[i].UpgradeLevel = file.technologies[i].upgradeLevel;
-    }
-    GameManagerClasses::CleanUpBuildFiles();
-    for (size_t k = 0; k < file.autoRepair.size() && k < items.size(); ++k)
-        if (auto* record = dynamic_cast<SO_Build*>(items[k])) record->SetAutoRepair(file.autoRepair[k]);
-    GameManager::Money = file.money;
-    GameManager::Research = file.research;
-    GameManager::Level = file.level;
-    if (DayManager* day = engine::SceneService<DayManager>::Get()) check("day", day->LoadSavedData(payload, file.day.offset), file.day);
-    check("harbor", Porto::StaticLoadSavedData(payload, file.harbor.offset), file.harbor);
-    if (PurchaseField* plots = engine::SceneService<PurchaseField>::Get())
-        check("land plot", plots->LoadSavedData(payload, file.landPlots.offset), file.landPlots);
-    check("river", RiverController::StaticLoadSavedData(payload, file.river.offset), file.river);
-
-    // 12 … 15, when the file has them.
-    if (file.fuelStock) check("fuel stock", Porto::LoadUpdate4SaveData(payload, file.fuelStock->offset), *file.fuelStock);
-    if (file.totalResearch) GameManager::totalResearch = *file.totalResearch;
-    if (file.offline) check("offline", OfflineBonus::LoadSaveData(file.offline->offset, payload), *file.offline);
-    if (file.damOutflow) UIBarragem::VazaoSliderCurrentValue = *file.damOutflow;
+    // The save table's blocks the file holds.
+    const SaveContext context{items, engine::SceneService<DayManager>::Get(), engine::SceneService<PurchaseField>::Get()};
+    size_t block = 0;
+    SaveTable::ForEach([&](const auto& entry) {
+        using R = typename std::decay_t<decltype(entry)>::Record;
+        const SaveFile::Block& b = file.blocks.at(block++);
+        if (!b.present) return;
+        R record{};
+        check(entry.name, SaveFields::ReadChecked(record, payload, b.record.offset, &file.lengths), b.record);
+        record.Give(context);
+    });
+    if (DayManager* day = context.day) day->RestoreDayOfSave(payload);
     GameManagerClasses::UpdateUI_Data();
 }

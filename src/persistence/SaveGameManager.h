@@ -7,7 +7,8 @@
 // Loading reads the whole payload into a plain description first (ParseSaveFile) and applies it only when
 // it reads completely. A damaged file is logged with what is wrong and where, set aside as
 // savegame.data.damaged (never deleted), and the backup is tried; when that does not read either, a new
-// game starts.
+// game starts. The files themselves (what is read, the backup, what is set aside, the order of a write)
+// are SaveSlot's.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +50,12 @@ public:
     // active scene's root). What happened is in LastLoad().
     static void LoadGame(const std::vector<SO_Base*>& so_ui_root_items, engine::Transform* buildingParent);
 
-    // What the game's content says about lengths the file does not store, as the game stands now.
+    // What the game's content says about lengths the file does not store, as the game stands now: the
+    // one place the game (saving and loading), the inspector and the fuzz target's schema take them from.
     static SaveSchema CurrentSchema(const std::vector<SO_Base*>& so_ui_root_items);
+    // Its counts alone (harbor container areas by level, the ship's areas, the land plots of both maps),
+    // without the building lists.
+    static SaveSchema ContentLengths();
     // Applies a payload that reads completely (ParsePayload gave `file`).
     static void Apply(const SaveFile& file, const std::vector<uint8_t>& payload,
                       const std::vector<SO_Base*>& so_ui_root_items, engine::Transform* buildingParent);

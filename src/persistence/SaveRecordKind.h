@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class SaveSchema;
 
@@ -35,7 +36,10 @@ Computed(Get, Set) -> Computed<Get, Set>;
 // Where a count the file does not carry comes from: the game's content.
 using CountOf = int (*)(const SaveSchema&);
 
-// What a field accepts. Empty: every value its kind can hold.
-struct Check {};
+// What a field accepts. Empty: every value its kind can hold. Otherwise `refuse` says why a value read is
+// not accepted (empty: accepted); the describer then judges the file damaged at that value.
+struct Check {
+    std::string (*refuse)(double value, const SaveSchema& schema) = nullptr;
+};
 
 }  // namespace SaveFields

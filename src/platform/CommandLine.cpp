@@ -126,8 +126,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         double seconds = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
         if (option->kind == Kind::Step) {
-            if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds <= 0)
-                cl.errors.push_back(fmt::format("option {} needs a number of seconds > 0, got '{}'", option->name, Cut(value)));
+            if (ec != std::errc() || end != value.data() + value.size() || !(seconds >= kLeastStep && seconds <= kMostStep))
+                cl.errors.push_back(fmt::format("option {} needs a number of seconds from {:g} to {:g}, got '{}'",
+                                                option->name, kLeastStep, kMostStep, Cut(value)));
             else
                 cl.step = seconds;
             continue;
@@ -166,7 +167,7 @@ std::string CommandLineUsage(const std::string& program) {
         "  --script FILE        run the console commands in FILE\n"
         "  --screenshot FILE    write a PNG of a frame to FILE\n"
         "  --after SECONDS      take the screenshot after SECONDS of game time (0 to 3600; default 0.5)\n"
-        "  --step SECONDS       fixed time step of a headless run (default 1/60)\n"
+        "  --step SECONDS       fixed time step of a headless run (0.0001 to 1; default 1/60)\n"
         "  --size WxH           the window's size in pixels (default 1280x720), e.g. --size 720x1280\n"
         "  --config-dir DIR     keep the settings in DIR\n"
         "  --data-dir DIR       keep the save file in DIR\n"

@@ -12,6 +12,10 @@ namespace engine {
 
 // The latest game time --after may ask for: the game runs every frame up to it before the picture.
 inline constexpr double kMostScreenshotSeconds = 3600.0;
+// The time steps --step takes, in seconds: from 10,000 frames a game second (the loading screen alone is
+// 70,000 of them) to one frame a second.
+inline constexpr double kLeastStep = 1e-4;
+inline constexpr double kMostStep = 1.0;
 // The window sizes --size takes, each side in pixels.
 inline constexpr int kLeastWindowSide = 240;
 inline constexpr int kMostWindowSide = 8192;

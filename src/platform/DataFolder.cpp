@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -102,6 +104,7 @@ struct State {
     std::mutex mutex;
     fs::path chosen;    // empty: the default folder
     fs::path prepared;  // the last folder Path() created (or tried to)
+    int lockFd = -1;    // the folder, open and locked
 };
 
 State& TheState() {
@@ -131,7 +134,56 @@ void SetPath(std::filesystem::path dir) {
     s.prepared.clear();
 }
 
-void WriteFileAtomically(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+bool Lock(std::string& why) {
+    const fs::path dir = Path();
+    State& s = TheState();
+    std::scoped_lock lock(s.mutex);
+    if (s.lockFd >= 0) return true;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        why = fmt::format("the data folder {} cannot be opened: {}", dir.string(), std::strerror(errno));
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        why = err == EWOULDBLOCK
+                  ? fmt::format("another copy of the game is running with the data folder {}; close it first "
+                                "(two copies would overwrite each other's saves)",
+                                dir.string())
+                  : fmt::format("the data folder {} cannot be locked: {}", dir.string(), std::strerror(err));
+        return false;
+    }
+    s.lockFd = fd;
+    return true;
+}
+
+void Unlock() {
+    State& s = TheState();
+    std::scoped_lock lock(s.mutex);
+    if (s.lockFd >= 0) ::close(s.lockFd);
+    s.lockFd = -1;
+}
+
+std::filesystem::path WriteTarget(const std::filesystem::path& file) {
+    fs::path target = file;
+    // As the system does: a chain of more than 40 links is a loop.
+    for (int hops = 0;; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(target, ec)) break;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec || hops == 40) return file;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    // A link to what is no file (a device, a folder) is replaced itself.
+    std::error_code ec;
+    const fs::file_type type = fs::status(target, ec).type();
+    return type == fs::file_type::regular || type == fs::file_type::not_found ? target : file;
+}
+
+void WriteFileAtomically(const std::filesystem::path& link, std::span<const uint8_t> bytes,
+                         const std::function<void(const std::filesystem::path& replaced)>& beforeReplace) {
+    const fs::path file = WriteTarget(link);
     TemporaryFile temp(file);
     // Reads errno before anything else can change it.
     const auto check = [&](bool ok, const char* step) {
@@ -143,6 +195,7 @@ void WriteFileAtomically(const std::filesystem::path& file, std::span<const uint
     check(temp.Opened(), "creating the temporary file");
     check(temp.WriteAll(bytes), "writing the temporary file");
     check(temp.SyncAndClose(), "flushing the temporary file");
+    if (beforeReplace) beforeReplace(file);
     check(temp.RenameTo(file), "renaming the temporary file");
     // The new content is in place; flushing the folder makes the rename itself outlive a crash.
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");

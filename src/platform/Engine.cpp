@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <utility>
@@ -40,12 +41,6 @@ std::atomic<bool> g_quit = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "RequestQuit must be safe in a signal handler");
 bool g_quitAtExit = false;
 
-void QuitAtExit() {
-    if (!g_quitAtExit) return;
-    g_quitAtExit = false;
-    Engine::SendApplicationQuit();
-    Settings::Flush();
-}
 }  // namespace
 
 namespace Time {
@@ -127,12 +122,16 @@ void SendApplicationQuit() {
 void RequestQuit() { g_quit = true; }
 bool QuitRequested() { return g_quit; }
 
-void QuitAtProcessExit(bool on) {
-    // Registered again each time it is turned on: exit handlers and static destructors run in the reverse
-    // order of their registration, so the latest registration runs before the destructors of everything
-    // made so far.
-    if (on) std::atexit(QuitAtExit);
-    g_quitAtExit = on;
+void QuitAtProcessExit(bool on) { g_quitAtExit = on; }
+
+void EndProcess(int code) {
+    if (g_quitAtExit) {
+        g_quitAtExit = false;
+        SendApplicationQuit();
+        Settings::Flush();
+    }
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 void RegisterStaticReset(void (*reset)()) { StaticResets().push_back(reset); }

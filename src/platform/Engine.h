@@ -37,12 +37,14 @@ void SendApplicationQuit();
 void RequestQuit();
 bool QuitRequested();
 
-// While on, the process's exit (exit() called by a library when the display goes away, a return from main
-// without a shutdown) first sends the application's quit event to the live components, so that the game
-// saves where it still can, and flushes the settings. Nothing is destroyed then: the scenes and the
-// engine's lists outlive the process's static destructors. A run turns it on once the game runs; Reset
-// turns it off.
+// While on, EndProcess first sends the application's quit event to the live components, so that the game
+// saves where it still can, and flushes the settings. A run turns it on once the game runs; Reset turns it
+// off.
 void QuitAtProcessExit(bool on);
+// Ends the process at once with `code` when it cannot go on (the display went away): the game quits first
+// as above, while everything it reads is alive, and then no exit handler or static destructor runs (a
+// save from one would read objects already destroyed).
+[[noreturn]] void EndProcess(int code);
 
 // Destroys every object and scene, stops every routine, resets time and every registered class-wide
 // state. Tests start each case from here.

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "platform/Console.h"
 #include "platform/Engine.h"
@@ -386,11 +388,33 @@ void ReleaseHold(const std::vector<std::string>& args, ConsoleContext& ctx) {
     ctx.RunFrames(1);
 }
 
-// A key name as Input takes it: lower case, no spaces.
+// The one-word names a keyboard gives its keys (as the window reports them, in lower case): a printable
+// key by its character, the rest by these names.
+bool IsKeyName(const std::string& name) {
+    static constexpr std::string_view kNamed[] = {
+        "return", "escape", "backspace", "tab", "space", "capslock", "printscreen", "scrolllock", "pause",
+        "insert", "home", "pageup", "delete", "end", "pagedown", "right", "left", "down", "up", "numlock",
+        "application", "menu", "help", "select", "stop", "again", "undo", "cut", "copy", "paste", "find", "mute"};
+    if (name.size() == 1) return std::isprint(static_cast<unsigned char>(name[0])) && name[0] != ' ';
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+        int n = 0;
+        const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+        return ec == std::errc() && end == name.data() + name.size() && n >= 1 && n <= 24 && name[1] != '0';
+    }
+    return std::find(std::begin(kNamed), std::end(kNamed), name) != std::end(kNamed);
+}
+
+// A key name as Input takes it: lower case, no spaces, a key the keyboard has.
 std::string KeyArg(const std::string& text) {
     if (text.empty() || text.find(' ') != std::string::npos)
         throw ConsoleError{fmt::format("key name '{}' is not one word (e.g. w, left, q, escape)", Console::Shown(text))};
-    return LowerKey(text);
+    std::string name = LowerKey(text);
+    if (!IsKeyName(name))
+        throw ConsoleError{fmt::format("no key is named '{}' (a character such as w or 1, f1 to f24, or one of left, "
+                                       "right, up, down, escape, return, space, tab, backspace, delete, home, end, "
+                                       "pageup, pagedown, insert)",
+                                       Console::Shown(text))};
+    return name;
 }
 
 void KeyCommand(const std::vector<std::string>& args, ConsoleContext& ctx) {

@@ -3,12 +3,18 @@
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 
-#include <nlohmann/json.hpp>
-
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -38,6 +44,45 @@ Store& TheStore() {
 
 fs::path FolderLocked(const Store& s) { return s.folder.empty() ? XdgUserFolder("XDG_CONFIG_HOME", ".config") : s.folder; }
 
+// Reads a regular file of at most kMostFileBytes into `text`; returns why not, in the system's words.
+std::string ReadSmallRegularFile(const fs::path& file, std::string& text) {
+    // Non-blocking: a FIFO in the file's place must not hold the game at its start.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::strerror(errno);
+    std::string problem;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "it is not a regular file";
+    } else if (st.st_size > kMostFileBytes) {
+        problem = fmt::format("it holds {} bytes, more than the {} a settings file may", st.st_size, kMostFileBytes);
+    } else {
+        text.resize(static_cast<size_t>(kMostFileBytes) + 1);
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) problem = std::strerror(errno);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+        if (problem.empty() && got > static_cast<size_t>(kMostFileBytes)) problem = "it grew past the most a settings file may hold";
+    }
+    ::close(fd);
+    return problem;
+}
+
+// A number held within the int range: rounded, and the far ends for what lies beyond them.
+int ClampedInt(double v) {
+    if (std::isnan(v)) return 0;
+    const double r = std::round(v);
+    if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(r);
+}
+
 void LoadLocked(Store& s) {
     s.loaded = true;
     s.dirty = false;
@@ -47,11 +92,9 @@ void LoadLocked(Store& s) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return;
 
-    std::ifstream in(file, std::ios::binary);
     std::string text;
-    if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        Log::Warning("settings file {} cannot be read; starting with defaults", file.string());
+    if (const std::string problem = ReadSmallRegularFile(file, text); !problem.empty()) {
+        Log::Warning("settings file {} cannot be read ({}); starting with defaults", file.string(), problem);
         return;
     }
 
@@ -98,14 +141,36 @@ int GetInt(std::string_view key, int def) {
     if (!v) return def;
     if (v->is_number_unsigned()) {
         const auto u = v->get<uint64_t>();
-        return u <= static_cast<uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(u) : def;
+        return u <= static_cast<uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(u) : std::numeric_limits<int>::max();
     }
     if (v->is_number_integer()) {
         const auto i = v->get<int64_t>();
-        return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max() ? static_cast<int>(i)
-                                                                                          : def;
+        return static_cast<int>(std::clamp<int64_t>(i, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
+    if (v->is_number_float()) return ClampedInt(v->get<double>());
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v->is_string()) {
+        const std::string& text = v->get_ref<const std::string&>();
+        double number = 0;
+        const char* first = text.data();
+        const char* last = first + text.size();
+        while (first < last && std::isspace(static_cast<unsigned char>(*first))) ++first;
+        while (last > first && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+        if (first < last && *first == '+') ++first;
+        const auto [end, ec] = std::from_chars(first, last, number);
+        if (first < last && end == last && ec == std::errc()) return ClampedInt(number);
     }
     return def;
+}
+
+Kind KindOf(std::string_view key) {
+    Access a;
+    const json* v = a.Find(key);
+    if (!v) return Kind::None;
+    if (v->is_number_integer()) return Kind::Int;
+    if (v->is_number_float()) return Kind::Float;
+    if (v->is_string()) return Kind::String;
+    return Kind::Other;
 }
 
 float GetFloat(std::string_view key, float def) {

@@ -6,7 +6,11 @@
 // - Changes stay in memory until Flush, which replaces the file atomically (DataFolder::WriteFileAtomically).
 //   The application flushes on quit and after the player changes a setting.
 // - Types are kept: a getter for another type than the stored one returns its default. In particular
-//   GetFloat on a key set with SetInt returns the default (no conversion), and so does GetInt on a float.
+//   GetFloat on a key set with SetInt returns the default (no conversion). GetInt alone reads what a hand
+//   may have written for an integer: a number (rounded, and held within the int range), true or false
+//   (1, 0), or a string holding a number ("1").
+// - Only a regular file is read as the settings (a folder, a FIFO or a device is not), of at most
+//   kMostFileBytes.
 // - Calls may come from any thread.
 #pragma once
 
@@ -15,6 +19,12 @@
 #include <string_view>
 
 namespace engine::Settings {
+
+constexpr long long kMostFileBytes = 1 << 20;
+
+// What a key holds, as SetInt/SetFloat/SetString store it (Other: something a hand wrote).
+enum class Kind { None, Int, Float, String, Other };
+Kind KindOf(std::string_view key);
 
 int GetInt(std::string_view key, int def = 0);
 float GetFloat(std::string_view key, float def = 0.0f);

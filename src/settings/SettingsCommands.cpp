@@ -19,22 +19,14 @@ namespace Settings = engine::Settings;
 
 constexpr const char* kPrefUsage = "pref KEY [VALUE]";
 
-enum class Kind { None, Int, Float, String };
-
-// The stored type of a key: the getters return their default for another type.
-Kind KindOf(const std::string& key) {
-    if (!Settings::HasKey(key)) return Kind::None;
-    if (Settings::GetInt(key, 1) == Settings::GetInt(key, 2)) return Kind::Int;
-    const float a = Settings::GetFloat(key, 1.0f), b = Settings::GetFloat(key, 2.0f);
-    if (a == b || (std::isnan(a) && std::isnan(b))) return Kind::Float;
-    return Kind::String;
-}
+using Kind = Settings::Kind;
 
 std::string Show(const std::string& key) {
-    switch (KindOf(key)) {
+    switch (Settings::KindOf(key)) {
         case Kind::Int: return fmt::format("{} = {} (int)", key, Settings::GetInt(key));
         case Kind::Float: return fmt::format("{} = {} (float)", key, Settings::GetFloat(key));
         case Kind::String: return fmt::format("{} = \"{}\" (string)", key, Settings::GetString(key));
+        case Kind::Other: return fmt::format("{} holds neither a number nor a text (read as the int {})", key, Settings::GetInt(key));
         case Kind::None: break;
     }
     return fmt::format("{} is not set", key);

@@ -51,7 +51,7 @@ constexpr GraphSeries kGraphs[4] = {
 
 constexpr std::array<std::array<const char*, 3>, 4> kGraphTitles = {{
     {"Money", "Dinheiro", "Dinero"},
-    {"Profit per second", "Lucro por segundo", "Beneficio por segundo"},
+    {"Sales per second", "Vendas por segundo", "Ventas por segundo"},  // what the centrals sell
     {"Research per second", "Pesquisa por segundo", "Búsqueda por segundo"},
     {"Production per kind", "Produção por tipo", "Producción por tipo"},
 }};
@@ -135,8 +135,9 @@ OverviewPanel::Figures OverviewPanel::Compute(const ElectricCentral* island, con
     const float valleySold = valley ? valley->TotalEnergySold : 0.0f;
     const float offline = OfflineBonus::totalOfflineMoney;
     f.money = {islandSold + valleySold + offline, islandSold, valleySold,
-               islandSold + valleySold + offline + MoneyGranted() - GameManager::Money, delivered};
-    f.research = {GameManager::totalResearch, GameManager::totalResearch - GameManager::Research, researchRate,
+               static_cast<float>(islandSold + valleySold + offline + MoneyGranted() - GameManager::Money), delivered};
+    f.research = {static_cast<float>(GameManager::totalResearch),
+                  static_cast<float>(GameManager::totalResearch - GameManager::Research), researchRate,
                   std::clamp(static_cast<float>(GameManager::Level) / kLevels * 100.0f, 0.0f, 100.0f)};
     return f;
 }

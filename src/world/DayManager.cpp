@@ -9,7 +9,8 @@
 
 #include "core/GameManager.h"
 #include "energy/SolarTechnology.h"
-#include "persistence/SaveBytes.h"
+#include "persistence/SaveContext.h"
+#include "persistence/SaveFields.h"
 #include "settings/Localisation.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
@@ -18,6 +19,7 @@
 #include "platform/Particles.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -204,15 +206,16 @@ engine::Routine DayManager::IniciaChuva(int duracao, int inicio) {
     horarioInicio = inicio;
     duracaoChuva = duracao;
     if (Chuva* rain = chuva.Get(); rain && !rain->iniciaChuva) {
-        rain->forte = duracao > 5;
+        rain->forte = duracao > kHeavyRainHours;
         rain->iniciaChuva = true;
     }
-    const int endHour = (horarioInicio + duracaoChuva) % 24;
-    // The next time the clock shows the end hour (now, when it already does).
+    // The rain ends when its hours since the start hour have passed: at once for a reloaded rain whose time
+    // is up, a whole day on for one forced at midnight to last until the next.
     const double now = AbsoluteMinutes();
     const int hour = CurrentHour();
     const double hourBegin = now - (horario - static_cast<float>(hour * 60));
-    const double endAt = hourBegin + ((endHour - hour + 24) % 24) * 60.0;
+    const int elapsed = (hour - horarioInicio + 24) % 24;
+    const double endAt = hourBegin + std::max(duracaoChuva - elapsed, 0) * 60.0;
     while (AbsoluteMinutes() < endAt) co_await engine::NextFrame();
     SetIcon(sprite_sol);
     if (Chuva* rain = chuva.Get()) rain->iniciaChuva = false;
@@ -223,31 +226,82 @@ engine::Routine DayManager::IniciaChuva(int duracao, int inicio) {
 // ---------------------------------------------------------------------------------------------------
 // Save record
 
-std::vector<uint8_t> DayManager::GetDataToSave() const {
-    using namespace SaveBytes;
-    std::vector<uint8_t> out;
-    out.reserve(kRecordSize);
+DayManager::SaveState DayManager::TakeSaveState() const {
+    SaveState s;
     const CicloDiaNoite* show = diaNoite.Get();
     const Chuva* rain = chuva.Get();
-    PutBool(out, noite);
-    PutBool(out, _dia);
-    Put<float>(out, horario);
-    Put<int32_t>(out, duracaoChuva);
-    Put<int32_t>(out, horarioInicio);
-    Put<int32_t>(out, relampagosHora);
-    Put<int32_t>(out, raios2Horas);
-    Put<float>(out, engine::RenderSettings::ambientIntensity);
-    PutBool(out, engine::RenderSettings::fog);
-    Put<float>(out, engine::RenderSettings::fogDensity);
-    Put<float>(out, show ? show->skyFogImage : 0.0f);
-    PutBool(out, show ? show->renderCameraBackground.x >= 0.6f : true);
+    s.noite = noite;
+    s._dia = _dia;
+    s.horario = horario;
+    s.duracaoChuva = duracaoChuva;
+    s.horarioInicio = horarioInicio;
+    s.relampagosHora = relampagosHora;
+    s.raios2Horas = raios2Horas;
+    s.ambientIntensity = engine::RenderSettings::ambientIntensity;
+    s.fog = engine::RenderSettings::fog;
+    s.fogDensity = engine::RenderSettings::fogDensity;
+    s.skyFogAlpha = show ? show->skyFogImage : 0.0f;
+    s.cameraLight = show ? show->renderCameraBackground.x >= 0.6f : true;
     const engine::ParticleSystem* stars = show ? show->estrelas.Get() : nullptr;
-    PutBool(out, stars && stars->isPlaying());
-    Put<float>(out, stars ? stars->time() : 0.0f);
+    s.starsPlaying = stars && stars->isPlaying();
+    s.starsTime = stars ? stars->time() : 0.0f;
     const engine::ParticleSystem* drops = rain ? rain->_Chuva.Get() : nullptr;
-    PutBool(out, drops && drops->isPlaying());
-    Put<float>(out, drops ? drops->time() : 0.0f);
-    return out;
+    s.rainPlaying = drops && drops->isPlaying();
+    s.rainTime = drops ? drops->time() : 0.0f;
+    return s;
+}
+
+DayManager::SaveState DayManager::SaveState::Take(const SaveContext& c) { return c.day ? c.day->TakeSaveState() : SaveState{}; }
+
+void DayManager::SaveState::Give(const SaveContext& c) const {
+    if (c.day) c.day->GiveSaveState(*this);
+}
+
+std::vector<uint8_t> DayManager::GetDataToSave() const { return SaveFields::Write(TakeSaveState()); }
+
+int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
+    SaveState s;
+    index = SaveFields::Read(s, data, index);
+    GiveSaveState(s);
+    return index;
+}
+
+namespace {
+
+// A fingerprint of a save's payload (64-bit FNV-1a), as text.
+std::string Fingerprint(const std::vector<uint8_t>& payload) {
+    uint64_t h = 14695981039346656037ull;
+    for (const uint8_t byte : payload) h = (h ^ byte) * 1099511628211ull;
+    return fmt::format("{:016x}", h);
+}
+
+std::string Previous(const char* key) { return std::string(key) + ".previous"; }
+
+}  // namespace
+
+void DayManager::StoreDayWithSave(const std::vector<uint8_t>& payload) const {
+    namespace Settings = engine::Settings;
+    const std::string saved = Fingerprint(payload);
+    const std::string latest = Settings::GetString(kDaySaveSetting);
+    if (latest == saved && Settings::GetInt(kDaySetting, -1) == dia) return;
+    if (!latest.empty() && latest != saved) {
+        Settings::SetString(Previous(kDaySaveSetting), latest);
+        Settings::SetInt(Previous(kDaySetting), Settings::GetInt(kDaySetting, 1));
+    }
+    Settings::SetString(kDaySaveSetting, saved);
+    Settings::SetInt(kDaySetting, dia);
+    Settings::Flush();
+}
+
+void DayManager::RestoreDayOfSave(const std::vector<uint8_t>& payload) {
+    namespace Settings = engine::Settings;
+    const std::string loaded = Fingerprint(payload);
+    for (const std::string& key : {std::string(kDaySetting), Previous(kDaySetting)}) {
+        const std::string saveKey = key == kDaySetting ? std::string(kDaySaveSetting) : Previous(kDaySaveSetting);
+        if (Settings::GetString(saveKey) != loaded) continue;
+        if (const int day = Settings::GetInt(key, 0); day >= 1) dia = day;
+        break;
+    }
 }
 
 namespace {
@@ -260,30 +314,19 @@ engine::Routine PauseStarsSoon(engine::Ref<engine::ParticleSystem> stars) {
 
 }  // namespace
 
-int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    using namespace SaveBytes;
-    if (index < 0 || static_cast<size_t>(index) + kRecordSize > data.size())
-        throw std::out_of_range(fmt::format("day record: {} bytes needed at {}, {} in the file", kRecordSize, index,
-                                            data.size()));
-    int at = index;
+void DayManager::GiveSaveState(const SaveState& s) {
     const bool wasNight = noite;
-    noite = TakeBool(data, at);
+    noite = s.noite;
     if (noite != wasNight) WakeSolarPanels();
-    _dia = TakeBool(data, at);
-    horario = Take<float>(data, at);
-    duracaoChuva = Take<int32_t>(data, at);
-    horarioInicio = Take<int32_t>(data, at);
-    relampagosHora = Take<int32_t>(data, at);
-    raios2Horas = Take<int32_t>(data, at);
-    const float ambient = Take<float>(data, at);
-    const bool fogOn = TakeBool(data, at);
-    const float fogDensity = Take<float>(data, at);
-    const float skyFog = Take<float>(data, at);
-    const bool bright = TakeBool(data, at);
-    const bool starsPlaying = TakeBool(data, at);
-    const float starsTime = Take<float>(data, at);
-    const bool rainPlaying = TakeBool(data, at);
-    const float rainTime = Take<float>(data, at);
+    _dia = s._dia;
+    horario = s.horario;
+    duracaoChuva = s.duracaoChuva;
+    horarioInicio = s.horarioInicio;
+    relampagosHora = s.relampagosHora;
+    raios2Horas = s.raios2Horas;
+    const float ambient = s.ambientIntensity, fogDensity = s.fogDensity, skyFog = s.skyFogAlpha;
+    const bool fogOn = s.fog, bright = s.cameraLight, starsPlaying = s.starsPlaying, rainPlaying = s.rainPlaying;
+    const float starsTime = s.starsTime, rainTime = s.rainTime;
     // A clock read from a damaged file stays on the dial.
     if (!std::isfinite(horario)) horario = 360.0f;
     horario = std::clamp(horario, 0.0f, 1439.99f);
@@ -311,6 +354,8 @@ int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
         }
     }
     if (Chuva* rain = chuva.Get()) {
+        // Heavy rain is not in the record: it follows from the rain's length, as when the rain began.
+        if (duracaoChuva > 0) rain->forte = duracaoChuva > kHeavyRainHours;
         if (engine::ParticleSystem* drops = rain->_Chuva.Get()) {
             drops->SetTime(std::isfinite(rainTime) ? rainTime : 0.0f);
             if (rainPlaying) {
@@ -328,7 +373,6 @@ int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
     }
     if (show) show->StartUpAudio(!noite);
     DayMan();
-    return index + kRecordSize;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -374,6 +418,9 @@ void DayManager::ForceWeather(Weather weather) {
         if (storm && !rain->TempestadeON) rain->IniciaTempestade(relampagosHora, raios2Horas);
     }
     if (CicloDiaNoite* show = diaNoite.Get()) show->AudioFadeOut(show->audioSource);
+    // A light rain lasts at most the hours of a light rain, a storm those of a heavy one at least: how
+    // heavy a rain is follows from its length when a save is read back.
     const int hour = CurrentHour();
-    rain_ = StartRoutine(IniciaChuva(24 - hour, hour));
+    const int hours = storm ? std::max(24 - hour, kHeavyRainHours + 1) : std::min(24 - hour, kHeavyRainHours);
+    rain_ = StartRoutine(IniciaChuva(hours, hour));
 }

@@ -19,12 +19,14 @@ class Text;
 }  // namespace engine
 class Chuva;
 class CicloDiaNoite;
+struct SaveContext;
 
 class DayManager : public engine::Component {
     VI_COMPONENT(DayManager)
 public:
     static constexpr float kMinutesPerSecond = 5.0f;
     static constexpr int kRecordSize = 46;  // bytes of the save record
+    static constexpr int kHeavyRainHours = 5;  // a rain longer than this is heavy (strong wind)
     // A frame advances the clock in steps of at most this many in-game minutes, so that no fixed event's
     // hour-long window is jumped over, however long the frame.
     static constexpr float kMaxStepMinutes = 30.0f;
@@ -83,17 +85,70 @@ public:
     engine::Routine PrevisaoTempo();
     engine::Routine IniciaChuva(int duracao, int inicio);
 
-    // The save record: 46 bytes (flags, clock, rain schedule, and the presentation's light, fog, stars and
-    // rain). LoadSavedData returns the index just past the record; a record cut short throws
-    // std::out_of_range before anything is changed.
+    // The day record: 46 bytes (flags, clock, rain schedule, and the presentation's light, fog, stars and
+    // rain). Its fresh values are the clock's first ones: what is written while no clock stands in the scene.
+    struct SaveState {
+        bool noite = false;
+        bool _dia = true;
+        float horario = 360.0f;
+        int32_t duracaoChuva = 0, horarioInicio = 0, relampagosHora = 0, raios2Horas = 0;
+        float ambientIntensity = 1.0f;
+        bool fog = false;
+        float fogDensity = 0.0f;
+        float skyFogAlpha = 0.0f;
+        bool cameraLight = true;
+        bool starsPlaying = false;
+        float starsTime = 0.0f;
+        bool rainPlaying = false;
+        float rainTime = 0.0f;
+
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.Bool("noite", &SaveState::noite);
+            v.Bool("_dia", &SaveState::_dia);
+            v.Float("horario", &SaveState::horario);
+            v.Int32("duracaoChuva", &SaveState::duracaoChuva);
+            v.Int32("horarioInicio", &SaveState::horarioInicio);
+            v.Int32("relampagosHora", &SaveState::relampagosHora);
+            v.Int32("raios2Horas", &SaveState::raios2Horas);
+            v.Float("ambientIntensity", &SaveState::ambientIntensity);
+            v.Bool("fog", &SaveState::fog);
+            v.Float("fogDensity", &SaveState::fogDensity);
+            v.Float("skyFogAlpha", &SaveState::skyFogAlpha);
+            v.Bool("cameraLight", &SaveState::cameraLight);
+            v.Bool("starsPlaying", &SaveState::starsPlaying);
+            v.Float("starsTime", &SaveState::starsTime);
+            v.Bool("rainPlaying", &SaveState::rainPlaying);
+            v.Float("rainTime", &SaveState::rainTime);
+        }
+        // The scene's clock's record (fresh without one); read into the scene's clock, if any.
+        static SaveState Take(const SaveContext& c);
+        void Give(const SaveContext& c) const;
+    };
+    SaveState TakeSaveState() const;
+    // Puts the clock and the scene's presentation in the state read.
+    void GiveSaveState(const SaveState& s);
+    // The record as bytes, and read back from a payload: LoadSavedData returns the index just past the
+    // record; a record cut short throws std::out_of_range before anything is changed.
     std::vector<uint8_t> GetDataToSave() const;
     int LoadSavedData(const std::vector<uint8_t>& data, int index);
+
+    // The day counter has no place in the save file: it is kept in the stored settings beside a fingerprint
+    // of the save it goes with (the whole payload), for the latest save and the one before (the backup).
+    // Called with the payload once a save has been written. A load (data: the payload read) restores the
+    // day only when the file is one of those two; any other file (older, or from elsewhere) keeps the
+    // counter it starts with.
+    void StoreDayWithSave(const std::vector<uint8_t>& payload) const;
+    // The day stored with this very payload, when it was the last save or the one before it.
+    void RestoreDayOfSave(const std::vector<uint8_t>& payload);
+    static constexpr const char* kDaySetting = "DayCounter";
+    static constexpr const char* kDaySaveSetting = "DayCounterSave";
 
     // Testing aids (console). SetTime moves the clock to a time of day and puts night, fog, light, stars
     // and the ambient sound in the state they have at that hour, without rolling a new forecast.
     void SetTime(float minutes);
-    // Forces the weather until the next forecast: stops the day's scheduled rain; rain and storm start
-    // now and last until midnight.
+    // Forces the weather: stops the day's scheduled rain; rain and storm start now. A rain lasts until
+    // midnight but at most 5 hours (a light rain's length), a storm until midnight but at least 6 hours.
     enum class Weather { Dry, Rain, Storm };
     void ForceWeather(Weather weather);
 

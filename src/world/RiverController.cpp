@@ -3,65 +3,39 @@
 #include <limits>
 
 #include "energy/GenericEnergyTechnology.h"
-#include "persistence/SaveBytes.h"
 #include "platform/SceneServices.h"
 #include "world/BarragemTechnology.h"
 
-std::vector<uint8_t> RiverController::savedRecord;
+std::optional<RiverController::SaveState> RiverController::savedRecord;
 
-std::vector<uint8_t> RiverController::GetDataToSave() const {
-    std::vector<uint8_t> out;
-    SaveBytes::Put<float>(out, vazaoBarragem);
-    SaveBytes::Put<float>(out, fillController);
-    SaveBytes::Put<float>(out, currentFill);
-    SaveBytes::Put<float>(out, currentBFill);
-    SaveBytes::Put<int32_t>(out, lvlBarragem);
-    SaveBytes::PutBool(out, lockFill);
-    return out;
+RiverController::SaveState RiverController::SaveState::Take(const SaveContext&) {
+    if (const RiverController* river = engine::SceneService<RiverController>::Get())
+        savedRecord = SaveState{river->vazaoBarragem, river->fillController, river->currentFill,
+                                river->currentBFill, river->lvlBarragem, river->lockFill};
+    return savedRecord.value_or(SaveState{});
 }
 
-int RiverController::LoadSavedData(const std::vector<uint8_t>& data, int index) {
-    vazaoBarragem = SaveBytes::Take<float>(data, index);
-    fillController = SaveBytes::Take<float>(data, index);
-    currentFill = SaveBytes::Take<float>(data, index);
-    currentBFill = SaveBytes::Take<float>(data, index);
-    const int32_t level = SaveBytes::Take<int32_t>(data, index);
-    lockFill = SaveBytes::TakeBool(data, index);
+void RiverController::SaveState::Give(const SaveContext&) const {
+    savedRecord = *this;
+    RiverController* river = engine::SceneService<RiverController>::Get();
+    if (!river) return;
+    river->vazaoBarragem = vazaoBarragem;
+    river->fillController = fillController;
+    river->currentFill = currentFill;
+    river->currentBFill = currentBFill;
+    river->lockFill = lockFill;
     // A bursting dam read earlier left the level at -2: the river comes back without a dam, full.
-    if (lvlBarragem == -2) {
-        lvlBarragem = -1;
-        currentFill = 1.0f;
+    if (river->lvlBarragem == -2) {
+        river->lvlBarragem = -1;
+        river->currentFill = 1.0f;
     } else {
-        lvlBarragem = level;
+        river->lvlBarragem = lvlBarragem;
     }
     if (!engine::SceneService<BarragemTechnology>::Get()) {
-        lvlBarragem = -1;
-        currentFill = (currentFill + currentBFill) / 2.0f;
-        currentBFill = 0.0f;
+        river->lvlBarragem = -1;
+        river->currentFill = (river->currentFill + river->currentBFill) / 2.0f;
+        river->currentBFill = 0.0f;
     }
-    return index;
-}
-
-std::vector<uint8_t> RiverController::StaticGetDataToSave() {
-    if (const RiverController* river = engine::SceneService<RiverController>::Get()) savedRecord = river->GetDataToSave();
-    if (!savedRecord.empty()) return savedRecord;
-    // The river's first values: no dam, empty, full outflow.
-    std::vector<uint8_t> out;
-    SaveBytes::Put<float>(out, 1.0f);   // vazaoBarragem
-    SaveBytes::Put<float>(out, 50.0f);  // fillController
-    SaveBytes::Put<float>(out, 0.0f);   // currentFill
-    SaveBytes::Put<float>(out, 0.0f);   // currentBFill
-    SaveBytes::Put<int32_t>(out, -1);
-    SaveBytes::PutBool(out, false);
-    return out;
-}
-
-int RiverController::StaticLoadSavedData(const std::vector<uint8_t>& data, int index) {
-    const int start = index;
-    SaveBytes::detail::Need(data, index, kRecordSize, "river record");
-    savedRecord.assign(data.begin() + start, data.begin() + start + kRecordSize);
-    if (RiverController* river = engine::SceneService<RiverController>::Get()) return river->LoadSavedData(data, index);
-    return index + kRecordSize;
 }
 
 RiverController::FloodLevels RiverController::GetFloodLevels() const {

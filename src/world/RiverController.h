@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include <optional>
+
 #include "platform/GameObject.h"
 #include "platform/SceneServices.h"
+
+struct SaveContext;
 
 class RiverController : public engine::Component {
     VI_COMPONENT(RiverController)
@@ -38,17 +42,32 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void ResetStatics() { savedRecord.clear(); }
+    static void ResetStatics() { savedRecord.reset(); }
 
-    // The river record (21 bytes: vazaoBarragem, fillController, currentFill, currentBFill, lvlBarragem,
-    // lockFill).
-    std::vector<uint8_t> GetDataToSave() const;
-    int LoadSavedData(const std::vector<uint8_t>& data, int index);
-    // The record of the loaded river, else the one last saved or loaded (the valley is not always loaded),
-    // else the river's first values.
-    static std::vector<uint8_t> StaticGetDataToSave();
-    // Keeps the record for the valley and applies it to the loaded river, if any.
-    static int StaticLoadSavedData(const std::vector<uint8_t>& data, int index);
+    // The river record (21 bytes). Its fresh values are the river's first ones: no dam, empty, full outflow.
+    struct SaveState {
+        float vazaoBarragem = 1.0f;
+        float fillController = 50.0f;
+        float currentFill = 0.0f;
+        float currentBFill = 0.0f;
+        int32_t lvlBarragem = -1;
+        bool lockFill = false;
+
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.Float("vazaoBarragem", &SaveState::vazaoBarragem);
+            v.Float("fillController", &SaveState::fillController);
+            v.Float("currentFill", &SaveState::currentFill);
+            v.Float("currentBFill", &SaveState::currentBFill);
+            v.Int32("lvlBarragem", &SaveState::lvlBarragem);
+            v.Bool("lockFill", &SaveState::lockFill);
+        }
+        // The record of the loaded river, else the one last saved or loaded (the valley is not always
+        // loaded), else the river's first values.
+        static SaveState Take(const SaveContext&);
+        // Keeps the record for the valley and applies it to the loaded river, if any.
+        void Give(const SaveContext&) const;
+    };
     static constexpr int kRecordSize = 21;
-    static std::vector<uint8_t> savedRecord;
+    static std::optional<SaveState> savedRecord;
 };

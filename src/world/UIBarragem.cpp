@@ -1,3 +1,3 @@
 #include "world/UIBarragem.h"
 
-float UIBarragem::VazaoSliderCurrentValue = 0.0f;
+float UIBarragem::VazaoSliderCurrentValue = 1.0f;

@@ -3,6 +3,6 @@
 
 class UIBarragem {
 public:
-    static float VazaoSliderCurrentValue;  // the outflow slider, 0 … 1
-    static void ResetStatics() { VazaoSliderCurrentValue = 0.0f; }
+    static float VazaoSliderCurrentValue;  // the outflow slider, 0 … 1 (it runs backwards: 1 is closed)
+    static void ResetStatics() { VazaoSliderCurrentValue = 1.0f; }
 };

@@ -134,6 +134,14 @@ TEST_F(ConsoleTest, BadCommandsGiveOneErrorLineAndTheRunGoesOn) {
         {"set level 1.5", "error: set: level must be a whole number, got '1.5'"},
         {"set level -1", "error: set: level must be from 0 to 2147483647, got '-1'"},
         {"test-throws", "error: test-throws: boom"},
+        {"key nosuchkey", "error: key: no key is named 'nosuchkey' (a character such as w or 1, f1 to f24, or one of "
+                          "left, right, up, down, escape, return, space, tab, backspace, delete, home, end, pageup, "
+                          "pagedown, insert)"},
+        {"key f25", "error: key: no key is named 'f25' (a character such as w or 1, f1 to f24, or one of left, right, "
+                    "up, down, escape, return, space, tab, backspace, delete, home, end, pageup, pagedown, insert)"},
+        // A float too large for a float would be stored as null.
+        {"pref TestFloat 1e300", "error: pref: TestFloat is out of range, got '1e300'"},
+        {"pref TestFloat 1e999", "error: pref: TestFloat is out of range, got '1e999'"},
     };
     for (const Case& c : cases) {
         const std::string line = c.line.substr(0, 80);
@@ -374,6 +382,12 @@ TEST_F(ConsoleTest, HeadlessCommandLine) {
         {{"--step", "0"}, std::nullopt, 1},
         {{"--step", "-1"}, std::nullopt, 1},
         {{"--step", "fast"}, std::nullopt, 1},
+        {{"--step", "1"}, 1.0, 0},
+        {{"--step", "0.0001"}, 0.0001, 0},
+        // A step that would run the loading screen for hours, or overflow the frame count.
+        {{"--step", "1e-9"}, std::nullopt, 1},
+        {{"--step", "1e-300"}, std::nullopt, 1},
+        {{"--step", "2"}, std::nullopt, 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

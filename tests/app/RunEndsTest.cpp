@@ -1,7 +1,9 @@
 // However input arrives and however the process ends, a run ends cleanly: a script's lines are text of a
-// bounded length, SIGINT/SIGTERM quit the game as `quit` does, and exit() from a library while the scenes
-// are loaded quits the game first and then ends without touching freed memory.
+// bounded length, SIGINT/SIGTERM quit the game as `quit` does, a run that must end at once quits the game
+// first and then ends without touching freed memory, and a final save that fails fails the run.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
@@ -135,9 +137,33 @@ TEST_F(RunEnds, SigintAndSigtermQuitTheGameAsQuitDoes) {
     EXPECT_TRUE(now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN);
 }
 
-// Xlib calls exit() when the display goes away (a logout, a dropped remote display, a timeout around
-// xvfb-run); the scenes are still loaded then.
-TEST_F(RunEnds, ExitFromALibraryWhileTheGameRunsQuitsTheGameAndEndsCleanly) {
+// A quit whose save fails (a full disk, a read-only folder) fails the run, with the system's reason.
+TEST_F(RunEnds, AQuitWhoseSaveFailsFailsTheRun) {
+    ASSERT_TRUE(Boot());
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 16;  // no file beyond 16 bytes: the disk is full
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStderr();
+    const Outcome full = RunText("quit\n");
+    testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.err, "error: the game could not be saved: File too large\n");
+
+    ASSERT_TRUE(Boot());
+    const Outcome fine = RunText("quit\n");
+    EXPECT_EQ(fine.code, 0);
+    EXPECT_EQ(fine.err, "");
+}
+
+// A run that cannot go on (the window run's display went away) ends the process at once: the game quits
+// (and so saves) first, while everything it reads is alive, and no exit handler or static destructor runs
+// after it. The display itself is killed in tests/desktop/window_ends_test.sh.
+TEST_F(RunEnds, EndingTheProcessQuitsTheGameFirst) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -147,7 +173,7 @@ TEST_F(RunEnds, ExitFromALibraryWhileTheGameRunsQuitsTheGameAndEndsCleanly) {
             console.Run("spawn Solar_Small");
             console.Run("link 3 2");
             console.Run("frames 30");
-            std::exit(3);
+            engine::Engine::EndProcess(3);
         },
         testing::ExitedWithCode(3), "the game quit");
 }

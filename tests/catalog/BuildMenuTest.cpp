@@ -123,6 +123,29 @@ TEST_F(BuildMenuTest, CancelCostsNothingAndLeavesNothing) {
     EXPECT_EQ(Run("widgets").find("BuildWindow"), std::string::npos) << "the build window has slid away";
 }
 
+// On the desktop Esc and a right click (a press and release without a drag) do what Cancel does.
+TEST_F(BuildMenuTest, EscOrARightClickCancelsAPlacementAsCancelDoes) {
+    ASSERT_TRUE(Boot());
+    const json before = State();
+    for (const char* line : {"key escape", "mousedrag right 300 300 302 301"}) {
+        SCOPED_TRACE(line);
+        Open(kBuildButton);
+        Buy("Transformator_Small");
+        DragPlacement(200.0f, 100.0f);
+        ASSERT_FALSE(State()["placement"].is_null());
+        Run(line);
+        Run("seconds 1.1");
+        const json after = State();
+        EXPECT_EQ(after["money"], before["money"]);
+        EXPECT_EQ(after["buildings"].size(), before["buildings"].size());
+        EXPECT_TRUE(after["placement"].is_null());
+        EXPECT_EQ(after["window"], -1);
+        EXPECT_EQ(after["camera"]["frozen"], false);
+    }
+    Open(kBuildButton);
+    EXPECT_EQ(State()["window"], 0) << "the menu works again";
+}
+
 TEST_F(BuildMenuTest, AnInvalidSpotRefusesTheConfirmAndKeepsTheBuildingInPlacement) {
     ASSERT_TRUE(Boot());
     Open(kBuildButton);
@@ -266,37 +289,40 @@ TEST_F(BuildMenuTest, AnUpgradeIsPaidAtOnceAndRaisesTheNextTicksProduction) {
     EXPECT_EQ(shown->GetComponent<SO_UI_Item>()->Price->text, "6.00K");
 }
 
-TEST_F(BuildMenuTest, TheResearchShopSellsEachLevelOnceAtItsPlacesPrice) {
+TEST_F(BuildMenuTest, TheResearchShopSellsEachLevelOnceAtItsLevelsPrice) {
     ASSERT_TRUE(Boot());
     Open(kResearchButton);
-    const json list = json::parse(Run("widgets"));
-    std::vector<std::string> unlocks;
-    for (const json& w : list) {
-        const std::string path = w["path"];
-        if (path.find(std::string(kResearchList) + "Unlock_") == 0) unlocks.push_back(path.substr(path.rfind('_') + 1));
-    }
-    // At level 0 only the level-1 unlock can be bought; the small wind turbine is the fourth building.
-    ASSERT_EQ(unlocks.size(), 1u);
-    const json unlock = Widget("Unlock_Eolic_Small");
+    // One entry per level still to reach, by the first building of the list at that level.
+    const SO_UI_Research* shop = engine::FindObjectOfType<SO_UI_Research>(true);
+    ASSERT_NE(shop, nullptr);
+    int unlocks = 0;
+    for (const engine::Ref<SO_UI_Item>& entry : shop->items) unlocks += entry.Get() != nullptr;
+    EXPECT_EQ(unlocks, 14);
+    ASSERT_EQ(shop->unlockPrices.size(), 14u);
+    for (size_t i = 1; i < shop->unlockPrices.size(); ++i)
+        EXPECT_GT(shop->unlockPrices[i], shop->unlockPrices[i - 1]) << "level " << i + 1 << " costs more than the one before";
+    // Level 1 is the medium transformer's; automatic repair of a level-0 building costs half of it.
+    const json unlock = Widget("Unlock_Transformator_Medium");
     ASSERT_FALSE(unlock.is_null());
-    EXPECT_EQ(SO_UI_Research::UnlockPrice(3), 5120.0f);
-    EXPECT_EQ(SO_UI_Research::RepairPrice(3), 2560.0f);
+    const double price = shop->UnlockPrice(1);
+    EXPECT_EQ(shop->RepairPrice(0), price / 2);
+    EXPECT_EQ(shop->UnlockPrice(20), shop->unlockPrices.back()) << "beyond the list: the last price";
 
-    Run("set research 5119");
+    Run(fmt::format("set research {}", price - 1));
     Tap(Centre(unlock));
     EXPECT_EQ(State()["level"], 0) << "one point short";
-    Run("set research 5120");
+    Run(fmt::format("set research {}", price));
     Tap(Centre(unlock));
     json s = State();
     EXPECT_EQ(s["level"], 1);
     EXPECT_EQ(s["research"], 0.0);
-    EXPECT_TRUE(Widget("Unlock_Eolic_Small").is_null()) << "a bought unlock is gone";
+    EXPECT_TRUE(Widget("Unlock_Transformator_Medium").is_null()) << "a bought unlock is gone";
 
     // Steam comes in two sizes at one level: one unlock entry for that level, never two.
     EXPECT_EQ(Run("widgets").find("Unlock_Steam_Big"), std::string::npos);
-    // Automatic repair of the small solar panel (first place): 40 points, at once, on every panel.
+    // Automatic repair of the small solar panel, at once, on every panel.
     Run("spawn Solar_Small");
-    Run("set research 40");
+    Run(fmt::format("set research {}", shop->RepairPrice(0)));
     Run("frames 2");
     Tap(Centre(Widget("Repair_Solar_Small")));
     s = State();
@@ -306,7 +332,7 @@ TEST_F(BuildMenuTest, TheResearchShopSellsEachLevelOnceAtItsPlacesPrice) {
     // The building list follows the new level: the small wind turbine is unlocked there.
     Run(fmt::format("press {}", kBuildButton));
     Run("seconds 1.1");
-    EXPECT_FALSE(Widget("Item_Eolic_Small").is_null());
+    EXPECT_FALSE(Widget("Item_Transformator_Medium").is_null());
 }
 
 }  // namespace

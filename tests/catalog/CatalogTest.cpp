@@ -2,6 +2,7 @@
 // languages, prices and the effects of a purchase.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <set>
 #include <string>
@@ -128,6 +129,48 @@ TEST_F(CatalogTest, EveryUnlockLevelOpensABuilding) {
             byLevel[b->UnlockLevel].push_back(b->name());
     for (int level = 1; level <= 14; ++level) EXPECT_FALSE(byLevel[level].empty()) << "level " << level;
     EXPECT_EQ(byLevel.rbegin()->first, 14);
+}
+
+// Every producer a player unlocks can reach a central: each of its cables, at the top of the usual wind
+// (100 km/h) or with a full dam of four wheels, fits a transformer buyable at the producer's level on a
+// map where the producer stands. The nuclear plant counts at one unit of fuel a step.
+TEST_F(CatalogTest, EveryUnlockedProducerHasACarryingGridAtItsLevel) {
+    std::vector<const SO_Build*> transformers;
+    for (const SO_Base* base : Catalog::All())
+        if (const auto* b = dynamic_cast<const SO_Build*>(base); b && b->HasBuildTemplate() && b->EnergyType == ET::Transformator)
+            transformers.push_back(b);
+    int producers = 0;
+    for (const SO_Base* base : Catalog::All()) {
+        const auto* b = dynamic_cast<const SO_Build*>(base);
+        if (!b || !b->HasBuildTemplate()) continue;
+        const ET type = b->EnergyType;
+        if (type != ET::Solar && type != ET::Eolic && type != ET::WaterWheel && type != ET::Steam && type != ET::Nuclear)
+            continue;
+        ++producers;
+        SCOPED_TRACE(b->name());
+        const auto* node = b->GetBuildTemplate()->GetComponent<GenericEnergyTechnology>();
+        ASSERT_NE(node, nullptr);
+        const int cables = node->GetMaxOutputConnections();
+        ASSERT_GT(cables, 0);
+        float peak = GM::GetProductionPerSecond(type, b->Level);
+        if (type == ET::Eolic) peak *= 100.0f / 50.0f;
+        if (b->name().find("Barragem") != std::string::npos) peak *= 4 * 1.1f;
+        const float perCable = peak / static_cast<float>(cables);
+        const SO_Build* carrier = nullptr;
+        for (const SO_Build* t : transformers) {
+            const bool sameMap = (t->map1 && b->map1) || (t->map2 && b->map2);
+            if (t->UnlockLevel > b->UnlockLevel || !sameMap) continue;
+            if (GM::GetProductionPerSecond(ET::Transformator, t->Level) < perCable) continue;
+            if (!carrier || t->GetPrice() < carrier->GetPrice()) carrier = t;
+        }
+        EXPECT_NE(carrier, nullptr) << perCable << " a cable at level " << b->UnlockLevel << " and no transformer carries it";
+        // It pays back its price (and its grid's) within a few hundred ticks of mean output.
+        float mean = GM::GetProductionPerSecond(type, b->Level) * (type == ET::Solar ? 0.5f : 1.0f);
+        if (b->name().find("Barragem") != std::string::npos) mean *= 4 * 0.6f;
+        const float grid = carrier ? carrier->GetPrice() * std::ceil(perCable * cables / GM::GetProductionPerSecond(ET::Transformator, carrier->Level)) : 0;
+        EXPECT_LE((b->GetPrice() + grid) / mean, 400.0f) << "ticks to pay back";
+    }
+    EXPECT_GE(producers, 10);
 }
 
 // The build menu knows four records by a part of their name: no other record may carry that part, or it
@@ -368,6 +411,15 @@ TEST_F(CatalogTest, MenuListsNameTheirRecordsInContentFiles) {
     EXPECT_EQ(engine::LoadTreeFromText(R"({"name": "Bad", "components": [{"type": "SO_UI_Root", "items": ["Solar_Tiny"]}]})",
                                        "Bad.json"),
               nullptr);
+    // The research shop's prices by level: a price must be above 0.
+    for (const char* prices : {"[8000, 0]", "[-5]"}) {
+        LogCapture log(engine::LogLevel::Error);
+        const std::string text =
+            std::string(R"({"name": "Shop", "components": [{"type": "SO_UI_Research", "buildings": ["Solar_Small"], )") +
+            R"("unlockPrices": )" + prices + "}]}";
+        EXPECT_EQ(engine::LoadTreeFromText(text, "Shop.json"), nullptr) << prices;
+        EXPECT_TRUE(log.Contains("unlockPrices[")) << prices;
+    }
     engine::Log::SetLevel(level);
 }
 

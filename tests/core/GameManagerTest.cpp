@@ -81,6 +81,7 @@ TEST_F(GameManagerTest, ProductionPerSecondByTypeAndLevel) {
         {ET::Solar, 0, 1, 0, 50},           {ET::Solar, 1, 1, 0, 100},         {ET::Solar, 2, 1, 0, 200},
         {ET::Solar, 7, 1, 0, 200},          {ET::Solar, -1, 1, 0, 200},        {ET::ResearchCenter, 0, 1, 0, 11.25f},
         {ET::ElectricCentral, 2, 1, 0, 550}, {ET::Eolic, 1, 1.1f, 2, 363},     {ET::Nuclear, 2, 2, 3, 400000},
+        {ET::Transformator, 3, 1, 0, 4000}, {ET::Transformator, 4, 1, 0, 16000}, {ET::Solar, 5, 1, 0, 200},
         {ET::None, 0, 0, 0, 0},             {ET::None, 2, 0, 0, 0},            {ET::None, 2, 0, 4, 0},
     };
     for (const ProductionCase& c : cases) {
@@ -96,7 +97,7 @@ TEST_F(GameManagerTest, ProductionPerSecondByTypeAndLevel) {
 }
 
 TEST_F(GameManagerTest, DamagePerSecondByLevel) {
-    const std::pair<int, float> cases[] = {{0, 1}, {1, 0.5f}, {2, 0.25f}, {3, 1}, {-1, 1}};
+    const std::pair<int, float> cases[] = {{0, 1}, {1, 0.5f}, {2, 0.25f}, {3, 0.125f}, {4, 0.0625f}, {5, 1}, {-1, 1}};
     for (auto [level, expected] : cases)
         EXPECT_EQ(GM::GetDamagePerSecond(static_cast<BL>(level)), expected) << "level " << level;
 }

@@ -146,6 +146,28 @@ TEST_F(CentralTest, AResearchCenterYieldsItsPointsEveryTick) {
     }
 }
 
+
+// A float counter stops at 2^28 for 11.25 a tick (half its step is 16); the counters keep growing.
+TEST_F(CentralTest, LargeCountersStillGrowByASmallCentersPointsAndASmallSale) {
+    const double starts[] = {268435456.0, 4294967296.0, 1.0e12};
+    for (double start : starts) {
+        SCOPED_TRACE(start);
+        engine::Engine::Reset();
+        GM::CurrentMapIndex = 1;
+        Bought<GenericResearch>("ResearchCenter_Small");
+        auto* central = Bought<ElectricCentral>("ElectricCentral");
+        GM::Research = start;
+        GM::totalResearch = start;
+        GM::Money = start;
+        Step();
+        central->ReceiveEnergy(100);
+        energytest::RunTick();
+        energytest::RunTick();
+        EXPECT_EQ(GM::Research, start + 22.5);
+        EXPECT_EQ(GM::totalResearch, start + 22.5);
+        EXPECT_EQ(GM::Money, start + 100);
+    }
+}
 }  // namespace
 
 namespace {

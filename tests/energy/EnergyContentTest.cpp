@@ -13,6 +13,7 @@
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
 #include "energy/EolicTechnology.h"
+#include "energy/GenericEnergyTechnology.h"
 #include "energy/GenericResearch.h"
 #include "energy/SolarTechnology.h"
 #include "platform/Camera.h"
@@ -40,13 +41,14 @@ TEST(EnergyTemplates, EachTemplateIsABuildingOfItsRecordWithPortsColliderAndRedA
         {"Transformator_Small", "GenericEnergyTechnology", 2, 2}, {"Transformator_Medium", "GenericEnergyTechnology", 3, 3},
         {"Transformator_Big", "GenericEnergyTechnology", 4, 4},   {"Solar_Small", "SolarTechnology", 0, 1},
         {"Solar_Medium", "SolarTechnology", 0, 2},                {"Solar_Big", "SolarTechnology", 0, 3},
-        {"Eolic_Small", "EolicTechnology", 0, 1},                 {"Eolic_Medium", "EolicTechnology", 0, 2},
+        {"Eolic_Small", "EolicTechnology", 0, 2},                 {"Eolic_Medium", "EolicTechnology", 0, 2},
         {"Eolic_Big", "EolicTechnology", 0, 3},                   {"ResearchCenter_Small", "GenericResearch", 0, 0},
         {"ResearchCenter_Medium", "GenericResearch", 0, 0},       {"ResearchCenter_Big", "GenericResearch", 0, 0},
         {"ElectricCentral", "ElectricCentral", 6, 0},             {"WaterWheel_Small", "WaterWheelTechnology", 0, 1},
         {"Barragem", "BarragemTechnology", 0, 2},                 {"Steam_Medium", "FurnaceTechnology", 0, 2},
         {"Steam_Big", "FurnaceTechnology", 0, 3},                 {"Nuclear_Big", "NuclearTechnology", 0, 4},
-        {"Heliporto", "Heliporto", 0, 0},
+        {"Heliporto", "Heliporto", 0, 0},                         {"Transformator_Substation", "GenericEnergyTechnology", 4, 4},
+        {"Transformator_HighVoltage", "GenericEnergyTechnology", 4, 4},
     };
     for (const TemplateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +156,7 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
 
     EXPECT_EQ(console.Run("link 1 0"), "linked 1 to 0 with cable 0");
     // The banner's text without its markup.
-    EXPECT_EQ(console.Run("link 0 1"), "refused: All input ports of Small Solar Panel are occupied");
+    EXPECT_EQ(console.Run("link 0 1"), "refused: Small Solar Panel has no input ports");
     EXPECT_EQ(console.Error("link 1 1"), "error: link: cannot link 1 to 1: a building cannot be linked to itself");
 
     const nlohmann::json state = GameState::Build();
@@ -169,6 +171,20 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
 
     console.Run("unlink 1 0");
     EXPECT_EQ(console.Error("unlink 1 0"), "error: unlink: buildings 1 and 0 are not linked");
+    console.Run("spawn Transformator_Small 20 0");  // 2
+    // `destroy` takes a building off the list at once: the same index then names the next one, or none.
+    console.Run("destroy 2");
+    EXPECT_EQ(console.Error("destroy 2"), "error: destroy: no building 2 (the list has 2)");
+    // One the game destroys itself stays listed until the frame's end; until then the commands of that
+    // frame refuse it as one already gone (they neither destroy it twice nor link it, nor charge for it).
+    console.Run("spawn Transformator_Small -20 0");  // 2
+    engine::Destroy(GM::GameBuildings[2]->gameObject());
+    for (const char* line : {"destroy 2", "link 1 2", "repair 2"})
+        EXPECT_EQ(console.Error(line), std::string("error: ") + std::string(line).substr(0, std::string(line).find(' ')) +
+                                           ": building 2 no longer exists")
+            << line;
+    EXPECT_EQ(panel->GetComponent<GenericEnergyTechnology>()->GetAvaliableOutputCount(), 1);
+    Step();
     console.Run("destroy 0");
     Step();
     EXPECT_EQ(GM::GameBuildings.size(), 1u);

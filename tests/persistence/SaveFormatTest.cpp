@@ -12,9 +12,14 @@
 #include "energy/GenericEnergyTechnology.h"
 #include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
+#include "persistence/SaveContext.h"
 #include "persistence/SaveFields.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveGameManager.h"
+#include "persistence/SaveTable.h"
+#include "platform/SceneServices.h"
+#include "world/DayManager.h"
+#include "support/Files.h"
 #include "support/Scenario.h"
 
 namespace fs = std::filesystem;
@@ -22,10 +27,7 @@ using json = nlohmann::json;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testfiles::ReadBytes;
 
 // Reads values at file offsets, each checked against what the layout puts there.
 struct At {
@@ -148,7 +150,7 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Int(at + 8), 0) << "level";
     at += 12;
     // The day record.
-    EXPECT_EQ(parsed.day.offset + 4, at);
+    EXPECT_EQ(parsed.Find("day")->offset + 4, at);
     EXPECT_EQ(a.Byte(at + 1), 1) << "_dia";
     EXPECT_GE(a.Float(at + 2), 360.0f) << "horario";
     at += 46;
@@ -167,7 +169,7 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Float(at + 39), -1.0f) << "nothing due at the harbor";
     at += 39 + 4;
     // No land plots; the river (21), the fuel stock, total research, the offline record, the outflow.
-    EXPECT_EQ(parsed.river.offset + 4, at);
+    EXPECT_EQ(parsed.Find("river")->offset + 4, at);
     EXPECT_EQ(a.Float(at), 1.0f) << "vazaoBarragem";
     EXPECT_EQ(a.Float(at + 4), 50.0f) << "fillController: no division by zero once the river runs";
     EXPECT_EQ(a.Int(at + 16), -1) << "lvlBarragem";
@@ -177,6 +179,7 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_GT(a.Float(at), 0.0f) << "totalResearch";
     EXPECT_EQ(a.Kind(at + 4), 1u) << "lastOnlineTime";
     EXPECT_EQ(a.Float(at + 4 + 20), 30.0f) << "maxMinutes";
+    EXPECT_EQ(a.Float(at + 4 + 24), 1.0f) << "the dam's outflow slider starts at 1";
     at += 4 + 24 + 4;
     EXPECT_EQ(at, static_cast<int>(f.size()));
 }
@@ -199,8 +202,12 @@ TEST_F(SaveFormatTest, AFileOfAnEarlierBuildLoads) {
     const json before = ParseSaveFile(old, schema).ToJson();
     Run("save");
     const json after = ParseSaveFile(ReadBytes(SaveFilePath()), schema).ToJson();
-    for (const char* part : {"cables", "connections", "technologies", "autoRepair", "harbor", "river", "clearing"})
+    for (const char* part : {"cables", "connections", "technologies", "harbor", "river", "clearing"})
         EXPECT_EQ(before[part], after[part]) << part;
+    // The building list has grown since at its end: the old flags keep their places, the new ones are off.
+    ASSERT_GE(after["autoRepair"].size(), before["autoRepair"].size());
+    for (size_t k = 0; k < after["autoRepair"].size(); ++k)
+        EXPECT_EQ(after["autoRepair"][k], k < before["autoRepair"].size() ? before["autoRepair"][k] : json(false)) << k;
     ASSERT_EQ(before["buildings"].size(), after["buildings"].size());
     for (size_t i = 0; i < before["buildings"].size(); ++i) {
         json b = before["buildings"][i], c = after["buildings"][i];
@@ -280,4 +287,68 @@ TEST_F(SaveFormatTest, EveryRecordKindRoundTrips) {
         EXPECT_EQ(loaded->GetDataToSave(), bytes);
         EXPECT_TRUE(loaded->loadSaveGame);
     }
+}
+
+// Content with harbor container areas and land plots: the file of the build before them (the fixture)
+// reads with that build's lengths, and one with the new lengths reads with the content's; the reader
+// says which layout it was.
+TEST_F(SaveFormatTest, FilesOfBothLayoutsReadAndSayWhichTheyAre) {
+    ASSERT_TRUE(Boot());
+    SaveSchema content = SaveGameManager::CurrentSchema(SaveGameManager::BuildingItems());
+    content.harborAreas = {1, 2, 3};
+    content.landPlots1 = 3;
+    content.landPlots2 = 2;
+    content.containerTextures = 4;
+    const SaveSchema schema = SaveSchema::FromJson(content.ToJson());  // as the inspector takes it
+
+    const std::vector<uint8_t> old = ReadBytes(VOLTISLE_SOURCE_DIR "/tests/data/saves/v1.data");
+    const SaveFile v1 = ParseSaveFile(old, schema);
+    EXPECT_STREQ(v1.layout, "v1");
+    EXPECT_EQ(v1.endOffset, v1.payloadSize);
+    EXPECT_EQ(v1.ToJson()["layout"], "v1");
+    EXPECT_EQ(v1.ToJson()["landPlots"]["purchasedTerrains"].size(), 0u);
+
+    // The same game with the new lengths: the harbor at level 1 has one area holding a container of
+    // texture 2, and the plots 0 and 2 of the island and 1 of the valley are bought.
+    std::vector<uint8_t> now = old;
+    const int river = v1.Find("river")->offset, areas = v1.Find("harbor")->offset + 49;
+    const std::vector<uint8_t> plots{1, 0, 1, 0, 1}, area{1, 1, 0, 0, 0, 2, 0, 0, 0};
+    now.insert(now.begin() + 4 + river, plots.begin(), plots.end());
+    now.insert(now.begin() + 4 + areas, area.begin(), area.end());
+    std::vector<uint8_t> length;
+    SaveBytes::Put<int32_t>(length, static_cast<int32_t>(now.size() - 4));
+    std::copy(length.begin(), length.end(), now.begin());
+    const SaveFile current = ParseSaveFile(now, schema);
+    EXPECT_STREQ(current.layout, "current");
+    EXPECT_EQ(current.endOffset, current.payloadSize);
+    const json j = current.ToJson();
+    EXPECT_EQ(j["landPlots"]["purchasedTerrains"], json({true, false, true}));
+    EXPECT_EQ(j["landPlots"]["purchasedTerrains1"], json({false, true}));
+    EXPECT_EQ(j["harbor"]["harbor"]["containerAreas"][0]["containers"]["textures"], json({2}));
+    for (const char* part : {"river", "fuelStock", "offline", "damOutflow", "money"}) EXPECT_EQ(j[part], v1.ToJson()[part]) << part;
+
+    // A container of a texture the ship does not have is damage in either layout.
+    now[static_cast<size_t>(4 + areas + 5)] = 9;
+    EXPECT_THROW(ParseSaveFile(now, schema), SaveFileError);
+}
+
+// Every block of the save table, as a fresh game holds it and with the content's lengths: it reads
+// completely, read back it gives the same bytes, and the game takes it.
+TEST_F(SaveFormatTest, EveryBlockOfTheTableRoundTrips) {
+    ASSERT_TRUE(Boot());
+    SaveSchema lengths = SaveGameManager::ContentLengths();
+    lengths.harborAreas = {2, 2, 2};
+    lengths.landPlots1 = 2;
+    const SaveContext context{SaveGameManager::BuildingItems(), engine::SceneService<DayManager>::Get(), nullptr};
+    SaveTable::ForEach([&](const auto& entry) {
+        using R = typename std::decay_t<decltype(entry)>::Record;
+        SCOPED_TRACE(entry.name);
+        const std::vector<uint8_t> bytes = SaveFields::Write(R::Take(context), &lengths);
+        EXPECT_EQ(SaveFields::Check<R>(bytes, 0, lengths), static_cast<int>(bytes.size()));
+        R read{};
+        EXPECT_EQ(SaveFields::ReadChecked(read, bytes, 0, &lengths), static_cast<int>(bytes.size()));
+        EXPECT_EQ(SaveFields::Write(read, &lengths), bytes);
+        read.Give(context);
+        if (!entry.tail) EXPECT_THROW(SaveFields::Check<R>(std::span(bytes).first(bytes.size() - 1), 0, lengths), SaveFileError);
+    });
 }

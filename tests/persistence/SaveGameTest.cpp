@@ -23,11 +23,13 @@
 #include "harbor/Porto.h"
 #include "maps/LoadGame.h"
 #include "persistence/CheckGameOver.h"
+#include "platform/ui/Text.h"
 #include "persistence/SaveBytes.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveGameManager.h"
 #include "platform/Settings.h"
 #include "support/LogCapture.h"
+#include "support/Files.h"
 #include "support/Scenario.h"
 
 namespace fs = std::filesystem;
@@ -35,15 +37,8 @@ using json = nlohmann::json;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 void PutInt(std::vector<uint8_t>& bytes, size_t at, int32_t v) {
     std::vector<uint8_t> b;
@@ -173,6 +168,28 @@ TEST_F(SaveGameTest, QuitSavesAsTheApplicationQuits) {
     EXPECT_EQ(State()["buildings"].size(), 3u);
 }
 
+// A power cut (no quit, no focus loss) loses at most the last minute of play.
+TEST_F(SaveGameTest, TheGameSavesItselfEveryMinuteOfPlayWhileSavingIsAllowed) {
+    ASSERT_TRUE(Boot());
+    LogCapture log;
+    Run("spawn Solar_Small");
+    Run("set money 1234567");
+    Run("seconds 50");
+    EXPECT_EQ(fs::file_size(SaveFilePath()), 0u) << "no save before the minute is up";
+    Run("seconds 11");
+    EXPECT_GT(fs::file_size(SaveFilePath()), 0u);
+    EXPECT_TRUE(log.Contains("autosave: game saved")) << "a line in the log";
+
+    // While saving is not allowed (a game over's restart pending) the minute passes without a save.
+    Run("set money 7654321");
+    SaveGameManager::SafeToSaveGame = false;
+    Run("seconds 61");
+    SaveGameManager::SafeToSaveGame = true;
+    ASSERT_TRUE(Reboot());
+    EXPECT_EQ(State()["money"], 1234567.0);
+    EXPECT_EQ(State()["buildings"].size(), 3u);
+}
+
 TEST_F(SaveGameTest, FirstStartCreatesAnEmptyFileAndTheFirstSaveIsComplete) {
     ASSERT_TRUE(Boot());
     EXPECT_EQ(State()["saveLoad"], "newGame");
@@ -193,7 +210,7 @@ TEST_F(SaveGameTest, FirstStartCreatesAnEmptyFileAndTheFirstSaveIsComplete) {
         ASSERT_TRUE(c.inputs.has_value());
         for (const SaveFile::Slot& s : *c.inputs) EXPECT_EQ(s.slot, -1);
     }
-    EXPECT_TRUE(file.damOutflow.has_value());
+    EXPECT_NE(file.Find("damOutflow"), nullptr);
     EXPECT_EQ(file.endOffset, file.payloadSize);
     // The cables section holds only the counter.
     int index = 4 + 4 + 2 * (4 + 49);
@@ -258,7 +275,7 @@ TEST_F(SaveGameTest, EdgeCasesOfReading) {
         Run("save");
         std::vector<uint8_t> file = ReadBytes(SaveFilePath());
         const SaveFile parsed = ParseSaveFile(file, Schema());
-        savedMoney_ = parsed.money;
+        savedMoney_ = parsed.ToJson()["money"].get<float>();
         c.change(file, parsed);
         WriteBytes(SaveFilePath(), file);
         ASSERT_TRUE(Reboot());
@@ -293,8 +310,8 @@ TEST_F(SaveGameTest, ADamagedFileIsNeverAppliedAndIsKept) {
     };
     const std::vector<Case> cases = {
         {"a payload shorter than its contents", [](std::vector<uint8_t>& f, const SaveFile& p) {
-             f.resize(static_cast<size_t>(4 + p.clearing.offset + 10));
-             PutInt(f, 0, p.clearing.offset + 10);
+             f.resize(static_cast<size_t>(4 + p.Find("clearing")->offset + 10));
+             PutInt(f, 0, p.Find("clearing")->offset + 10);
          }, "needs"},
         {"a count that runs past the end", [](std::vector<uint8_t>& f, const SaveFile& p) {
              // The first cable's point count.
@@ -412,27 +429,42 @@ protected:
     }
 };
 
+// Lost only when money and the centrals' waiting energy cannot buy the cheapest missing piece: at level 0
+// a small transformer (1000) and a small solar panel (1500).
 TEST_F(GameOverTest, TheLimitsOfMoneyAndMeans) {
     struct Case {
         const char* name;
         std::vector<const char*> buildings;
         float money, unsold;
-        bool over;
+        const char* reason;  // nullptr: the game goes on
     };
     const std::vector<Case> cases = {
-        {"no transformer, money and unsold energy 15000", {}, 10000, 5000, false},
-        {"no transformer, 14999", {}, 10000, 4999, true},
-        {"a transformer, no producer, 500", {"Transformator_Small"}, 500, 0, true},
-        {"a transformer, no producer, 3000", {"Transformator_Small"}, 3000, 0, false},
-        {"no transformer although a producer", {"Solar_Small"}, 10000, 0, true},
-        {"18000 money is never over", {}, 18000, 0, false},
+        {"four panels and no transformer yet", {"Solar_Small", "Solar_Small", "Solar_Small", "Solar_Small"}, 14000, 0, nullptr},
+        {"a panel, no transformer, 999", {"Solar_Small"}, 999, 0, "noTransformer"},
+        {"a panel, no transformer, 500 and 500 waiting", {"Solar_Small"}, 500, 500, nullptr},
+        {"a transformer, no producer, 500", {"Transformator_Small"}, 500, 0, "noProducer"},
+        {"a transformer, no producer, 1499", {"Transformator_Small"}, 1499, 0, "noProducer"},
+        {"a transformer, no producer, 1000 and 500 waiting", {"Transformator_Small"}, 1000, 500, nullptr},
+        {"nothing built, 2499", {}, 2000, 499, "noTransformerNorProducer"},
+        {"nothing built, 2500", {}, 2000, 500, nullptr},
+        {"a transformer and a producer are never over", {"Transformator_Small", "Solar_Small"}, 0, 0, nullptr},
+        {"18000 money is never over", {}, 18000, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Boot());
         for (const char* b : c.buildings) Run(std::string("spawn ") + b);
         Check(c.money, c.unsold);
-        EXPECT_EQ(State()["gameOver"].is_null(), !c.over);
+        if (!c.reason) {
+            EXPECT_TRUE(State()["gameOver"].is_null());
+        } else {
+            EXPECT_EQ(State()["gameOver"]["reason"], c.reason);
+            // The reason leads the message, on a line of its own.
+            const CheckGameOver* window = engine::FindObjectOfType<CheckGameOver>(true);
+            ASSERT_TRUE(window && window->textoContinuar.Get());
+            const std::string& text = window->textoContinuar.Get()->text;
+            EXPECT_EQ(text.substr(0, text.find('\n')), CheckGameOver::ReasonText(CheckGameOver::reason));
+        }
         engine::Engine::Reset();
     }
 }
@@ -442,7 +474,7 @@ TEST_F(GameOverTest, OneContinuePerGameThenARestartDeletesTheSave) {
     Run("spawn Solar_Small");
     Run("save");
     Check(500, 0);
-    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", true}}));
+    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", true}, {"reason", "noTransformer"}}));
 
     Run("press GameOver/Window/Continue");
     EXPECT_EQ(State()["money"], 50500.0);
@@ -451,7 +483,7 @@ TEST_F(GameOverTest, OneContinuePerGameThenARestartDeletesTheSave) {
     Run("press GameOver/ChanceUsed/Ok");
 
     Check(500, 0);
-    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", false}}));
+    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", false}, {"reason", "noTransformer"}}));
     EXPECT_NE(Error("press GameOver/Window/Continue").find("not interactable"), std::string::npos);
     EXPECT_EQ(State()["money"], 500.0);
 
@@ -460,7 +492,7 @@ TEST_F(GameOverTest, OneContinuePerGameThenARestartDeletesTheSave) {
     engine::Engine::Reset();
     ASSERT_TRUE(Boot());
     Check(500, 0);
-    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", false}}));
+    EXPECT_EQ(State()["gameOver"], (json{{"continueOffered", false}, {"reason", "noTransformer"}}));
 
     Run("press GameOver/Window/Restart");
     EXPECT_EQ(engine::Settings::GetInt("GameOver", -1), 1);

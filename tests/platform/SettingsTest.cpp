@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -108,7 +110,8 @@ TEST_F(SettingsTest, ValuesSurviveFlushAndAFreshLoad) {
     EXPECT_EQ(Settings::GetInt("negative"), -7);
     EXPECT_EQ(Settings::GetFloat("volume"), 0.1f);
     EXPECT_EQ(Settings::GetFloat("whole"), 2.0f);
-    EXPECT_EQ(Settings::GetInt("whole", -1), -1) << "a float stays a float through the file";
+    EXPECT_EQ(Settings::KindOf("whole"), Settings::Kind::Float) << "a float stays a float through the file";
+    EXPECT_EQ(Settings::KindOf("quality"), Settings::Kind::Int);
     EXPECT_EQ(Settings::GetString("name"), "Ilha São Jorge");
     EXPECT_FALSE(Settings::HasKey("gone"));
 
@@ -125,7 +128,7 @@ TEST_F(SettingsTest, ValuesSurviveFlushAndAFreshLoad) {
 
 TEST_F(SettingsTest, MissingKeysAndOtherTypesGiveTheDefault) {
     Settings::SetInt("int", 5);
-    Settings::SetFloat("float", 0.5f);
+    Settings::SetFloat("float", 0.25f);
     Settings::SetString("string", "x");
 
     struct Case {
@@ -137,7 +140,7 @@ TEST_F(SettingsTest, MissingKeysAndOtherTypesGiveTheDefault) {
     const Case cases[] = {
         {"missing", -1, -1.0f, "def"},
         {"int", 5, -1.0f, "def"},
-        {"float", -1, 0.5f, "def"},
+        {"float", 0, 0.25f, "def"},  // an integer read from a float: rounded
         {"string", -1, -1.0f, "x"},
     };
     for (const Case& c : cases) {
@@ -148,17 +151,76 @@ TEST_F(SettingsTest, MissingKeysAndOtherTypesGiveTheDefault) {
     }
     EXPECT_EQ(Settings::GetInt("missing"), 0);
     EXPECT_EQ(Settings::GetString("missing"), "");
+}
 
-    // Hand-edited values the getters cannot represent.
+// A hand (or another tool) writes an integer setting as another JSON type: GetInt reads what it means,
+// and what means no number gives the default.
+TEST_F(SettingsTest, IntegersWrittenAsOtherTypesReadAsTheyMean) {
+    struct Case {
+        const char* json;
+        int asInt;
+        Settings::Kind kind;
+    };
+    const Case cases[] = {
+        {"1.0", 1, Settings::Kind::Float},
+        {"\"1\"", 1, Settings::Kind::String},
+        {"\" -3 \"", -3, Settings::Kind::String},
+        {"\"2.6\"", 3, Settings::Kind::String},
+        {"true", 1, Settings::Kind::Other},
+        {"false", 0, Settings::Kind::Other},
+        {"1e300", 2147483647, Settings::Kind::Float},
+        {"-1e300", -2147483648, Settings::Kind::Float},
+        {"4294967296", 2147483647, Settings::Kind::Int},
+        {"-4294967296", -2147483648, Settings::Kind::Int},
+        {"\"1x\"", -1, Settings::Kind::String},
+        {"\"\"", -1, Settings::Kind::String},
+        {"[1]", -1, Settings::Kind::Other},
+        {"null", -1, Settings::Kind::Other},
+        {"{\"a\": 1}", -1, Settings::Kind::Other},
+    };
     fs::create_directories(File().parent_path());
-    WriteAll(File(), R"({"big": 4294967296, "list": [1], "nothing": null, "yes": true})");
-    Reload();
-    for (const char* key : {"big", "list", "nothing", "yes"}) {
-        SCOPED_TRACE(key);
-        EXPECT_TRUE(Settings::HasKey(key));
-        EXPECT_EQ(Settings::GetInt(key, -1), -1);
-        EXPECT_EQ(Settings::GetFloat(key, -1.0f), -1.0f);
-        EXPECT_EQ(Settings::GetString(key, "def"), "def");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        WriteAll(File(), std::string("{\"BasicTutorial\": ") + c.json + "}");
+        Reload();
+        EXPECT_EQ(Settings::GetInt("BasicTutorial", -1), c.asInt);
+        EXPECT_EQ(Settings::KindOf("BasicTutorial"), c.kind);
+    }
+    EXPECT_TRUE(warnings_.empty());
+}
+
+// Only a regular file of a sensible size is read as the settings: anything else starts with defaults at
+// once, with a warning, instead of failing, hanging or filling the memory.
+TEST_F(SettingsTest, OnlyARegularFileIsRead) {
+    fs::create_directories(File().parent_path());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* warned;
+        bool replaced;  // a flush puts a file in its place (a folder stays: the flush fails, with a warning)
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(File()); }, "not a regular file", false},
+        {"a FIFO with no writer", [&] { ASSERT_EQ(mkfifo(File().c_str(), 0600), 0); }, "not a regular file", true},
+        {"a link to endless zeros", [&] { fs::create_symlink("/dev/zero", File()); }, "not a regular file", true},
+        {"a file past the limit", [&] { WriteAll(File(), "{\"a\": \"" + std::string(Settings::kMostFileBytes, 'x') + "\"}"); },
+         "more than", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        warnings_.clear();
+        fs::remove_all(File());
+        c.make();
+        Reload();
+        EXPECT_EQ(Settings::GetInt("quality", 9), 9);
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_NE(warnings_[0].find(c.warned), std::string::npos) << warnings_[0];
+        if (!c.replaced) continue;
+        Settings::SetInt("quality", 2);
+        Settings::Flush();
+        Reload();
+        EXPECT_EQ(Settings::GetInt("quality"), 2) << "the next Flush writes a good file in its place";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File())));
     }
 }
 

@@ -22,15 +22,15 @@ using GM = GameManager;
 
 class OverviewFiguresTest : public energytest::EconomyTest {
 protected:
-    // The island: a medium solar panel (one of its two ports linked) and a small wind turbine into a big
-    // transformer and the central. The valley: a small wind turbine into a transformer and the valley's
-    // central. A research center on the island.
+    // The island: a medium solar panel and a wind turbine (one of their two ports linked) into a big
+    // transformer and the central. The valley: a wind turbine (one port of two) into a transformer and the
+    // valley's central. A research center on the island.
     void SetUp() override {
         EconomyTest::SetUp();
         islandCentral = Bought<ElectricCentral>("ElectricCentral", {0, 0, 0});
         auto* t = Bought<GET>("Transformator_Big", {10, 0, 0});
         solar = Bought<GenericEnergyProducer>("Solar_Medium", {20, 0, 0});
-        auto* wind = Bought<GenericEnergyProducer>("Eolic_Small", {30, 0, 0});
+        auto* wind = Bought<GenericEnergyProducer>("Eolic_Medium", {30, 0, 0});
         Link(solar, t);
         Link(wind, t);
         Link(t, islandCentral);
@@ -40,7 +40,7 @@ protected:
         valleyCentral = Bought<ElectricCentral>("ElectricCentral", {0, 0, 500});
         valleyCentral->builtMapIndex = 2;
         auto* vt = Bought<GET>("Transformator_Big", {10, 0, 500});
-        auto* vwind = Bought<GenericEnergyProducer>("Eolic_Small", {20, 0, 500});
+        auto* vwind = Bought<GenericEnergyProducer>("Eolic_Medium", {20, 0, 500});
         Link(vwind, vt);
         Link(vt, valleyCentral);
         Step();
@@ -131,16 +131,19 @@ TEST_F(OverviewWindowTest, TheOpenWindowShowsTheRowsInThePlayersLanguageAndTheSt
         int language;
         const char* profit;
         const char* progress;
+        const char* salesGraph;  // the graph of what the centrals sell says so
     } languages[] = {
-        {10, "Total profit: 150.00", "Current progress: 0.00%"},
-        {28, "Lucro total: 150.00", "Progresso atual: 0.00%"},
-        {34, "Beneficio total: 150.00", "Progreso actual: 0.00%"},
+        {10, "Total profit: 150.00", "Current progress: 0.00%", "Sales per second"},
+        {28, "Lucro total: 150.00", "Progresso atual: 0.00%", "Vendas por segundo"},
+        {34, "Beneficio total: 150.00", "Progreso actual: 0.00%", "Ventas por segundo"},
     };
     for (const auto& c : languages) {
         GM::language = c.language;
         Run("frames 1");
         EXPECT_EQ(panel->moneyTexts[0]->text, c.profit);
         EXPECT_EQ(panel->researchTexts[3]->text, c.progress);
+        ASSERT_GE(panel->graphTitles.size(), 2u);
+        EXPECT_EQ(panel->graphTitles[1]->text, c.salesGraph);
     }
     const nlohmann::json overview = State()["overview"];
     EXPECT_EQ(overview["money"][0], 150.0);

@@ -8,7 +8,9 @@
 //   voltisle-save --version              the game's version
 //
 // Without --schema the game's content is read (as the game finds it, or VOLTISLE_ASSETS): the build
-// menu's records and the game scene's centrals give what the file does not store.
+// menu's records and the game scene's centrals give what the file does not store. The JSON's "layout"
+// says which lengths the file was read with: "current" (the content's) or "v1" (those of the build before
+// the harbor's container areas and the land plots).
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 

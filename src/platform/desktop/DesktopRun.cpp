@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopRun.h"
 
+#include <SDL.h>
 #include <stb_image_write.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/desktop/App.h"
+#include "platform/desktop/ProcessEnds.h"
 #include "platform/desktop/Showcase.h"
 
 namespace {
@@ -78,6 +80,11 @@ bool QueueScript(engine::desktop::App& app, const std::string& path) {
 
 namespace engine::desktop {
 
+void ShowStartError(const std::string& text) {
+    // Nothing more to do where there is no display to show it on: the text went to standard error.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Voltisle", text.c_str(), nullptr);
+}
+
 int Run(const RunOptions& run, const std::function<bool()>& start) {
     App app;
     AppOptions options;
@@ -92,6 +99,7 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
         app.Shutdown();
         return 1;
     }
+    const ProcessEnds ends;
     if (run.showcase) {
         BuildShowcase();
     } else if (!start()) {
@@ -105,8 +113,8 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
         app.Shutdown();
         return 1;
     }
-    // From here on the game runs: however the process ends (the display going away makes Xlib call exit()),
-    // the game quits, and so saves, first.
+    // From here on the game runs: however the run ends (the display going away too), the game quits, and so
+    // saves, first.
     Engine::QuitAtProcessExit(true);
 
     int code = 0;
@@ -135,7 +143,11 @@ int Run(const RunOptions& run, const std::function<bool()>& start) {
     }
 
     // Closing the window is the application quitting: the game saves now.
-    Engine::SendApplicationQuit();
+    if (run.quit) {
+        if (const int quitCode = run.quit(); code == 0) code = quitCode;
+    } else {
+        Engine::SendApplicationQuit();
+    }
     Engine::Reset();
     Settings::Flush();
     app.Shutdown();

@@ -1,0 +1,129 @@
+// The save file's blocks after its three sections, in file order: one line per block, naming the record
+// (a field list next to its owner) and whether the payload may stop before it. The writer
+// (SaveGameManager::BuildFile), the reader and checker (ParsePayload) and Apply walk this table.
+//
+// Each record type R has its field list (R::SaveRecord), R::Take(context), the record as the game stands,
+// and r.Give(context), which puts a record read into the game.
+#pragma once
+
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "harbor/Porto.h"
+#include "maps/PurchaseField.h"
+#include "maps/RockTreeData.h"
+#include "persistence/OfflineBonus.h"
+#include "persistence/SaveFile.h"
+#include "world/DayManager.h"
+#include "world/RiverController.h"
+
+struct SaveContext;
+
+namespace SaveTable {
+
+// The records of the game manager's class-wide state and of the build menu's list.
+
+// GameManager.technologies in EnergyType order.
+struct Technologies {
+    struct Technology {
+        float CurrentPercentage = 1.0f;
+        int32_t UpgradeLevel = 0;
+
+        template <class V>
+        static void SaveRecord(V& v) {
+            v.Float("CurrentPercentage", &Technology::CurrentPercentage);
+            v.Int32("UpgradeLevel", &Technology::UpgradeLevel);
+        }
+    };
+    std::vector<Technology> list;
+
+    template <class V>
+    static void SaveRecord(V& v) {
+        v.template Records<Technology>("technologies", &Technologies::list);
+    }
+    static Technologies Take(const SaveContext&);
+    void Give(const SaveContext&) const;
+};
+
+// The automatic-repair flag of each entry of the build menu's list. Reading clears every record's flag first.
+struct AutoRepair {
+    std::vector<bool> flags;
+
+    template <class V>
+    static void SaveRecord(V& v) {
+        v.Bools("autoRepair", &AutoRepair::flags);
+    }
+    static AutoRepair Take(const SaveContext&);
+    void Give(const SaveContext&) const;
+};
+
+// The file keeps single-precision values whatever the game holds them in.
+struct Economy {
+    float money = 0.0f, research = 0.0f;
+    int32_t level = 0;
+
+    template <class V>
+    static void SaveRecord(V& v) {
+        v.Float("money", &Economy::money);
+        v.Float("research", &Economy::research);
+        v.Int32("level", &Economy::level);
+    }
+    static Economy Take(const SaveContext&);
+    void Give(const SaveContext&) const;
+};
+
+struct TotalResearch {
+    float totalResearch = 0.0f;
+
+    template <class V>
+    static void SaveRecord(V& v) {
+        v.Float("totalResearch", &TotalResearch::totalResearch);
+    }
+    static TotalResearch Take(const SaveContext&);
+    void Give(const SaveContext&) const;
+};
+
+// The dam window's outflow slider.
+struct DamOutflow {
+    float VazaoSliderCurrentValue = 1.0f;
+
+    template <class V>
+    static void SaveRecord(V& v) {
+        v.Float("VazaoSliderCurrentValue", &DamOutflow::VazaoSliderCurrentValue);
+    }
+    static DamOutflow Take(const SaveContext&);
+    void Give(const SaveContext&) const;
+};
+
+template <class R>
+struct Entry {
+    using Record = R;
+    const char* name;
+    bool tail = false;  // the payload may stop before it: a file of an earlier build
+    SaveFile::Shown shown = SaveFile::Shown::Object;
+};
+
+using S = SaveFile::Shown;
+inline constexpr std::tuple kBlocks{
+    Entry<RockTreeData::SaveState>{"clearing"},
+    Entry<Technologies>{"technologies", false, S::Value},
+    Entry<AutoRepair>{"autoRepair", false, S::Value},
+    Entry<Economy>{"economy", false, S::Spread},
+    Entry<DayManager::SaveState>{"day"},
+    Entry<Porto::SaveState>{"harbor"},
+    Entry<PurchaseField::SaveState>{"landPlots"},
+    Entry<RiverController::SaveState>{"river"},
+    Entry<Porto::FuelStock>{"fuelStock", true, S::Value},
+    Entry<TotalResearch>{"totalResearch", true, S::Value},
+    Entry<OfflineBonus::SaveState>{"offline", true},
+    Entry<DamOutflow>{"damOutflow", true, S::Value},
+};
+
+// Calls f(entry) for every block in file order.
+template <class F>
+void ForEach(F&& f) {
+    std::apply([&](const auto&... e) { (f(e), ...); }, kBlocks);
+}
+
+}  // namespace SaveTable
