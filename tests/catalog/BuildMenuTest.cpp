@@ -124,6 +124,29 @@ TEST_F(BuildMenuTest, CancelCostsNothingAndLeavesNothing) {
     EXPECT_EQ(Run("widgets").find("BuildWindow"), std::string::npos) << "the build window has slid away";
 }
 
+// On the desktop Esc and a right click (a press and release without a drag) do what Cancel does.
+TEST_F(BuildMenuTest, EscOrARightClickCancelsAPlacementAsCancelDoes) {
+    ASSERT_TRUE(Boot());
+    const json before = State();
+    for (const char* line : {"key escape", "mousedrag right 300 300 302 301"}) {
+        SCOPED_TRACE(line);
+        Open(kBuildButton);
+        Buy("Transformator_Small");
+        DragPlacement(200.0f, 100.0f);
+        ASSERT_FALSE(State()["placement"].is_null());
+        Run(line);
+        Run("seconds 1.1");
+        const json after = State();
+        EXPECT_EQ(after["money"], before["money"]);
+        EXPECT_EQ(after["buildings"].size(), before["buildings"].size());
+        EXPECT_TRUE(after["placement"].is_null());
+        EXPECT_EQ(after["window"], -1);
+        EXPECT_EQ(after["camera"]["frozen"], false);
+    }
+    Open(kBuildButton);
+    EXPECT_EQ(State()["window"], 0) << "the menu works again";
+}
+
 TEST_F(BuildMenuTest, AnInvalidSpotRefusesTheConfirmAndKeepsTheBuildingInPlacement) {
     ASSERT_TRUE(Boot());
     Open(kBuildButton);

@@ -19,6 +19,7 @@
 #include "persistence/SaveTable.h"
 #include "platform/SceneServices.h"
 #include "world/DayManager.h"
+#include "support/Files.h"
 #include "support/Scenario.h"
 
 namespace fs = std::filesystem;
@@ -26,10 +27,7 @@ using json = nlohmann::json;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testfiles::ReadBytes;
 
 // Reads values at file offsets, each checked against what the layout puts there.
 struct At {
