@@ -26,7 +26,7 @@ SEGMENTS = 50          # points a curve contributes
 SHIP_SPEED = 20.0      # world units a second (Navio.moveSpeed)
 
 # Where the harbor stands on the island's south-west coast, and its heading: its local -z points out to sea.
-HARBOR_POSITION = (166.0, 166.0)
+HARBOR_POSITION = (160.0, 160.0)
 HARBOR_YAW = 45.0
 
 
