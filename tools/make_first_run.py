@@ -72,20 +72,21 @@ SEQUENCES = [
         dict(en="The building's panel: move, repair, destroy or sell it on the first tab.",
              pt="O painel da construção: mova, repare, destrua ou venda na primeira aba.",
              es="El panel de la construcción: muévela, repárala, destrúyela o véndela en la primera pestaña.",
-             trackPath="BuildingPanel/Panel/TopWindowMenu/Tab0", screen=True),
+             below=True),
         dict(en="Input and Output list its cables. Their button starts a connection: then tap the building to "
                 "link with.",
              pt="Entrada e Saída listam os cabos dela. O botão delas inicia uma conexão: depois toque na "
                 "construção a ligar.",
              es="Entrada y Salida listan sus cables. Su botón inicia una conexión: luego toca la construcción "
                 "a conectar.",
-             trackPath="BuildingPanel/Panel/TopWindowMenu/Tab1", screen=True),
+             below=True),
         dict(en="Watch the health: a transformer that receives more than it can pass on wears down and "
                 "explodes. Spread the load over several.",
              pt="Cuide da saúde: um transformador que recebe mais do que consegue passar se desgasta e explode. "
                 "Divida a carga entre vários.",
              es="Cuida la salud: un transformador que recibe más de lo que puede pasar se desgasta y explota. "
-                "Reparte la carga entre varios."),
+                "Reparte la carga entre varios.",
+             below=True),
     ]),
 ]
 
@@ -141,7 +142,10 @@ def balloon(index, b):
                      text(b["en"], 18, INK, "MiddleLeft"))]
     if not forced:
         children.append(button("Button", [-16, 14], [150, 44], "Got it"))
-    return node("Balloon%d" % index, rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [440, 150 if forced else 190]),
+    # A balloon that points at nothing stands in the middle of the screen, or at its foot (below the panel
+    # it tells of).
+    at = ([0.5, 0], [0.5, 0], [0.5, 0], [0, 16]) if b.get("below") else ([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0])
+    return node("Balloon%d" % index, rect(*at, [440, 150 if forced else 190]),
                 image(PAPER, True), component, children=children, active=False)
 
 

@@ -170,7 +170,7 @@ void TutorialBalloon::Follow() {
         const glm::vec3 p = camera->WorldToScreenPoint(target->transform().position());
         if (p.z <= 0.0f) return;
         pivot = {0.5f, 0.0f};
-        point = {p.x, p.y + 4.0f * kGap};
+        point = {p.x, p.y + 7.0f * kGap};
     }
     self->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     self->SetPivot(pivot);
