@@ -180,7 +180,11 @@ void TapOnObject::Update() {
     FindServices();
     if (engine::GameObject* icons = inOutIconsParent.Get()) {
         const bool show = InConnectionMode();
-        if (icons->activeSelf() != show) icons->SetActive(show);
+        if (icons->activeSelf() != show) {
+            icons->SetActive(show);
+            // The buildings sleep while their port icons cannot show: they place them again from now on.
+            if (show) engine::WakeAll<GenericEnergyTechnology>();
+        }
     }
     // The building of the open panel is gone (destroyed from elsewhere): the panel closes with it.
     if (currentWindow_Open && !currentObj_Open.IsUnset() && !currentObj_Open && !AnimatingWindow) CloseUI();

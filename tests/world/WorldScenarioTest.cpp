@@ -107,7 +107,9 @@ TEST_F(WorldReloadTest, AStormReloadsAsAStormAndALightRainAsALightRain) {
         const json state = State();
         EXPECT_EQ(state["raining"], true);
         EXPECT_EQ(state["heavyRain"], c.heavy);
-        if (c.heavy) EXPECT_GE(state["wind"]["speed"].get<float>(), 90.0f) << "before the save: " << wind;
+        if (c.heavy) {
+            EXPECT_GE(state["wind"]["speed"].get<float>(), 90.0f) << "before the save: " << wind;
+        }
         const engine::GameObject* icon = engine::FindGameObject("DayClock/SafeArea/Panel/Icon");
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->GetComponent<engine::Image>()->spritePath(), c.heavy ? "World/Weather/Storm" : "World/Weather/Rain");
