@@ -114,7 +114,7 @@ def main():
 
     data_dir = args.data_dir or tempfile.mkdtemp(prefix="voltisle-soak-")
     rng = random.Random(args.seed)
-    game = Headless(args.binary, data_dir)
+    game = Headless(args.binary, data_dir, prefs=["BasicTutorial=1"])
     failures = []
 
     # A grid of buildings over the island and beyond it (force: more than the island holds). The first
