@@ -18,6 +18,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/Scenario.h"
+#include "ui/InformationPanel.h"
 #include "ui/UIHomeWindow.h"
 
 namespace {
@@ -153,12 +154,14 @@ TEST_F(BuildingPanelTest, TheInformationTabFollowsTheEconomyOnceASecond) {
     json s = State();
     EXPECT_EQ(s["panel"]["tab"], 8);
     const json info = s["panel"]["info"];
-    ASSERT_EQ(info.size(), 4u) << info.dump();
+    ASSERT_EQ(info.size(), 5u) << info.dump();
     EXPECT_EQ(info[0][0], "Input p/ second");
     EXPECT_EQ(info[1][0], "Overload");
     EXPECT_EQ(info[2][0], "Total input");
     EXPECT_EQ(info[3][0], "Total output");
     EXPECT_EQ(info[0][1], GameManagerClasses::FormatCurrency(50.0f));
+    EXPECT_EQ(info[4][0], "Load / capacity");
+    EXPECT_EQ(info[4][1], InformationPanel::LoadText(50.0f, 100.0f));
 
     // The rows show the totals as they were at the last refresh: between the totals before and after it.
     Ticks(3);
@@ -188,6 +191,50 @@ TEST_F(BuildingPanelTest, TheInformationTabFollowsTheEconomyOnceASecond) {
     PressTab(8);
     Run("seconds 1.1");
     EXPECT_EQ(State()["panel"]["info"][2][0], "Total profit");
+}
+
+TEST_F(BuildingPanelTest, ATransformersLoadShowsAgainstItsCapacityInEachLanguage) {
+    EXPECT_EQ(InformationPanel::LoadText(50.0f, 100.0f), "50.00 / 100.00 (50 %)");
+    EXPECT_EQ(InformationPanel::LoadText(0.0f, 0.0f), "0.00 / 0.00") << "no percent without a capacity";
+
+    ASSERT_TRUE(Boot());
+    Run("spawn Transformator_Small 250 230");  // 2
+    Run("spawn Solar_Small 262 236");          // 3
+    Run("spawn Solar_Small 244 220");          // 4
+    Run("spawn Solar_Big 270 226");            // 5: a solar farm, 200 over three cables
+    Run("link 3 2");
+    Run("link 2 0");
+    Ticks(1);
+    struct Case {
+        int extraPanels;  // 0: the first panel alone; 1: a second panel; 2: a solar farm's cable instead
+        const char* language;
+        const char* label;
+        std::string figure;
+    };
+    const Case cases[] = {
+        {0, "10", "Load / capacity", InformationPanel::LoadText(50.0f, 100.0f)},
+        {1, "28", "Carga / capacidade", InformationPanel::LoadText(100.0f, 100.0f)},  // full: two small panels
+        {2, "34", "Carga / capacidad", "116.00 / 100.00 (117 %)"},                     // overloaded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The second input holds the other panel, then a solar farm's cable (66.7 a tick) in its place.
+        if (c.extraPanels == 1) Run("link 4 2");
+        if (c.extraPanels == 2) {
+            Run("unlink 4 2");
+            Run("link 5 2");
+        }
+        Run(fmt::format("set language {}", c.language));
+        ASSERT_TRUE(OpenPanel(2));
+        PressTab(8);
+        Run("seconds 1.1");
+        const json info = State()["panel"]["info"];
+        ASSERT_EQ(info.size(), 5u) << info.dump();
+        EXPECT_EQ(info[4][0], c.label);
+        EXPECT_EQ(info[4][1], c.figure);
+        Run("key escape");
+        Run("seconds 0.6");
+    }
 }
 
 TEST_F(BuildingPanelTest, TheConnectionTabsListLinksAndCutThemByRow) {
