@@ -84,8 +84,15 @@ TEST_F(OptionsTest, FirstRunShowsTheDefaultsAndStoresNoSettingUntilApply) {
     // The language and the detail values are stored at start already.
     EXPECT_TRUE(engine::Settings::HasKey("Language"));
     EXPECT_TRUE(engine::Settings::HasKey("DetailDistance_Dist"));
-    // The render component's own start reads the missing anti-aliasing key as 1: two samples.
-    EXPECT_EQ(s["antiAliasing"], 2);
+    // What the anti-aliasing selector shows is what is drawn: "Off", one sample, also after the render
+    // component's own start has read the missing key.
+    Run("frames 2");
+    const OptionWindow* window = engine::FindObjectOfType<OptionWindow>(true);
+    ASSERT_NE(window, nullptr);
+    const engine::Dropdown* aa = window->dSettings.at(2).Get();
+    ASSERT_TRUE(aa && aa->captionText);
+    EXPECT_EQ(aa->captionText->text, "Off");
+    EXPECT_EQ(State()["settings"]["antiAliasing"], 1);
 }
 
 // Every control the player can change, through the window, survives Apply and a restart.
