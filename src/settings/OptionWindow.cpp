@@ -11,6 +11,8 @@
 #include "input/CameraSettings.h"
 #include "input/CameraTouchControl.h"
 #include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/ReflectionProbe.h"
@@ -39,6 +41,24 @@ int LanguageRow(int language) {
 }
 
 CameraTouchControl* Camera() { return engine::SceneService<CameraTouchControl>::Get(); }
+
+// The frame-rate key, read after the frame's input events: the options window may be hidden (its own
+// Update does not run then).
+class FrameRateKey final : public engine::EngineSystem {
+public:
+    FrameRateKey() { engine::Engine::RegisterSystem(this, 50); }
+    void BeforeUpdate() override {
+        if (!engine::Input::GetKeyDown(OptionWindow::kFrameRateKey)) return;
+        if (OptionWindow* window = engine::FindObjectOfType<OptionWindow>(true)) {
+            window->ToggleFrameRateCounter();
+        } else {  // no game scene yet: the stored setting, which the window applies when it wakes
+            const std::string key = OptionWindow::GetKey(OptionWindow::CounterId);
+            engine::Settings::SetInt(key, engine::Settings::GetInt(key, 0) == 1 ? 0 : 1);
+            engine::Settings::Flush();
+        }
+    }
+};
+FrameRateKey g_frameRateKey;
 
 }  // namespace
 
@@ -247,6 +267,15 @@ void OptionWindow::ApplySettings(bool save) {
     applied.patterns = patterns;
     for (int i = 0; i < static_cast<int>(dSettings.size()); ++i)
         if (engine::Dropdown* d = Selector(i)) ChangeSetting(d->value(), i);
+}
+
+void OptionWindow::ToggleFrameRateCounter() {
+    const bool on = !applied.counter;
+    applied.counter = on;
+    if (engine::Toggle* t = fpsToggle.Get()) t->SetIsOnWithoutNotify(on);
+    if (engine::GameObject* counterObject = fpsText.Get()) counterObject->SetActive(on);
+    engine::Settings::SetInt(GetKey(CounterId), on ? 1 : 0);
+    engine::Settings::Flush();
 }
 
 void OptionWindow::ChangeSetting(int value, int settingId) {

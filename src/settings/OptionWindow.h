@@ -110,6 +110,11 @@ public:
     // The language selector's change action: makes the language the game's and stores it.
     void OnLanguageChanged(int value);
 
+    // F3: shows or hides the frame-rate counter. It is the window's "Show frame rate" setting: applied,
+    // shown by the toggle and stored at once.
+    void ToggleFrameRateCounter();
+    static constexpr const char* kFrameRateKey = "f3";
+
     // Detail distance of selector 8's value.
     static float DetailDistanceOf(int value);
     // Label of a slider value: value × 100 rounded half to even, then "%".

@@ -19,6 +19,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Draw.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/FrameRateCounter.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -93,6 +94,41 @@ TEST_F(OptionsTest, FirstRunShowsTheDefaultsAndStoresNoSettingUntilApply) {
     ASSERT_TRUE(aa && aa->captionText);
     EXPECT_EQ(aa->captionText->text, "Off");
     EXPECT_EQ(State()["settings"]["antiAliasing"], 1);
+}
+
+// F3 and the window's "Show frame rate" are one setting: the key shows the counter, ticks the toggle and
+// stores the choice, which a restart keeps; the toggle and Apply turn it off again, and F3 follows.
+TEST_F(OptionsTest, F3AndShowFrameRateAreOneKeptSetting) {
+    ASSERT_TRUE(Boot());
+    const auto counterShown = [] {
+        const auto* counter = engine::FindObjectOfType<engine::FrameRateCounter>(true);
+        return counter && counter->gameObject()->activeInHierarchy();
+    };
+    const auto toggleOn = [] {
+        const OptionWindow* window = engine::FindObjectOfType<OptionWindow>(true);
+        return window && window->fpsToggle && window->fpsToggle->isOn();
+    };
+    ASSERT_FALSE(counterShown());
+    Run("key f3");
+    EXPECT_TRUE(counterShown());
+    EXPECT_TRUE(toggleOn());
+    EXPECT_EQ(State()["settings"]["frameCounter"], true);
+    EXPECT_EQ(engine::Settings::GetInt("Settings_11", 0), 1);
+
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(counterShown()) << "kept";
+    EXPECT_TRUE(toggleOn());
+    Open();
+    Run("press " + Path("Game/Fps/Toggle"));
+    Run("press " + Path("Buttons/Apply"));
+    Run("seconds 0.6");
+    EXPECT_FALSE(counterShown());
+    Run("key f3");
+    EXPECT_TRUE(counterShown()) << "F3 goes on from what the window applied";
+    Run("key f3");
+    EXPECT_FALSE(counterShown());
+    EXPECT_FALSE(toggleOn());
+    EXPECT_EQ(engine::Settings::GetInt("Settings_11", 1), 0);
 }
 
 // Every control the player can change, through the window, survives Apply and a restart.
