@@ -2,6 +2,7 @@
 // and buttons, restarts of the game on the same settings folder, the stored language and the device's.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <glm/glm.hpp>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/ui/Draw.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/FrameRateCounter.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -94,6 +96,47 @@ TEST_F(OptionsTest, FirstRunShowsTheDefaultsAndStoresNoSettingUntilApply) {
     ASSERT_TRUE(aa && aa->captionText);
     EXPECT_EQ(aa->captionText->text, "Off");
     EXPECT_EQ(State()["settings"]["antiAliasing"], 1);
+}
+
+// WCAG's contrast ratio of two opaque colours (1 … 21).
+double Contrast(glm::vec3 a, glm::vec3 b) {
+    const auto lum = [](glm::vec3 c) {
+        const auto lin = [](float v) { return v <= 0.03928f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.x) + 0.7152 * lin(c.y) + 0.0722 * lin(c.z);
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The language and graphics lists: every label reads against what lies under it (its item over the list),
+// the chosen one too, with either palette.
+TEST_F(OptionsTest, DropdownListsAreReadableInBothPalettes) {
+    ASSERT_TRUE(Boot());
+    Open();
+    for (const bool patterns : {false, true}) {
+        Palette::SetPatterns(patterns);
+        for (const char* selector : {"Game/Language/Dropdown", "Graphics/AntiAliasing/Dropdown", "Graphics/Preset/Dropdown"}) {
+            SCOPED_TRACE(fmt::format("{}, patterns {}", selector, patterns));
+            Run("press " + Path(selector));
+            Run("frames 1");
+            engine::GameObject* list = engine::FindGameObject("WindowManager/Dropdown List");
+            ASSERT_NE(list, nullptr);
+            const glm::vec4 under = list->GetComponent<engine::Image>()->color;
+            int items = 0;
+            for (engine::Transform* item = nullptr; (item = list->transform().Find("Item " + std::to_string(items)));
+                 ++items) {
+                const glm::vec4 lit = item->gameObject()->GetComponent<engine::Image>()->color;
+                const glm::vec3 back = glm::mix(glm::vec3(under), glm::vec3(lit), lit.w);
+                const auto* label = item->gameObject()->GetComponentInChildren<engine::Text>();
+                ASSERT_NE(label, nullptr);
+                EXPECT_GE(Contrast(glm::vec3(label->color), back), 4.5) << label->text;
+            }
+            EXPECT_GE(items, 3);
+            Run("tap 2 2");  // outside the list: it closes
+            Run("frames 1");
+            EXPECT_EQ(engine::FindGameObject("WindowManager/Dropdown List"), nullptr);
+        }
+    }
 }
 
 // F3 and the window's "Show frame rate" are one setting: the key shows the counter, ticks the toggle and
