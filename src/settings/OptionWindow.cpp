@@ -107,6 +107,7 @@ void OptionWindow::Reflect(engine::FieldVisitor& v) {
     v("cameraInvertRotate", cameraInvertRotate);
     v("cameraInvertZoom", cameraInvertZoom);
     v("minimumCanvasHeight", minimumCanvasHeight);
+    v("minimumCanvasWidth", minimumCanvasWidth);
 }
 
 engine::Dropdown* OptionWindow::Selector(int id) const {
@@ -124,6 +125,7 @@ void OptionWindow::Awake() {
     if (static_cast<int>(dSettings.size()) != SelectorCount)
         engine::Log::Warning("{}: {} graphics selectors instead of {}", transform().Path(), dSettings.size(), SelectorCount);
     engine::Canvas::minimumScaledHeight = minimumCanvasHeight;
+    engine::Canvas::minimumScaledWidth = minimumCanvasWidth;
     // 1. The language.
     const int index = Localisation::LoadLanguage();
     if (engine::Dropdown* d = languageDropdown.Get()) d->SetValueWithoutNotify(index);
@@ -421,8 +423,11 @@ nlohmann::json OptionWindow::StateJson() {
     j["frameCounter"] = applied.counter;
     j["renderScale"] = applied.renderScale;
     j["interfaceScale"] = applied.interfaceScale;
-    if (const engine::Canvas* c = engine::Canvas::All().empty() ? nullptr : engine::Canvas::All().front())
-        j["interfaceScaleInUse"] = c->EffectiveInterfaceScale();
+    // The largest scale a root canvas uses (each stops where its own canvas would get too small).
+    float inUse = 0.0f;
+    for (const engine::Canvas* c : engine::Canvas::All())
+        if (c->isRootCanvas()) inUse = std::max(inUse, c->EffectiveInterfaceScale());
+    if (inUse > 0.0f) j["interfaceScaleInUse"] = inUse;
     j["patterns"] = applied.patterns;
     j["language"] = GameManager::language;
     j["qualityLevel"] = engine::QualitySettings::level;

@@ -86,9 +86,12 @@ public:
     engine::Ref<engine::Toggle> cameraInvertPan;
     engine::Ref<engine::Toggle> cameraInvertRotate;
     engine::Ref<engine::Toggle> cameraInvertZoom;
-    // The interface scale keeps every screen-scaled canvas at least this tall (units), so that the menus
-    // stay on the screen at any chosen scale (the window's own content scrolls when it has less room).
-    float minimumCanvasHeight = 576.0f;
+    // The interface scale keeps every screen-scaled canvas at least this tall and wide (units, for a
+    // landscape canvas; a portrait one swaps them): the size the windows are laid out for, so that at any
+    // chosen scale every window stays whole on the screen (the options' Apply and Revert without
+    // scrolling, the side panels below the counters and the clock).
+    float minimumCanvasHeight = 720.0f;
+    float minimumCanvasWidth = 960.0f;
 
     // Run-time state.
     engine::Ref<TextureRenderController> renderController;

@@ -290,7 +290,12 @@ TEST_F(OptionsTest, AChangeOfLanguageRelabelsTheOpenWindowInTheNextFrame) {
 // The interface scale changes where widgets are hit, not only how they are drawn.
 TEST_F(OptionsTest, InterfaceScaleMovesHitRectangles) {
     constexpr const char* kButton = "MenuFrame/SafeArea/CameraMode";
+    // A tablet held upright: its canvas (about 960 × 1280 units) has room for a third more than the windows
+    // need (720 × 960 upright).
+    constexpr int kW = 1024, kH = 1366;
     ASSERT_TRUE(Boot());
+    engine::Screen::SetSize(kW, kH);
+    Run("frames 2");
     auto screenRect = [&] {
         engine::GameObject* button = engine::FindGameObject(kButton);
         if (!button) return engine::Rect();
@@ -303,9 +308,12 @@ TEST_F(OptionsTest, InterfaceScaleMovesHitRectangles) {
         SCOPED_TRACE(scale);
         Run("pref InterfaceScale " + std::to_string(scale));
         ASSERT_TRUE(Restart());
+        engine::Screen::SetSize(kW, kH);
+        Run("frames 2");
         const engine::Rect scaled = screenRect();
-        // Large scales stop where the menus would leave a 720-unit screen (576 units must stay).
-        const float inUse = std::min(scale, 720.0f / 576.0f);
+        // Large scales stop where the canvas would get narrower than the windows' 720 units.
+        const float canvasWidth = static_cast<float>(kW) * 1280.0f / static_cast<float>(kH);
+        const float inUse = std::min(scale, canvasWidth / 720.0f);
         EXPECT_NEAR(scaled.width, normal.width * inUse, 0.5f);
         EXPECT_NEAR(State()["settings"]["interfaceScaleInUse"].get<double>(), inUse, 1e-4);
         // A tap inside the scaled button, where the unscaled one would not be, presses it.
