@@ -26,6 +26,7 @@
 #include "platform/ui/Text.h"
 #include "settings/Localisation.h"
 #include "ui/Notification.h"
+#include "ui/Tutorial.h"
 #include "ui/UIPanelItem.h"
 #include "ui/WindowManager.h"
 
@@ -179,7 +180,11 @@ void TapOnObject::Update() {
     FindServices();
     if (engine::GameObject* icons = inOutIconsParent.Get()) {
         const bool show = InConnectionMode();
-        if (icons->activeSelf() != show) icons->SetActive(show);
+        if (icons->activeSelf() != show) {
+            icons->SetActive(show);
+            // The buildings sleep while their port icons cannot show: they place them again from now on.
+            if (show) engine::WakeAll<GenericEnergyTechnology>();
+        }
     }
     // The building of the open panel is gone (destroyed from elsewhere): the panel closes with it.
     if (currentWindow_Open && !currentObj_Open.IsUnset() && !currentObj_Open && !AnimatingWindow) CloseUI();
@@ -230,7 +235,7 @@ void TapOnObject::DetectTap() {
     const int pointer = Input::touchCount() > 0 ? Input::GetTouch(0).fingerId : -1;
     if (Input::IsPointerOverUI(pointer) || Input::selectedObject()) return;
 
-    if (Released() && !GameManagerClasses::IsPlacingObject() && !movedCamera && !AnimatingWindow) {
+    if (Released() && !GameManagerClasses::IsPlacingObject() && !movedCamera && !AnimatingWindow && !Tutorial::blockBuildingTaps) {
         const glm::vec2 point = Input::touchCount() > 0 ? Input::GetTouch(0).position : Input::mousePosition();
         if (engine::GameObject* hit = TappableAt(point)) {
             oneSecondTapWait = 0.0f;
@@ -380,6 +385,7 @@ engine::Routine TapOnObject::windowAnimation(bool open, engine::Ref<engine::Game
     if (engine::GameObject* go = uiElement.Get()) {
         if (open) {
             place(1.0f);
+            Tutorial::StartTutorial(Tutorial::ObjectPanel);
         } else {
             go->SetActive(false);
         }

@@ -82,8 +82,9 @@ TEST_F(BuildMenuTest, ABuildingIsPaidOnlyWhenConfirmedAtAValidSpot) {
     EXPECT_EQ(s["placement"]["record"], "Solar_Small");
     EXPECT_EQ(s["money"], 20000.0) << "nothing is paid before the confirm";
     const size_t listed = s["buildings"].size();
-    // The red no-build areas show while a building is placed: the central's and the new building's.
-    EXPECT_EQ(engine::FindObjectsOfType<AdjustRedMesh>().size(), 2u);
+    // The red no-build areas show while a building is placed: the central's, the harbor's and the new
+    // building's.
+    EXPECT_EQ(engine::FindObjectsOfType<AdjustRedMesh>().size(), 3u);
 
     const json moved = DragPlacement(-300.0f, -150.0f);
     EXPECT_NE(moved["position"], s["placement"]["position"]) << "the building follows the finger";
