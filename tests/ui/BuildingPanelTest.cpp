@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/EnergyTestUtil.h"
 #include "support/Scenario.h"
 #include "ui/InformationPanel.h"
 #include "ui/UIHomeWindow.h"
@@ -340,6 +342,46 @@ TEST_F(BuildingPanelTest, MoveKeepsTheStateAndTheLinksAndCancelChangesNothing) {
     EXPECT_EQ(engine::FindGameObjectsWithTag("ElectricCable").size(), 2u);
     Ticks(1);
     EXPECT_GT(State()["buildings"][2]["totalEnergySent"].get<double>(), before["totalEnergySent"].get<double>());
+}
+
+// A link the move cannot lay again (a double link between two transformers, as an older save may hold:
+// the second is refused as already connected) is told, in the player's language.
+TEST_F(BuildingPanelTest, AMovedBuildingsLinkThatCannotBeLaidAgainIsToldInANotification) {
+    const struct {
+        int language;
+        const char* text;
+    } languages[] = {
+        {10, "The cable between Small Transformer and Small Transformer could not be laid again after the move"},
+        {28, "O cabo entre Transformador Pequeno e Transformador Pequeno não foi refeito após a mudança"},
+        {34, "El cable entre Transformador Pequeño y Transformador Pequeño no se pudo tender de nuevo tras el traslado"},
+    };
+    for (const auto& c : languages) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(Boot());
+        GameManager::language = c.language;
+        Run("spawn Transformator_Small 250 230");  // 2
+        Run("spawn Transformator_Small 262 236");  // 3
+        auto* a = dynamic_cast<GenericEnergyTechnology*>(GameManager::GameBuildings[2].Get());
+        auto* b = dynamic_cast<GenericEnergyTechnology*>(GameManager::GameBuildings[3].Get());
+        ASSERT_TRUE(a && b);
+        energytest::Link(a, b);
+        energytest::Link(a, b);
+        Run("frames 2");
+        OpenPanel(3);
+        Run(std::string("press ") + kHome + "MoveButton");
+        Run("seconds 1.2");
+        const json at = Building(3)["screen"];
+        Run(fmt::format("drag {:.0f} {:.0f} {:.0f} {:.0f} 0.5", at[0].get<double>(), at[1].get<double>(),
+                        at[0].get<double>() + 200, at[1].get<double>() - 250));
+        Run("seconds 0.3");
+        Run("press WindowManager/BuildWindow/Panel/Ok_");
+        Run("seconds 0.5");
+        const json s = State();
+        EXPECT_EQ(s["buildings"][3]["inputs"], json({2, nullptr})) << "the first link is laid again";
+        EXPECT_NE(std::find(s["notifications"].begin(), s["notifications"].end(), c.text), s["notifications"].end())
+            << s["notifications"];
+        engine::Engine::Reset();
+    }
 }
 
 }  // namespace

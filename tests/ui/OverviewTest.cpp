@@ -190,4 +190,34 @@ TEST_F(OverviewWindowTest, TheOpenWindowShowsTheRowsInThePlayersLanguageAndTheSt
     EXPECT_EQ(panel->graphs[0]->series()[0].points.size(), 3u);
 }
 
+// Sales pay whole money: at a wind speed that makes fractional energy, the total spent stays the same while
+// nothing is bought, also across a save and reload, and the total profit is the money the game earned.
+TEST_F(OverviewWindowTest, TotalSpentDoesNotGrowWhileNothingIsBoughtAtAnyWindSpeed) {
+    for (const char* wind : {"wind 13.7", "wind 27.3", "wind 50"}) {
+        SCOPED_TRACE(wind);
+        ASSERT_TRUE(Boot());
+        Run("spawn Transformator_Small");  // 2
+        Run("spawn Eolic_Small");          // 3
+        Run("link 3 2");
+        Run("link 2 0");
+        const nlohmann::json before = State();
+        const double spent = before["overview"]["money"][3];
+        Run(wind);
+        Ticks(60);
+        const nlohmann::json s = State();
+        EXPECT_EQ(s["overview"]["money"][3], spent);
+        EXPECT_GT(s["money"].get<double>(), before["money"].get<double>());
+        EXPECT_EQ(s["overview"]["money"][0].get<double>() - before["overview"]["money"][0].get<double>(),
+                  s["money"].get<double>() - before["money"].get<double>())
+            << "the profit grows by the money earned";
+        Run("save");
+        engine::Engine::SendApplicationQuit();
+        engine::Engine::Reset();
+        ASSERT_TRUE(Boot());
+        Ticks(30);
+        EXPECT_EQ(State()["overview"]["money"][3], spent) << "after a reload";
+        engine::Engine::Reset();
+    }
+}
+
 }  // namespace
