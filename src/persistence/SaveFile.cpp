@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <limits>
 
 #include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
+#include "persistence/SaveChecks.h"
 #include "persistence/SaveFields.h"
 #include "persistence/SaveTable.h"
 
@@ -48,9 +50,10 @@ private:
 };
 
 // A building record as the field list of its kind gives it.
-void BuildingRecord(Reader& r, SaveRecordKind kind, const SaveSchema& schema, Fields f) {
+void BuildingRecord(Reader& r, SaveRecordKind kind, const SaveSchema& schema, Fields f,
+                    std::vector<SaveFile::Repair>& repairs) {
     SaveBlocks::WithRecordClass(kind, [&]<class C>() {
-        SaveFields::Describer d(r, schema, f.target());
+        SaveFields::Describer d(r, schema, f.target(), &repairs);
         C::SaveRecord(d);
     });
 }
@@ -74,6 +77,29 @@ int OpenSection(Reader& r, const char* what) {
     const int end = r.index() + length;
     r.Limit(end);
     return end;
+}
+
+// A bool byte: the game writes 0 or 1 only.
+bool TakeBool(Reader& r, const char* what) {
+    const int at = r.index();
+    const uint8_t b = r.Take<uint8_t>(what);
+    if (b > 1) throw SaveValueError(fmt::format("{}: bool byte {} is neither 0 nor 1", what, b), at);
+    return b != 0;
+}
+
+// A float that its check accepts (finite, whatever the check).
+float TakeFloat(Reader& r, const char* what, SaveChecks::Refusal check) {
+    const int at = r.index();
+    const float v = r.Float(what);
+    if (!std::isfinite(v)) throw SaveValueError(fmt::format("{}: {} is not a finite number", what, v), at);
+    if (const std::string why = check(v, SaveSchema{}); !why.empty()) throw SaveValueError(fmt::format("{}: {}", what, why), at);
+    return v;
+}
+
+glm::vec3 TakePoint(Reader& r, const char* what) {
+    const float x = TakeFloat(r, what, SaveChecks::WorldCoordinate);
+    const float y = TakeFloat(r, what, SaveChecks::WorldCoordinate);
+    return {x, y, TakeFloat(r, what, SaveChecks::WorldCoordinate)};
 }
 
 std::vector<SaveFile::Slot> Slots(Reader& r, int count, size_t listSize, uint32_t cableID) {
@@ -100,7 +126,7 @@ std::vector<SaveFile::Slot> Slots(Reader& r, int count, size_t listSize, uint32_
             throw SaveFileError(fmt::format("slot {} uses cable {}, at or above the next cable number {}", s.slot,
                                             s.cable, cableID),
                                 cableAt);
-        s.scale = r.Float("plug scale");
+        s.scale = TakeFloat(r, "plug scale", SaveChecks::PlugScale);
         slots.push_back(s);
     }
     return slots;
@@ -263,14 +289,17 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
             if (b.kind == SaveRecordKind::None)
                 throw SaveFileError(fmt::format("item {} is not a building the save holds", b.tag), at);
         }
-        b.record = ReadRecord(r, [&](Fields f) { BuildingRecord(r, b.kind, schema, f); });
+        b.record = ReadRecord(r, [&](Fields f) { BuildingRecord(r, b.kind, schema, f, file.repairs); });
         file.buildings.push_back(std::move(b));
     }
     r.Unlimit();
 
     // 2 Cables.
     end = OpenSection(r, "the cables section length");
+    const int cableIDAt = r.index();
     file.cableID = r.Take<uint32_t>("the next cable number");
+    if (const std::string why = SaveChecks::CableNumber(file.cableID, schema); !why.empty())
+        throw SaveValueError(fmt::format("the next cable number: {}", why), cableIDAt);
     while (r.index() < end) {
         SaveFile::Cable c;
         const int at = r.index();
@@ -280,7 +309,7 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
                 fmt::format("cable {} is at or above the next cable number {}", c.number, file.cableID), at);
         const int32_t n = r.Count("cable point count", 12);
         c.points.reserve(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) c.points.push_back(r.Vector("cable point"));
+        for (int32_t i = 0; i < n; ++i) c.points.push_back(TakePoint(r, "cable point"));
         file.cables.push_back(std::move(c));
     }
     r.Unlimit();
@@ -302,8 +331,8 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
         if (!member->energyNode())
             throw SaveFileError(fmt::format("connections of building {}, which is not an energy node", c.position), at);
         c.record = ReadRecord(r, [&](Fields) {
-            if (r.Bool("inputs flag")) c.inputs = Slots(r, member->inputs, listSize, file.cableID);
-            if (r.Bool("outputs flag")) c.outputs = Slots(r, member->outputs, listSize, file.cableID);
+            if (TakeBool(r, "inputs flag")) c.inputs = Slots(r, member->inputs, listSize, file.cableID);
+            if (TakeBool(r, "outputs flag")) c.outputs = Slots(r, member->outputs, listSize, file.cableID);
         });
         file.connections.push_back(std::move(c));
     }
@@ -317,14 +346,18 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
         SaveFile::Block b{entry.name, entry.shown, false, {}};
         if (entry.tail && file.tailOffset < 0) file.tailOffset = r.index();
         const int start = r.index();
+        const size_t repairs = file.repairs.size();
         try {
             b.record = ReadRecord(r, [&](Fields f) {
-                SaveFields::Describer d(r, schema, f.target());
+                SaveFields::Describer d(r, schema, f.target(), &file.repairs);
                 R::SaveRecord(d);
             });
             b.present = true;
+        } catch (const SaveValueError&) {
+            throw;  // a tail block that holds a value out of range is as damaged as any other
         } catch (const SaveFileError&) {
             if (!entry.tail) throw;
+            file.repairs.resize(repairs);
             r.Seek(start);
         }
         file.blocks.push_back(std::move(b));
@@ -406,6 +439,9 @@ nlohmann::json SaveFile::ToJson() const {
             case Shown::Value: j[b.name] = b.record.fields.empty() ? json() : b.record.fields.begin().value(); break;
         }
     }
+    json repaired = json::array();
+    for (const Repair& e : repairs) repaired.push_back({{"offset", e.offset}, {"repair", e.what}});
+    j["repairs"] = repaired;
     j["layout"] = layout;
     j["unreadBytes"] = payloadSize - endOffset;
     return j;
