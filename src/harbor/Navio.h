@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "persistence/SaveFile.h"
+#include "persistence/SaveChecks.h"
 
 struct SaveContext;
 
@@ -76,13 +77,13 @@ public:
         template <class V>
         static void SaveRecord(V& v) {
             v.template Flagged<Cargo>("cargo", &SaveState::cargo);
-            v.Int32("pendingContainerCount", &SaveState::pendingContainerCount);
+            v.Int32("pendingContainerCount", &SaveState::pendingContainerCount, {SaveChecks::Count});
             v.Bool("isMoving", &SaveState::isMoving);
             v.Bool("goingToHarbor", &SaveState::goingToHarbor);
-            v.Int32("currentPathProgress", &SaveState::currentPathProgress);
-            v.Int32("currentPathIndex", &SaveState::currentPathIndex);
-            v.Vec3("trackerPosition", &SaveState::trackerPosition);
-            v.Vec3("trackerRotation", &SaveState::trackerRotation);
+            v.Int32("currentPathProgress", &SaveState::currentPathProgress, {SaveChecks::PathIndex});
+            v.Int32("currentPathIndex", &SaveState::currentPathIndex, {SaveChecks::PathIndex});
+            v.Vec3("trackerPosition", &SaveState::trackerPosition, {SaveChecks::WorldCoordinate});
+            v.Vec3("trackerRotation", &SaveState::trackerRotation, {nullptr, SaveChecks::Angle});
         }
         static SaveState Take();
         void Give() const;

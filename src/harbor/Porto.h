@@ -13,6 +13,7 @@
 #include "energy/PObject_Base.h"
 #include "harbor/Navio.h"
 #include "platform/SceneServices.h"
+#include "persistence/SaveChecks.h"
 
 struct SaveContext;
 
@@ -36,7 +37,7 @@ public:
 
         template <class V>
         static void SaveRecord(V& v) {
-            v.Int32s("amounts", &Amounts::amounts);
+            v.Int32s("amounts", &Amounts::amounts, {SaveChecks::Amount});
         }
     };
     // What a container of the harbor holds.
@@ -46,8 +47,8 @@ public:
 
         template <class V>
         static void SaveRecord(V& v) {
-            v.Int32("value", &Content::value);
-            v.Int32("item", &Content::item);
+            v.Int32("value", &Content::value, {SaveChecks::Amount});
+            v.Int32("item", &Content::item, {SaveChecks::FuelKindOrNone});
         }
     };
     // The harbor record. Its fresh values are the harbor's first ones: level 1, nothing ordered, not
@@ -75,18 +76,18 @@ public:
             v.Bool("shipUnloaded", &HarborRecord::shipUnloaded);
             v.Bool("startedShipUnload", &HarborRecord::startedShipUnload);
             v.Int32With("currentLevel", &HarborRecord::currentLevel, [](auto& v, int32_t level) {
-                v.Int32("currentShippingPrice", &HarborRecord::currentShippingPrice);
-                v.Int32("selectedPathToHarbor", &HarborRecord::selectedPathToHarbor);
-                v.Int32("loadedPathLevel", &HarborRecord::loadedPathLevel);
-                v.Float("timeRemaining", &HarborRecord::timeRemaining);
-                v.Float("initialTime", &HarborRecord::initialTime);
+                v.Int32("currentShippingPrice", &HarborRecord::currentShippingPrice, {SaveChecks::Count});
+                v.Int32("selectedPathToHarbor", &HarborRecord::selectedPathToHarbor, {SaveChecks::PathIndex});
+                v.Int32("loadedPathLevel", &HarborRecord::loadedPathLevel, {SaveChecks::PathIndex});
+                v.Float("timeRemaining", &HarborRecord::timeRemaining, {SaveChecks::Seconds});
+                v.Float("initialTime", &HarborRecord::initialTime, {SaveChecks::Seconds});
                 v.template Flagged<Amounts>("shippingIncoming", &HarborRecord::shippingIncoming);
                 v.template Flagged<Amounts>("storage", &HarborRecord::storage);
                 v.template FixedRecords<Navio::ContainerArea>(
                     "containerAreas", [level](const SaveSchema& s) { return AreasAt(s, level); },
                     &HarborRecord::containerAreas);
                 v.template Records<Content>("containerInsideValue", &HarborRecord::containerInsideValue);
-            });
+            }, {SaveChecks::HarborLevel});
         }
     };
     // The harbor record as last produced or loaded; none: the harbor's first values.
@@ -105,7 +106,7 @@ public:
         static void SaveRecord(V& v) {
             v.template Record<HarborRecord>("harbor", &SaveState::harbor);
             v.template Record<Navio::SaveState>("ship", &SaveState::ship);
-            v.Float("globalShippingTimeInfo", &SaveState::globalShippingTimeInfo);
+            v.Float("globalShippingTimeInfo", &SaveState::globalShippingTimeInfo, {SaveChecks::Seconds});
         }
         static SaveState Take(const SaveContext&);
         void Give(const SaveContext&) const;
@@ -118,8 +119,8 @@ public:
 
             template <class V>
             static void SaveRecord(V& v) {
-                v.Int32("pendingContainerRemove", &Kind::pendingContainerRemove);
-                v.Int32("storage", &Kind::storage);
+                v.Int32("pendingContainerRemove", &Kind::pendingContainerRemove, {SaveChecks::Amount});
+                v.Int32("storage", &Kind::storage, {SaveChecks::Amount});
             }
         };
         std::vector<Kind> stock;

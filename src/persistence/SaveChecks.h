@@ -85,8 +85,12 @@ inline std::string Count(double v, const SaveSchema&) { return detail::Outside("
 inline std::string CountOrNone(double v, const SaveSchema&) { return detail::Outside("count", v, -1, kMostCount); }
 inline std::string Amount(double v, const SaveSchema&) { return detail::Outside("amount", v, -kMostCount, kMostCount); }
 inline std::string Parts(double v, const SaveSchema&) { return detail::Outside("count of parts", v, 0, kMostParts); }
-inline std::string PlayerLevel(double v, const SaveSchema&) { return detail::Outside("level", v, 0, 1000); }
+// Ticks a nuclear fuel unit lasts: at least one.
+inline std::string TicksPerUnit(double v, const SaveSchema&) { return detail::Outside("ticks per fuel unit", v, 1, kMostCount); }
+// A plant's temperature in degrees.
+inline std::string Temperature(double v, const SaveSchema&) { return detail::Outside("temperature", v, -100.0, 100'000.0); }
 inline std::string FuelKind(double v, const SaveSchema&) { return detail::Outside("fuel kind", v, 0, 3); }
+inline std::string FuelKindOrNone(double v, const SaveSchema&) { return detail::Outside("fuel kind", v, -1, 3); }
 inline std::string HarborLevel(double v, const SaveSchema&) { return detail::Outside("harbor level", v, 1, 3); }
 // Rain: start hour -1 (none) to 23, duration -1 (none) to a whole day; lightning and strikes per hour.
 inline std::string RainHour(double v, const SaveSchema&) { return detail::Outside("rain start hour", v, -1, 23); }
