@@ -66,11 +66,12 @@ inline std::string MapIndex(double v, const SaveSchema&) {
     return fmt::format("map index {} is neither 1 nor 2", v);
 }
 inline std::string WorldCoordinate(double v, const SaveSchema&) { return detail::Outside("coordinate", v, kWorldLow, kWorldHigh); }
-// Totals, stocks, rates and prices: never below 0.
-inline std::string NotNegative(double v, const SaveSchema&) {
-    if (v >= 0.0) return {};
-    return fmt::format("value {} is negative", v);
-}
+// Totals, stocks, rates and prices: never below 0, and far enough below the largest float that a game
+// adding to them for years keeps a number it can write.
+inline constexpr double kMostQuantity = 1e30;
+inline std::string NotNegative(double v, const SaveSchema&) { return detail::Outside("value", v, 0.0, kMostQuantity); }
+// Money and research points: below 0 only through a debt.
+inline std::string Money(double v, const SaveSchema&) { return detail::Outside("amount", v, -kMostQuantity, kMostQuantity); }
 // A connector plug's size against its template's.
 inline std::string PlugScale(double v, const SaveSchema&) {
     if (v > 0.0 && v <= 100.0) return {};

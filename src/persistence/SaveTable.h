@@ -66,8 +66,8 @@ struct Economy {
 
     template <class V>
     static void SaveRecord(V& v) {
-        v.Float("money", &Economy::money);
-        v.Float("research", &Economy::research);
+        v.Float("money", &Economy::money, {SaveChecks::Money});
+        v.Float("research", &Economy::research, {SaveChecks::Money});
         v.Int32("level", &Economy::level, {SaveChecks::Count});
     }
     static Economy Take(const SaveContext&);
@@ -79,7 +79,7 @@ struct TotalResearch {
 
     template <class V>
     static void SaveRecord(V& v) {
-        v.Float("totalResearch", &TotalResearch::totalResearch);
+        v.Float("totalResearch", &TotalResearch::totalResearch, {SaveChecks::Money});
     }
     static TotalResearch Take(const SaveContext&);
     void Give(const SaveContext&) const;
