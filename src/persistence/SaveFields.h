@@ -333,8 +333,9 @@ private:
 
 class Describer {
 public:
-    Describer(Cursor& in, const SaveSchema& schema, nlohmann::json* out, std::vector<SaveFile::Repair>* repairs = nullptr)
-        : in_(in), schema_(schema), j_(out), repairs_(repairs) {}
+    Describer(Cursor& in, const SaveSchema& schema, nlohmann::json* out, std::vector<SaveFile::Repair>* repairs = nullptr,
+              std::vector<SaveFile::Value>* values = nullptr)
+        : in_(in), schema_(schema), j_(out), repairs_(repairs), values_(values) {}
 
     template <class A> void Int32(const char* n, const A&, Check c = {}) { Keep(n, Checked(n, c, in_.Int(n))); }
     template <class A> void UInt32(const char* n, const A&, Check c = {}) { Keep(n, Checked(n, c, in_.Take<uint32_t>(n))); }
@@ -343,14 +344,14 @@ public:
     template <class A> void Vec3(const char* n, const A&, Check c = {}) { Keep(n, TakeVector(n, c)); }
     template <class A> void Date(const char* n, const A&, Check = {}) { Keep(n, DateJson(TakeDate(n))); }
     template <class A> void NeverDate(const char* n, const A& a, Check c = {}) { Date(n, a, c); }
-    template <class A> void Bools(const char* n, const A&, Check = {}) { Values(n, in_.Count(n, 1), [&] { return TakeBool(n); }); }
+    template <class A> void Bools(const char* n, const A&, Check = {}) { Values(n, Counted(n, 1), [&] { return TakeBool(n); }); }
     template <class A>
     void Int32s(const char* n, const A&, Check c = {}) {
-        Values(n, in_.Count(n, 4), [&] { return Checked(n, c, in_.Int(n)); });
+        Values(n, Counted(n, 4), [&] { return Checked(n, c, in_.Int(n)); });
     }
     template <class A>
     void Polyline(const char* n, const A&, Check c = {}) {
-        Values(n, in_.Count(n, 12), [&] { return TakeVector(n, c); });
+        Values(n, Counted(n, 12), [&] { return TakeVector(n, c); });
     }
     template <class A>
     void FixedBools(const char* n, CountOf count, const A&, Check = {}) {
@@ -358,7 +359,7 @@ public:
     }
     template <class T, class A>
     void Records(const char* n, const A&) {
-        const int32_t count = in_.Count(n, 0);
+        const int32_t count = Counted(n, 0);
         nlohmann::json list = nlohmann::json::array();
         for (int32_t i = 0; i < count; ++i) list.push_back(Element<T>());
         Keep(n, std::move(list));
@@ -401,8 +402,17 @@ private:
         return SaveValueError(fmt::format("{}: {}", n, why), in_.index() - width);
     }
     // The value, once its kind and its check accept it (a value the check mends is reported).
+    void Noted(int width, char type) {
+        if (values_) values_->push_back({in_.index() - width, type});
+    }
+    int32_t Counted(const char* n, int width) {
+        const int32_t count = in_.Count(n, width);
+        Noted(4, 'i');
+        return count;
+    }
     template <class V>
     V Checked(const char* n, const Check& c, V v) {
+        Noted(sizeof(V), std::is_floating_point_v<V> ? 'f' : std::is_signed_v<V> ? 'i' : 'u');
         if constexpr (std::is_floating_point_v<V>)
             if (!std::isfinite(v)) throw Refused(n, fmt::format("{} is not a finite number", v), sizeof(V));
         if (c.refuse) {
@@ -419,6 +429,7 @@ private:
     }
     bool TakeBool(const char* n) {
         const uint8_t b = in_.Take<uint8_t>(n);
+        Noted(1, 'b');
         if (b > 1) throw Refused(n, fmt::format("bool byte {} is neither 0 nor 1", b), 1);
         return b != 0;
     }
@@ -428,6 +439,7 @@ private:
     }
     uint64_t TakeDate(const char* n) {
         const uint64_t raw = in_.Take<uint64_t>(n);
+        Noted(8, 'd');
         const uint64_t ticks = raw & ((uint64_t{1} << 62) - 1);
         if ((raw >> 62) == 3 || ticks > kLastTick)
             throw Refused(n, fmt::format("date {} (kind {}) is not a date of the calendar", ticks, raw >> 62), 8);
@@ -445,7 +457,7 @@ private:
     template <class T>
     nlohmann::json Element() {
         nlohmann::json e = j_ ? nlohmann::json::object() : nlohmann::json();
-        Describer d(in_, schema_, j_ ? &e : nullptr, repairs_);
+        Describer d(in_, schema_, j_ ? &e : nullptr, repairs_, values_);
         T::SaveRecord(d);
         return e;
     }
@@ -453,6 +465,7 @@ private:
     const SaveSchema& schema_;
     nlohmann::json* j_;
     std::vector<SaveFile::Repair>* repairs_;
+    std::vector<SaveFile::Value>* values_;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -113,6 +113,13 @@ struct SaveFile {
         std::string what;
     };
 
+    // A value of the payload, for tools that change one value of a file (the fuzz target): where it is and
+    // its type ('i' int32, 'u' uint32, 'f' float, 'b' bool, 'd' date).
+    struct Value {
+        int offset = 0;
+        char type = 'i';
+    };
+
     int payloadSize = 0;
     std::vector<Building> buildings;
     uint32_t cableID = 0;
@@ -124,6 +131,7 @@ struct SaveFile {
     const char* layout = "current";  // or "v1": the lengths of the build before the harbor's areas and plots
     SaveSchema lengths;         // the content's lengths it was read with (no building lists)
     std::vector<Repair> repairs;  // in payload order
+    std::vector<Value> values;    // every value read, in payload order (only when described)
 
     // The block of that name when the payload holds it, else null.
     const Record* Find(std::string_view name) const;
