@@ -393,5 +393,6 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
         check(entry.name, SaveFields::ReadChecked(record, payload, b.record.offset, &file.lengths), b.record);
         record.Give(context);
     });
+    if (DayManager* day = context.day) day->RestoreDayOfSave(payload);
     GameManagerClasses::UpdateUI_Data();
 }

@@ -29,6 +29,7 @@
 #include "persistence/SaveGameManager.h"
 #include "platform/Settings.h"
 #include "support/LogCapture.h"
+#include "support/Files.h"
 #include "support/Scenario.h"
 
 namespace fs = std::filesystem;
@@ -36,15 +37,8 @@ using json = nlohmann::json;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 void PutInt(std::vector<uint8_t>& bytes, size_t at, int32_t v) {
     std::vector<uint8_t> b;
@@ -169,6 +163,28 @@ TEST_F(SaveGameTest, QuitSavesAsTheApplicationQuits) {
     Run("spawn Solar_Small");
     Run("set money 1234567");
     engine::Engine::SendApplicationQuit();
+    ASSERT_TRUE(Reboot());
+    EXPECT_EQ(State()["money"], 1234567.0);
+    EXPECT_EQ(State()["buildings"].size(), 3u);
+}
+
+// A power cut (no quit, no focus loss) loses at most the last minute of play.
+TEST_F(SaveGameTest, TheGameSavesItselfEveryMinuteOfPlayWhileSavingIsAllowed) {
+    ASSERT_TRUE(Boot());
+    LogCapture log;
+    Run("spawn Solar_Small");
+    Run("set money 1234567");
+    Run("seconds 50");
+    EXPECT_EQ(fs::file_size(SaveFilePath()), 0u) << "no save before the minute is up";
+    Run("seconds 11");
+    EXPECT_GT(fs::file_size(SaveFilePath()), 0u);
+    EXPECT_TRUE(log.Contains("autosave: game saved")) << "a line in the log";
+
+    // While saving is not allowed (a game over's restart pending) the minute passes without a save.
+    Run("set money 7654321");
+    SaveGameManager::SafeToSaveGame = false;
+    Run("seconds 61");
+    SaveGameManager::SafeToSaveGame = true;
     ASSERT_TRUE(Reboot());
     EXPECT_EQ(State()["money"], 1234567.0);
     EXPECT_EQ(State()["buildings"].size(), 3u);
