@@ -11,6 +11,8 @@
 #include <iterator>
 #include <limits>
 
+#include "core/GameManager.h"
+#include "energy/GenericEnergyTechnology.h"
 #include "persistence/SaveBytes.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveGameManager.h"
@@ -139,4 +141,30 @@ TEST_F(SaveValuesTest, AValueNoGameHoldsIsMendedOrTheFileIsSetAside) {
         engine::Engine::Reset();
         fs::remove_all(Folder() / "data");
     }
+}
+
+// A game whose own state no file may hold (a health gone NaN) is not written: the previous save stays and
+// the failure is logged and told.
+TEST_F(SaveValuesTest, AFileTheReaderWouldRefuseIsNeverWritten) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Transformator_Small");
+    Run("set money 30000");
+    Run("save");
+    const std::vector<uint8_t> before = ReadBytes(SaveFilePath());
+    auto* node = dynamic_cast<GenericEnergyTechnology*>(GameManager::GameBuildings.at(2).Get());
+    ASSERT_NE(node, nullptr);
+    node->Health = std::numeric_limits<float>::quiet_NaN();
+    Run("set money 40000");
+    {
+        LogCapture log(engine::LogLevel::Error);
+        SaveGameManager::SaveGame(SaveGameManager::BuildingItems());
+        EXPECT_TRUE(log.Contains("would not load again")) << ::testing::PrintToString(log.lines);
+        EXPECT_TRUE(log.Contains("Health")) << ::testing::PrintToString(log.lines);
+    }
+    EXPECT_EQ(ReadBytes(SaveFilePath()), before);
+    node->Health = 100.0f;
+    engine::Engine::Reset();
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(State()["saveLoad"], "loaded");
+    EXPECT_EQ(State()["money"], 30000.0);
 }
