@@ -26,6 +26,7 @@
 #include "platform/ui/Text.h"
 #include "settings/Localisation.h"
 #include "ui/Notification.h"
+#include "ui/Tutorial.h"
 #include "ui/UIPanelItem.h"
 #include "ui/WindowManager.h"
 
@@ -234,7 +235,7 @@ void TapOnObject::DetectTap() {
     const int pointer = Input::touchCount() > 0 ? Input::GetTouch(0).fingerId : -1;
     if (Input::IsPointerOverUI(pointer) || Input::selectedObject()) return;
 
-    if (Released() && !GameManagerClasses::IsPlacingObject() && !movedCamera && !AnimatingWindow) {
+    if (Released() && !GameManagerClasses::IsPlacingObject() && !movedCamera && !AnimatingWindow && !Tutorial::blockBuildingTaps) {
         const glm::vec2 point = Input::touchCount() > 0 ? Input::GetTouch(0).position : Input::mousePosition();
         if (engine::GameObject* hit = TappableAt(point)) {
             oneSecondTapWait = 0.0f;
@@ -384,6 +385,7 @@ engine::Routine TapOnObject::windowAnimation(bool open, engine::Ref<engine::Game
     if (engine::GameObject* go = uiElement.Get()) {
         if (open) {
             place(1.0f);
+            Tutorial::StartTutorial(Tutorial::ObjectPanel);
         } else {
             go->SetActive(false);
         }

@@ -1,6 +1,7 @@
 #include "ui/UiRegistration.h"
 
 #include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "ui/ConnectionRowInfo.h"
@@ -9,6 +10,7 @@
 #include "ui/InputOutputWindow.h"
 #include "ui/GivesWayToWindows.h"
 #include "ui/Notification.h"
+#include "ui/OfflineBonusWindow.h"
 #include "ui/OrientationLayout.h"
 #include "ui/PowerFlowView.h"
 #include "ui/OverviewHistory.h"
@@ -16,6 +18,8 @@
 #include "ui/ScreenNotch.h"
 #include "ui/Show_HideLeftMenu.h"
 #include "ui/TopWindowMenu.h"
+#include "ui/Tutorial.h"
+#include "ui/TutorialBalloon.h"
 #include "ui/UIHomeWindow.h"
 #include "ui/UIPanelItem.h"
 #include "ui/UiSkin.h"
@@ -29,21 +33,26 @@ void RegisterUi() {
     engine::RegisterComponent<InputOutputWindow>();
     engine::RegisterComponent<GivesWayToWindows>();
     engine::RegisterComponent<Notification>();
+    engine::RegisterComponent<OfflineBonusWindow>();
     engine::RegisterComponent<OrientationLayout>();
     engine::RegisterComponent<PowerFlowView>();
     engine::RegisterComponent<OverviewPanel>();
     engine::RegisterComponent<ScreenNotch>();
     engine::RegisterComponent<Show_HideLeftMenu>();
     engine::RegisterComponent<TopWindowMenu>();
+    engine::RegisterComponent<Tutorial>();
+    engine::RegisterComponent<TutorialBalloon>();
     engine::RegisterComponent<UIHomeWindow>();
     engine::RegisterComponent<UIPanelItem>();
     engine::RegisterComponent<UiSkin>();
     engine::RegisterComponent<WindowButton>();
     engine::RegisterComponent<WindowManager>();
     engine::Engine::RegisterStaticReset(UiSkin::ResetStatics);
+    engine::Engine::RegisterStaticReset(Tutorial::ResetStatics);
     engine::Engine::RegisterStaticReset(Notification::ResetStatics);
     engine::Engine::RegisterStaticReset(OverviewHistory::ResetStatics);
     GameManager::OnTickEnd(OverviewHistory::RecordTick);  // the overview's graphs take one sample a tick
+    GameManagerClasses::OnNewGame(OverviewHistory::ResetStatics);  // and start afresh with a new game
     RegisterUiCommands();
     RegisterUiState();
 }

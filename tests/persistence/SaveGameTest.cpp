@@ -249,13 +249,13 @@ TEST_F(SaveGameTest, EdgeCasesOfReading) {
              EXPECT_EQ(s["buildings"][1]["map"], 2);
              EXPECT_GT(s["buildings"][0]["totalEnergyReceived"].get<float>(), 0.0f);
          }},
-        {"the basic tutorial not completed", [](std::vector<uint8_t>&, const SaveFile&) {
+        {"the basic tutorial not completed", [this](std::vector<uint8_t>&, const SaveFile&) {
+             NewPlayer();
              engine::Settings::SetInt("BasicTutorial", 0);
              engine::Settings::Flush();
-         }, "skipped", [this] {
-             EXPECT_EQ(State()["money"], 20000.0);
-             Run("save");  // the ignored file is replaced
-             EXPECT_EQ(ParseSaveFile(ReadBytes(SaveFilePath()), Schema()).buildings.size(), 2u);
+         }, "loaded", [this] {
+             EXPECT_EQ(State()["money"], savedMoney_) << "the game goes on where it was";
+             NewPlayer(false);
          }},
         {"a restart chosen at the game-over window", [](std::vector<uint8_t>&, const SaveFile&) {
              engine::Settings::SetInt("GameOver", 1);
@@ -408,11 +408,12 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(State()["buildings"].size(), 3u);
 }
 
-// Until the tutorial exists, start-up stores the setting that lets a save be applied.
-TEST_F(SaveGameTest, StartUpStoresTheCompletedBasicTutorial) {
+// Start-up stores nothing for the tutorial: a new player's first start leaves BasicTutorial missing.
+TEST_F(SaveGameTest, StartUpLeavesTheTutorialSettingAlone) {
+    NewPlayer();
     ASSERT_TRUE(Boot());
-    EXPECT_EQ(engine::Settings::GetInt("BasicTutorial", 0), 1);
-    EXPECT_NE(Run("pref BasicTutorial").find("= 1"), std::string::npos);
+    EXPECT_FALSE(engine::Settings::HasKey("BasicTutorial"));
+    EXPECT_NE(Run("pref BasicTutorial").find("not set"), std::string::npos) << Run("pref BasicTutorial");
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -505,4 +506,28 @@ TEST_F(GameOverTest, OneContinuePerGameThenARestartDeletesTheSave) {
     EXPECT_TRUE(s["gameOver"].is_null());
     EXPECT_TRUE(CheckGameOver::chance);
     EXPECT_EQ(engine::Settings::GetInt("GameOver", -1), 0);
+}
+
+// A new game after a game over starts the overview's history and the cable numbers afresh.
+TEST_F(GameOverTest, ARestartStartsTheOverviewsHistoryAndTheCableCounterAfresh) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Transformator_Small");  // 2
+    Run("spawn Solar_Small");          // 3
+    Run("link 3 2");
+    Run("link 2 0");
+    Ticks(3);
+    ASSERT_EQ(State()["overview"]["samples"]["day"], 3);
+    ASSERT_EQ(GenericEnergyTechnology::cableID, 2u);
+    Run("unlink 3 2");
+    Run("destroy 3");
+    Check(500, 0);
+    ASSERT_FALSE(State()["gameOver"].is_null());
+    Run("press GameOver/Window/Restart");
+    console.context().RunUntil([] { return !LoadGame::LoadingGame; }, 60 * 60);
+    const json s = State();
+    EXPECT_EQ(s["buildings"].size(), 2u);
+    EXPECT_EQ(s["overview"]["samples"]["day"], 0);
+    EXPECT_EQ(s["overview"]["samples"]["tenDays"], 0);
+    EXPECT_EQ(GenericEnergyTechnology::cableID, 0u) << "the new game's first cable is cable 0";
+    EXPECT_EQ(s["overview"]["money"][0], 0.0) << "no profit yet";
 }

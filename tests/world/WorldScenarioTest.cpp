@@ -13,6 +13,7 @@
 #include "platform/Render.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/Device.h"
 #include "support/Scenario.h"
 #include "world/Chuva.h"
 
@@ -93,6 +94,12 @@ TEST_F(WorldReloadTest, AStormReloadsAsAStormAndALightRainAsALightRain) {
         const char* weather;
         bool heavy;
     };
+    // The reloaded day rolls a new forecast from a generator seeded by the device clock: a fixed clock keeps
+    // a storm forecast for later today from announcing itself over the reloaded light rain.
+    engine::Device::OverrideNow(engine::Device::LocalDateTime{2026, 5, 6, 10, 0, 0});
+    struct PinnedClock {
+        ~PinnedClock() { engine::Device::OverrideNow(std::nullopt); }
+    } pinned;
     for (const Case& c : {Case{"storm", true}, Case{"rain", false}}) {
         SCOPED_TRACE(c.weather);
         ASSERT_TRUE(Boot());
@@ -114,7 +121,9 @@ TEST_F(WorldReloadTest, AStormReloadsAsAStormAndALightRainAsALightRain) {
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->GetComponent<engine::Image>()->spritePath(), c.heavy ? "World/Weather/Storm" : "World/Weather/Rain");
         engine::Engine::Reset();
+        // The next case starts a new game: neither the file nor its backup may be left to load.
         std::filesystem::remove(SaveFile());
+        std::filesystem::remove(std::filesystem::path(SaveFile()) += ".bak");
     }
 }
 
