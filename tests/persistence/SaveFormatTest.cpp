@@ -170,7 +170,13 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Int(at + 11), -1) << "currentPathIndex";
     EXPECT_EQ(a.Float(at + 39), -1.0f) << "nothing due at the harbor";
     at += 39 + 4;
-    // No land plots; the river (21), the fuel stock, total research, the offline record, the outflow.
+    // The land plots: a flag per plot of each map, none bought.
+    const SaveSchema lengths = SaveGameManager::ContentLengths();
+    ASSERT_GT(lengths.landPlots1, 0);
+    ASSERT_GT(lengths.landPlots2, 0);
+    for (int i = 0; i < lengths.landPlots1 + lengths.landPlots2; ++i) EXPECT_EQ(a.Byte(at + i), 0) << "plot flag " << i;
+    at += lengths.landPlots1 + lengths.landPlots2;
+    // The river (21), the fuel stock, total research, the offline record, the outflow.
     EXPECT_EQ(parsed.Find("river")->offset + 4, at);
     EXPECT_EQ(a.Float(at), 1.0f) << "vazaoBarragem";
     EXPECT_EQ(a.Float(at + 4), 50.0f) << "fillController: no division by zero once the river runs";
