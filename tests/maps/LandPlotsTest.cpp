@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "support/Scenario.h"
@@ -34,9 +35,38 @@ protected:
         Run(fmt::format("tap {:.1f} {:.1f}", plot["screen"][0].get<double>(), plot["screen"][1].get<double>()));
         Run("frames 2");
     }
-    std::string SpawnAt(const json& plot) {
-        return fmt::format("spawn Solar_Small {:.1f} {:.1f}", plot["centre"][0].get<double>() + 7.0,
-                           plot["centre"][1].get<double>() + 7.0);
+    // A small panel at spots spread over a plot: the errors of the ones refused ("" for one placed,
+    // which is destroyed again).
+    std::vector<std::string> SpawnOver(const json& plot) {
+        std::vector<std::string> errors;
+        for (const float dx : {-18.0f, 0.0f, 18.0f})
+            for (const float dz : {-18.0f, 0.0f, 18.0f}) {
+                const std::string line = fmt::format("spawn Solar_Small {:.1f} {:.1f}", plot["centre"][0].get<double>() + dx,
+                                                     plot["centre"][1].get<double>() + dz);
+                const std::string error = console.Try(line);
+                if (error.empty()) {
+                    Run(fmt::format("destroy {}", State()["buildings"].size() - 1));
+                    Run("frames 1");
+                }
+                errors.push_back(error);
+            }
+        return errors;
+    }
+    // Every spot refused, on land because it is not bought (a spot may be in the sea).
+    static ::testing::AssertionResult AllRefusedAsUnbought(const std::vector<std::string>& errors) {
+        int unbought = 0;
+        for (const std::string& e : errors) {
+            unbought += e.find("Land not bought yet") != std::string::npos;
+            if (e.find("Land not bought yet") == std::string::npos && e.find("On water") == std::string::npos)
+                return ::testing::AssertionFailure() << "refused with: " << (e.empty() ? "(placed)" : e);
+        }
+        if (unbought == 0) return ::testing::AssertionFailure() << "no spot on land";
+        return ::testing::AssertionSuccess();
+    }
+    static bool SomePlaced(const std::vector<std::string>& errors) {
+        for (const std::string& e : errors)
+            if (e.empty()) return true;
+        return false;
     }
     static bool Shown(const json& land, int piece) {
         const json& shown = land["fencesShown"];
@@ -59,7 +89,7 @@ TEST_F(LandPlotsTest, AnUnboughtPlotRefusesBuildingUntilItIsBoughtWithExactlyIts
     const json plot = ShownPlot(land);
     ASSERT_FALSE(plot.is_null()) << land.dump();
     EXPECT_LE(plot["price"].get<int>(), 5000) << "the first plots are early-game money";
-    EXPECT_NE(Error(SpawnAt(plot)).find("Land not bought yet"), std::string::npos);
+    EXPECT_TRUE(AllRefusedAsUnbought(SpawnOver(plot)));
 
     Run(fmt::format("set money {}", plot["price"].get<int>()));
     TapPlot(plot);
@@ -71,7 +101,9 @@ TEST_F(LandPlotsTest, AnUnboughtPlotRefusesBuildingUntilItIsBoughtWithExactlyIts
     EXPECT_FALSE(after["land"]["mode"].get<bool>()) << "a purchase ends the mode";
     for (const json& p : after["land"]["list"]) EXPECT_FALSE(p["shown"].get<bool>());
     Run("set money 100000");
-    Run(SpawnAt(plot));
+    const std::vector<std::string> errors = SpawnOver(plot);
+    EXPECT_TRUE(SomePlaced(errors));
+    for (const std::string& e : errors) EXPECT_EQ(e.find("Land not bought yet"), std::string::npos) << e;
 }
 
 TEST_F(LandPlotsTest, OneUnitShortShowsTheErrorInTheLanguageAndChangesNothing) {
@@ -99,7 +131,8 @@ TEST_F(LandPlotsTest, OneUnitShortShowsTheErrorInTheLanguageAndChangesNothing) {
         EXPECT_NE(std::find(shown.begin(), shown.end(), json(c.text)), shown.end()) << shown.dump();
         Run("seconds 6");  // the banner goes
     }
-    EXPECT_NE(Error(SpawnAt(plot)).find(": "), std::string::npos) << "still refused";
+    Run("set language 10");
+    EXPECT_TRUE(AllRefusedAsUnbought(SpawnOver(plot))) << "still not bought";
 }
 
 TEST_F(LandPlotsTest, AFenceBetweenTwoPlotsStaysUntilBothAreBought) {
@@ -158,7 +191,9 @@ TEST_F(LandPlotsTest, BoughtPlotsStayBoughtAfterASaveAndARestart) {
     }
     EXPECT_EQ(after["fencesShown"], before["fencesShown"]);
     Run("set money 100000");
-    Run(SpawnAt(plot));
+    const std::vector<std::string> errors = SpawnOver(plot);
+    EXPECT_TRUE(SomePlaced(errors));
+    for (const std::string& e : errors) EXPECT_EQ(e.find("Land not bought yet"), std::string::npos) << e;
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// Clearing trees and rocks: tapped, paid for on their panel's Destroy, counted down, gone for good.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "platform/Engine.h"
+#include "support/Scenario.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kDestroy = "press BuildingPanel/Panel/Windows/Strip/HomeWindow/Buttons/DestroyButton";
+
+class ClearingTest : public Scenario {
+protected:
+    // The first ring of plots bought (trees on land not bought yet take no taps), and the camera high over
+    // the start area.
+    void OverTheWoods() {
+        Run("camera 232 222 200 0 -60");
+        Run("frames 2");
+        const double money = State()["money"].get<double>();
+        Run("set money 1000000");
+        for (int bought = 0; bought < 12; ++bought) {
+            Run("press MenuFrame/SafeArea/LeftMenu/Mask/LandButton");
+            Run("frames 2");
+            json plot;
+            const json land = State()["land"];
+            for (const json& p : land["list"])
+                if (p["shown"].get<bool>() && p["price"].get<int>() < 5000) plot = p;
+            if (plot.is_null()) break;
+            Run(fmt::format("tap {:.1f} {:.1f}", plot["screen"][0].get<double>(), plot["screen"][1].get<double>()));
+            Run("frames 2");
+        }
+        if (State()["land"]["mode"].get<bool>()) Run("press MenuFrame/SafeArea/LeftMenu/Mask/LandButton");
+        Run(fmt::format("set money {}", money));
+        Run("frames 2");
+    }
+    json Clearing() { return State()["clearing"]; }
+    // The n-th nearest standing object of a kind on screen (null when there is none).
+    json Nearest(const char* kind, int n = 0) {
+        const json nearest = Clearing()["nearest"];
+        for (const json& o : nearest)
+            if (o["kind"] == kind && n-- == 0) return o;
+        return nullptr;
+    }
+    // A tap on it, the panel's Destroy.
+    void Clear(const json& object) {
+        ASSERT_FALSE(object.is_null());
+        Run(fmt::format("tap {:.1f} {:.1f}", object["screen"][0].get<double>(), object["screen"][1].get<double>()));
+        Run("seconds 0.7");
+        Run(kDestroy);
+        Run("seconds 1");  // the panel closes, and taps wait for it
+    }
+    static int Slots(const json& clearing, const char* kind) {
+        int n = 0;
+        for (const json& s : clearing["slots"]) n += s["tree"].get<bool>() == (std::string(kind) == "tree");
+        return n;
+    }
+};
+
+TEST_F(ClearingTest, EachTreeCostsMoreAndTakesLongerAndTwoAtOnceIsTheLimit) {
+    ASSERT_TRUE(Boot());
+    // A panel and a transformer (not linked: no money comes in), so that spending the last money is no
+    // game over.
+    Run("spawn Transformator_Small");
+    Run("spawn Solar_Small");
+    OverTheWoods();
+    Run("set money 205");
+    json c = Clearing();
+    ASSERT_EQ(c["map1"]["trees"]["price"], 205.0);
+    const int standing = c["map1"]["trees"]["standing"].get<int>();
+
+    Clear(Nearest("tree"));
+    c = Clearing();
+    EXPECT_EQ(State()["money"], 0.0) << "exactly the price";
+    ASSERT_EQ(c["slots"].size(), 1u);
+    EXPECT_EQ(c["slots"][0]["total"], 5.0);
+    EXPECT_EQ(c["map1"]["trees"]["inClearing"], 1);
+    EXPECT_EQ(c["map1"]["trees"]["price"], 287.0);
+    EXPECT_EQ(c["map1"]["trees"]["time"], 7.0);
+
+    Run("set money 100000");
+    Clear(Nearest("tree", 1));
+    c = Clearing();
+    ASSERT_EQ(Slots(c, "tree"), 2);
+    EXPECT_EQ(c["slots"][1]["total"], 7.0);
+    EXPECT_EQ(State()["money"], 100000.0 - 287.0);
+
+    // A third tree (before the first is done) is refused and costs nothing; a rock still starts.
+    Clear(Nearest("tree", 2));
+    c = Clearing();
+    EXPECT_EQ(Slots(c, "tree"), 2);
+    EXPECT_EQ(c["map1"]["trees"]["price"], 369.0);
+    EXPECT_EQ(State()["money"], 100000.0 - 287.0);
+    Run("key escape");  // the refused tree's panel stays open until closed
+    Run("seconds 1");
+    Clear(Nearest("rock"));
+    c = Clearing();
+    EXPECT_EQ(Slots(c, "rock"), 1);
+    EXPECT_EQ(State()["money"], 100000.0 - 287.0 - 340.0);
+
+    // Time up: both trees are gone and their slots free.
+    Run("seconds 8");
+    c = Clearing();
+    EXPECT_EQ(c["map1"]["trees"]["standing"], standing - 2);
+    EXPECT_EQ(c["map1"]["trees"]["inClearing"], 0);
+    EXPECT_EQ(Slots(c, "tree"), 0);
+    EXPECT_EQ(c["map1"]["trees"]["price"], 369.0) << "the next one still costs more";
+}
+
+TEST_F(ClearingTest, AClearedTreeStaysGoneAndACountdownGoesOnAfterASaveAndARestart) {
+    ASSERT_TRUE(Boot());
+    OverTheWoods();
+    Run("set money 100000");
+    const json first = Nearest("tree");
+    Clear(first);
+    Run("seconds 6");
+    const json second = Nearest("tree");
+    Clear(second);
+    Run("seconds 1");
+    json before = Clearing();
+    ASSERT_EQ(before["slots"].size(), 1u);
+    Run("save");
+
+    engine::Engine::Reset();
+    ASSERT_TRUE(Boot());
+    Run("frames 2");
+    json after = Clearing();
+    EXPECT_EQ(after["map1"]["trees"]["standing"], before["map1"]["trees"]["standing"]);
+    ASSERT_EQ(after["slots"].size(), 1u) << "the second tree is still being cleared";
+    EXPECT_EQ(after["slots"][0]["index"], second["index"]);
+    EXPECT_EQ(after["map1"]["trees"]["price"], before["map1"]["trees"]["price"]);
+    Run("seconds 8");
+    after = Clearing();
+    EXPECT_EQ(after["map1"]["trees"]["standing"], before["map1"]["trees"]["standing"].get<int>() - 1);
+    EXPECT_TRUE(after["slots"].empty());
+}
+
+TEST_F(ClearingTest, ATreeRefusesBuildingUntilItIsCleared) {
+    ASSERT_TRUE(Boot());
+    OverTheWoods();
+    Run("set money 100000");
+    const json tree = Nearest("tree");
+    ASSERT_FALSE(tree.is_null());
+    const json at = tree["position"];
+    const std::string spawn = fmt::format("spawn Solar_Small {:.2f} {:.2f}", at[0].get<double>(), at[2].get<double>());
+    EXPECT_NE(Error(spawn).find("Too close to a tree"), std::string::npos);
+    Clear(tree);
+    Run("seconds 6");
+    EXPECT_EQ(Clearing()["slots"].size(), 0u);
+    Run(spawn);
+}
+
+}  // namespace
