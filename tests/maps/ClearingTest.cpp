@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "maps/LoadGame.h"
+#include "maps/RockTreeData.h"
+#include "persistence/CheckGameOver.h"
+#include "persistence/SaveContext.h"
 #include "platform/Engine.h"
 #include "support/Scenario.h"
 
@@ -152,6 +156,61 @@ TEST_F(ClearingTest, ATreeRefusesBuildingUntilItIsCleared) {
     Run("seconds 6");
     EXPECT_EQ(Clearing()["slots"].size(), 0u);
     Run(spawn);
+}
+
+// A restart after a game over is a new game for the clearing too: a map whose counts stayed at the limit
+// while its slots were freed could never clear that kind again, and the prices would stay raised.
+TEST_F(ClearingTest, ARestartAfterAGameOverStartsClearingAfresh) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Solar_Small");  // a producer and no transformer: short of money, the game is lost
+    OverTheWoods();
+    Run("set money 100000");
+    Clear(Nearest("tree"));
+    Clear(Nearest("tree", 1));
+    ASSERT_EQ(Clearing()["map1"]["trees"]["inClearing"], 2);
+    Run("set money 500");
+    CheckGameOver::Check();  // as after any spending
+    Run("frames 2");
+    ASSERT_FALSE(State()["gameOver"].is_null());
+    Run("press GameOver/Window/Restart");
+    console.context().RunUntil([] { return !LoadGame::LoadingGame; }, 60 * 60);
+    const json c = Clearing();
+    EXPECT_TRUE(c["slots"].empty());
+    for (const char* kind : {"trees", "rocks"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(c["map1"][kind]["inClearing"], 0);
+        EXPECT_EQ(c["map1"][kind]["time"], 5.0);
+        EXPECT_EQ(c["map2"][kind]["time"], 100.0);
+    }
+    EXPECT_EQ(c["map1"]["trees"]["price"], 205.0);
+    EXPECT_EQ(c["map1"]["trees"]["standing"], 420) << "every tree stands again";
+}
+
+// What a file says of the clearing is checked against the map: a slot must name one of its objects with a
+// time left within its whole time, the counts are those of the slots, and standing flags of another
+// length (another scenery) leave every tree and rock standing.
+TEST_F(ClearingTest, ASavedClearingIsCheckedAgainstTheMap) {
+    ASSERT_TRUE(Boot());
+    const int trees = Clearing()["map1"]["trees"]["standing"].get<int>();
+    using RTD = RockTreeData;
+    RTD::SaveState saved;
+    saved.map1.head = {2, 2, 1.8f, 1.8f};  // counts that the slots do not bear out
+    saved.map1.removing = {RTD::RemovingData{trees + 5, true, 3.0f, 5.0f},  // no such tree
+                           RTD::RemovingData{2, true, 3.0f, 5.0f},          // a sound one
+                           RTD::RemovingData{4, false, 6.0f, 5.0f},         // more time left than in all
+                           RTD::RemovingData{}};
+    saved.map1.standing.assign(3, false);  // not this island's scenery
+    const std::vector<SO_Base*> items;
+    saved.Give(SaveContext{items});
+    Run("frames 2");
+    const json c = Clearing();
+    ASSERT_EQ(c["slots"].size(), 1u) << c["slots"].dump();
+    EXPECT_EQ(c["slots"][0]["index"], 2);
+    EXPECT_EQ(c["map1"]["trees"]["inClearing"], 1);
+    EXPECT_EQ(c["map1"]["rocks"]["inClearing"], 0);
+    EXPECT_EQ(c["map1"]["trees"]["standing"], trees);
+    Run("seconds 4");
+    EXPECT_EQ(Clearing()["map1"]["trees"]["standing"], trees - 1) << "the sound clearing ends";
 }
 
 }  // namespace
