@@ -61,7 +61,8 @@ case "$cmd" in
     [ "${1:-}" = island ] || ./build/release/bench/voltisle_bench ${1:+--benchmark_filter="$1"}
     [ -z "${1:-}" ] || [ "${1:-}" = island ] || exit 0
     # The island's frames, pass by pass: with a display, or under xvfb-run (one at a time: llvmpipe
-    # takes every core). 200 buildings with a first start's settings and with the lowest preset, then 1,000.
+    # takes every core). 200 buildings with a first start's settings and with the lowest preset, then 1,000,
+    # then 1,000 with the whole island in view.
     island=(./build/release/voltisle_island_bench)
     if [ -z "${DISPLAY:-}" ]; then
       if command -v xvfb-run >/dev/null; then
@@ -74,6 +75,7 @@ case "$cmd" in
     "${island[@]}" --buildings 200
     "${island[@]}" --buildings 200 --quality 0
     "${island[@]}" --buildings 1000
+    "${island[@]}" --buildings 1000 --view far
     ;;
   package)
     # A release build for installing: it reads its content from beside the executable only, never from

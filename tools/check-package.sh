@@ -74,7 +74,7 @@ seconds 1
 state
 quit
 EOF
-"$root/usr/bin/voltisle" --headless --strict --script buy.txt --data-dir "$work/data" --config-dir "$work/config" \
+"$root/usr/bin/voltisle" --headless --strict --pref BasicTutorial=1 --script buy.txt --data-dir "$work/data" --config-dir "$work/config" \
   > state.txt 2> log.txt || { cat log.txt >&2; fail "the installed game failed"; }
 no_complaints "headless run"
 python3 - state.txt <<'EOF' || fail "unexpected state line"
@@ -91,7 +91,7 @@ EOF
 # The window: the build menu's icons, the interface's font, the sounds and the window's icon load.
 if command -v xvfb-run > /dev/null; then
   echo "press MenuFrame/SafeArea/LeftMenu/Mask/BuildButton" > menu.txt
-  ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$root/usr/bin/voltisle" --script menu.txt \
+  ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$root/usr/bin/voltisle" --pref BasicTutorial=1 --script menu.txt \
     --screenshot "$work/menu.png" --after 10 --data-dir "$work/data-window" --config-dir "$work/config-window" \
     2> log.txt || { cat log.txt >&2; fail "the installed game's window run failed"; }
   no_complaints "window run"

@@ -29,7 +29,7 @@ trap 'rm -rf "$work"' EXIT
 "$inspect" --write-schema "$work/schema.json" >/dev/null 2>&1
 failures=0
 for round in $(seq 1 "$rounds"); do
-  "$game" --headless --script "$work/loop.txt" --data-dir "$work/data" --config-dir "$work/config" >/dev/null 2>&1 &
+  "$game" --headless --pref BasicTutorial=1 --script "$work/loop.txt" --data-dir "$work/data" --config-dir "$work/config" >/dev/null 2>&1 &
   pid=$!
   # Anywhere from the loading screen to deep in the loop of saves.
   sleep "$(awk -v s="$RANDOM" 'BEGIN { srand(s); printf "%.3f", 0.2 + rand() * 2.5 }')"
@@ -48,7 +48,7 @@ for round in $(seq 1 "$rounds"); do
     echo "round $round: money $money is none the game wrote"
     failures=$((failures + 1))
   fi
-  loaded=$(printf 'state\n' | "$game" --headless --data-dir "$work/data" --config-dir "$work/config" 2>/dev/null |
+  loaded=$(printf 'state\n' | "$game" --headless --pref BasicTutorial=1 --data-dir "$work/data" --config-dir "$work/config" 2>/dev/null |
     python3 -c 'import json,sys; s=json.loads(sys.stdin.readline()); print(s["saveLoad"], int(s["money"]))')
   echo "round $round: file holds money $money; the game $loaded"
   case "$loaded" in "loaded $money"|"newGame 20000") ;; *) failures=$((failures + 1)) ;; esac
@@ -60,7 +60,7 @@ done
 # SIGTERM (and SIGINT) end a run as a quit does: the game saves what it has.
 rm -rf "$work/data"
 printf 'set money 777777\nseconds 36000\n' > "$work/term.txt"
-"$game" --headless --script "$work/term.txt" --data-dir "$work/data" --config-dir "$work/config" >/dev/null 2>&1 &
+"$game" --headless --pref BasicTutorial=1 --script "$work/term.txt" --data-dir "$work/data" --config-dir "$work/config" >/dev/null 2>&1 &
 pid=$!
 # Once the loading screen has read the (missing) save file, and a moment more for the first commands.
 for _ in $(seq 1 300); do [ -e "$work/data/savegame.data" ] && break; sleep 0.1; done

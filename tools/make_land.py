@@ -3,7 +3,8 @@
 assets/Templates/Land_Valley.json and assets/Templates/UI/PlotButton.json.
 
 Each map is cut into square plots of 60 units on a grid around its start area (the 2 x 2 cells around
-the map's electric central, bought from the start). A plot is a blocker under "Terrenos" (a box tagged
+the map's electric central, bought from the start); a cell holding a building of the scene (the harbor)
+is no plot either. A plot is a blocker under "Terrenos" (a box tagged
 "PlaceableObject": building and taps there are refused until it is bought) and the fence pieces along
 its sides under "Fences"; a side between two plots is one piece, listed in both plots' fence lists. The
 map's FieldsData lists every plot's price and fences in plot order. The heights of blockers and fences
@@ -36,6 +37,8 @@ MAPS = [
         # The island's land lies within about 175 of (256, 256).
         "keep": lambda x, z: math.hypot(x - 256.0, z - 256.0) <= 185.0,
         "prices": [0, 2500, 9000, 20000], "corner": 1.4,
+        # The harbor stands in the scene from the start (island.json): its cell is no plot.
+        "free": [(160.0, 160.0)],
     },
     {
         "file": "Templates/Land_Valley.json", "label": "the valley (map 2)", "count": "plots2",
@@ -51,6 +54,11 @@ def rnd(v):
     return round(v, 2)
 
 
+def cell_of(m, point):
+    """The grid cell (column, row) holding a point (x, z)."""
+    return (int((point[0] - m["origin"][0]) // CELL), int((point[1] - m["origin"][1]) // CELL))
+
+
 def cells_of(m):
     """Plot cells in plot order (row by row), each (column, row, ring)."""
     sc, sr = m["start"]
@@ -61,7 +69,7 @@ def cells_of(m):
                 continue  # the start area
             x = m["origin"][0] + (c + 0.5) * CELL
             z = m["origin"][1] + (r + 0.5) * CELL
-            if not m["keep"](x, z):
+            if not m["keep"](x, z) or any(cell_of(m, p) == (c, r) for p in m.get("free", ())):
                 continue
             ring = max(sc - c if c < sc else c - sc - 1, sr - r if r < sr else r - sr - 1)
             out.append((c, r, ring))

@@ -3,7 +3,7 @@
 turbines, transformers and research centers in their three sizes, the electric central, the water wheel,
 the dam, the steam furnace in both sizes, the nuclear plant and the heliport, and the late grid's two
 transformer sizes, the substation and the high-voltage station), the harbor with its three
-levels, and the trees and rocks that the player clears (Tree_Pine, Tree_Broadleaf, Rock_Small, Rock_Big).
+levels (their stacking areas, paths and sailing times), the cargo ship and its container, and the trees and rocks that the player clears (Tree_Pine, Tree_Broadleaf, Rock_Small, Rock_Big).
 
     python3 tools/make_templates.py [--out assets] [--check]
 
@@ -28,7 +28,8 @@ Every building has the same outline, which the game code relies on:
     explosion is always found first.
 Sizes grow with the level: more panels in the solar grid, a higher tower and longer blades, more
 insulators on a bigger transformer, a scaled research center, a second boiler and a taller chimney.
-The harbor's root holds its three level models as children 0, 1 and 2 (only the first shown).
+The harbor's root holds its three level models as children 0, 1 and 2 (only the first shown); each level's
+empty "Area<i>" objects are where its containers are stacked (room 14, 30, 60: it never shrinks).
 """
 
 import json
@@ -708,6 +709,70 @@ def containers(name, position, columns, rows, layers):
     return group(name, position, boxes)
 
 
+# The stacking grids: rows STACK_UP apart, neighbours in a row STACK_FORWARD apart (the container is
+# 6 long, 1.25 high and 2.5 wide). Each level's room never shrinks: 14, 30, 60 containers.
+STACK_UP = 1.3
+STACK_FORWARD = 2.8
+HARBOR_AREAS = {
+    1: [(3, 4), (2, 1)],   # (rows, containers a row) of Area0, Area1, ...
+    2: [(3, 5), (3, 5)],
+    3: [(4, 3)] * 5,
+}
+
+
+def area(name, position):
+    return group(name, position, [])
+
+
+def harbor_levels():
+    """The Porto fields of the three levels: areas, paths and their sailing times."""
+    import make_ship_paths
+    times = make_ship_paths.trip_times()
+    fields = {}
+    for level, areas in HARBOR_AREAS.items():
+        fields["containerAreaLVL%d" % level] = [
+            {"startPoint": "./Level%d/Area%d" % (level, i), "maxHeight": rows, "maxWidth": width}
+            for i, (rows, width) in enumerate(areas)]
+    small = ["ToHarbor_1", "ToHarbor_2"]
+    big = ["ToHarbor_L3_1", "ToHarbor_L3_2"]
+    fields.update({
+        "toPathLVL12": small, "fromPathLVL12": ["FromHarbor_1"], "timeToHarborLVL12": [times[n] for n in small],
+        "toPathLVL3": big, "fromPathLVL3": ["FromHarbor_L3_1"], "timeToHarborLVL3": [times[n] for n in big],
+    })
+    return fields
+
+
+def container():
+    """One container: its body takes the look (colour) it is given; dark ribs and doors on it."""
+    return {"name": "Container", "children": [
+        shape("Body", [0, 0.625, 0], [6.0, 1.25, 2.5], [0.6, 0.6, 0.6, 1]),
+        shape("Doors", [3.01, 0.625, 0], [0.04, 1.1, 2.3], DARK),
+        shape("Rib0", [-1.5, 0.625, 1.26], [0.12, 1.25, 0.04], DARK),
+        shape("Rib1", [1.5, 0.625, 1.26], [0.12, 1.25, 0.04], DARK),
+    ]}
+
+
+def ship():
+    """The cargo ship, bow towards +z: its first child is the model (hull, bridge, funnel) with the three
+    cargo areas on the deck, 3 rows of 3 each."""
+    hull = [
+        shape("Hull", [0, 0.6, 0], [9.0, 3.2, 30.0], [0.2, 0.24, 0.3, 1]),
+        rotated(shape("Bow", [0, 0.6, 15.0], [6.36, 3.2, 6.36], [0.2, 0.24, 0.3, 1]), [0, 45, 0]),
+        shape("Waterline", [0, -0.7, 0], [9.1, 0.5, 30.1], [0.62, 0.16, 0.14, 1]),
+        shape("Deck", [0, 2.25, 1.0], [8.6, 0.1, 30.0], [0.45, 0.42, 0.38, 1]),
+        shape("Bridge", [0, 4.6, -12.5], [8.0, 4.6, 4.0], WHITE),
+        shape("BridgeWindows", [0, 6.0, -10.48], [7.0, 0.8, 0.04], GLASS),
+        shape("Funnel", [0, 8.0, -13.5], [1.6, 2.4, 1.6], ORANGE, "Cylinder"),
+    ]
+    areas = [area("Area%d" % i, [0, 2.3, -8.0 + 8.8 * i]) for i in range(3)]
+    return {
+        "name": "Ship",
+        "components": [{"type": "Navio", "yAxisUp": STACK_UP, "zAxisForward": STACK_FORWARD, "containerArea": [
+            {"startPoint": "./Model/Area%d" % i, "maxHeight": 3, "maxWidth": 3} for i in range(3)]}],
+        "children": [group("Model", [0, 0, 0], hull + areas, active=False)],
+    }
+
+
 def harbor():
     piles = [shape("Pile%d" % i, [spread(i % 4, 4, 3.0), -0.5, -4.0 - 4.0 * (i // 4)], [0.3, 1.5, 0.3], DARK_WOOD, "Cylinder")
              for i in range(8)]
@@ -719,6 +784,8 @@ def harbor():
         crane("Crane", [3.0, 1.0, -3.0], 8.0, 7.0, YELLOW),
         shape("Bollard0", [-4.5, 1.25, -11.5], [0.3, 0.4, 0.3], DARK, "Cylinder"),
         shape("Bollard1", [4.5, 1.25, -11.5], [0.3, 0.4, 0.3], DARK, "Cylinder"),
+        area("Area0", [3.0, 1.025, 2.2]),
+        area("Area1", [-4.0, 1.025, 2.0]),
     ] + piles)
     level2 = group("Level2", [0, 0, 0], [
         shape("Yard", [0, 0.25, 5.0], [24.0, 0.5, 14.0], CONCRETE),
@@ -728,7 +795,8 @@ def harbor():
         shape("WarehouseRoof", [-7.0, 5.0, 8.0], [8.4, 0.3, 6.4], DARK),
         crane("Crane0", [-4.0, 1.2, -6.0], 11.0, 9.0, YELLOW),
         crane("Crane1", [5.0, 1.2, -6.0], 11.0, 9.0, ORANGE),
-        containers("Stack", [5.0, 0.5, 6.0], 3, 1, 2),
+        area("Area0", [6.5, 1.125, -0.5]),
+        area("Area1", [0.0, 1.125, -0.5]),
     ], active=False)
     level3 = group("Level3", [0, 0, 0], [
         shape("Yard", [0, 0.25, 6.0], [40.0, 0.5, 18.0], CONCRETE),
@@ -741,14 +809,13 @@ def harbor():
         gantry("Gantry0", [-10.0, 1.2, -8.0], 14.0, 6.0, RED),
         gantry("Gantry1", [0.0, 1.2, -8.0], 14.0, 6.0, RED),
         gantry("Gantry2", [10.0, 1.2, -8.0], 14.0, 6.0, RED),
-        containers("Stack0", [10.0, 0.5, 3.0], 4, 1, 3),
-        containers("Stack1", [-8.0, 0.5, 2.0], 3, 1, 2),
-    ], active=False)
+    ] + [area("Area%d" % i, [-15.0 + 6.5 * i, 1.125, -2.2]) for i in range(5)], active=False)
     tree = {
         "name": "Harbor",
         "tag": "PlaceableObject",
         "components": [
-            {"type": "Porto"},
+            dict({"type": "Porto", "build": "Harbor", "yAxisUp": STACK_UP, "zAxisForward": STACK_FORWARD},
+                 **harbor_levels()),
             {"type": "BoxCollider", "center": [0, 3.0, 0], "size": [40.0, 6.0, 32.0]},
             {"type": "PlaceableObject", "staticObject": True},
         ],
@@ -808,7 +875,8 @@ def templates():
         tree = transformator(level)
         out[tree["name"] + ".json"] = tree
     out["ElectricCentral.json"] = electric_central()
-    for tree in [water_wheel(), barragem(), steam("Medium"), steam("Big"), nuclear(), heliporto(), harbor()] + scenery():
+    for tree in [water_wheel(), barragem(), steam("Medium"), steam("Big"), nuclear(), heliporto(), harbor(), container(),
+                 ship()] + scenery():
         out[tree["name"] + ".json"] = tree
     return out
 

@@ -46,7 +46,7 @@ class Game:
 
     def __init__(self, binary, data_dir):
         self.proc = subprocess.Popen(
-            [binary, "--headless", "--config-dir", os.path.join(data_dir, "config"), "--data-dir",
+            [binary, "--headless", "--pref", "BasicTutorial=1", "--config-dir", os.path.join(data_dir, "config"), "--data-dir",
              os.path.join(data_dir, "data")],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, bufsize=1)
         self.marks = 0

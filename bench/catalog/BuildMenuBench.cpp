@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/GameBoot.h"
+#include "support/TutorialDone.h"
 #include "app/Headless.h"
 #include "catalog/Catalog.h"
 #include "catalog/PlaceableObject.h"
@@ -50,6 +51,7 @@ void Run(Quiet& ctx, const std::string& line) {
 
 bool Boot() {
     Engine::Reset();
+    StartWithTutorialDone();
     if (!BootGame()) return false;
     Engine::Frame(kStep);
     return true;

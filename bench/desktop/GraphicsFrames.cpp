@@ -28,6 +28,7 @@
 #include "platform/desktop/App.h"
 #include "settings/OptionWindow.h"
 #include "TimedRun.h"
+#include "../support/TutorialDone.h"
 
 using namespace engine;
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     const auto folder = std::filesystem::temp_directory_path() / fmt::format("voltisle-graphics-frames-{}", getpid());
     Settings::SetFolder(folder / "config");
     DataFolder::SetPath(folder / "data");
+    StartWithTutorialDone();
 
     desktop::App app;
     desktop::AppOptions options;

@@ -41,6 +41,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/desktop/App.h"
 #include "TimedRun.h"
+#include "../support/TutorialDone.h"
 
 using namespace engine;
 using namespace engine::desktop;
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(scratch / "data");
     Settings::SetFolder(scratch / "config");
     DataFolder::SetPath(scratch / "data");
+    StartWithTutorialDone();
 
     App app;
     AppOptions ao;

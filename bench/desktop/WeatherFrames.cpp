@@ -19,6 +19,7 @@
 #include "world/Chuva.h"
 #include "world/DayManager.h"
 #include "TimedRun.h"
+#include "../support/TutorialDone.h"
 
 using namespace engine;
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     if (!app.Init(options)) return 1;
     QualitySettings::vSyncCount = 0;
     QualitySettings::antiAliasing = 1;
+    StartWithTutorialDone();
     if (!BootGame() || !timedrun::PassLoadingScreen(app)) return 1;
     app.Step(kStep);
     DayManager* clock = engine::SceneService<DayManager>::Get();

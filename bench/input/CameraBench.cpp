@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/Headless.h"
+#include "support/TutorialDone.h"
 #include "core/GameManager.h"
 #include "input/CameraTouchControl.h"
 #include "input/CameraWallPass.h"
@@ -27,6 +28,7 @@ constexpr double kStep = 1.0 / 60.0;
 CameraTouchControl* BootRig(int map) {
     Engine::Reset();
     Settings::SetFolder(std::filesystem::temp_directory_path() / "voltisle-camera-bench");
+    StartWithTutorialDone();
     std::ostringstream err;
     if (!BootHeadless(err, kStep)) return nullptr;
     if (map == 2) {

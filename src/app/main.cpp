@@ -10,6 +10,7 @@
 #include "app/Version.h"
 #include "platform/CommandLine.h"
 #include "platform/DataFolder.h"
+#include "platform/Device.h"
 #include "platform/Settings.h"
 
 int main(int argc, char** argv) {
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
 #endif
         return 1;
     }
+    // The clock stands at --device-time from before the save file is read.
+    if (commandLine.deviceTime) engine::Device::OverrideNow(*commandLine.deviceTime);
     // Settings given on the command line are in the store before anything reads it (the save file included).
     if (const std::vector<std::string> errors = engine::ApplyPrefs(commandLine); !errors.empty()) {
         for (const std::string& error : errors) std::cerr << program << ": " << error << '\n';

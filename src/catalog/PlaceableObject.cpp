@@ -159,7 +159,7 @@ void PlaceableObject::Movement(bool firstCheck, glm::vec2 screenPoint) {
         SetCameraFreeze(false);
         return;
     }
-    SetCameraFreeze(true);
+    SetCameraFreeze(MousePressed);  // only a building in the finger holds the view
 
     bool ground = false;
     glm::vec3 water(0.0f);

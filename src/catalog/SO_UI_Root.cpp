@@ -29,6 +29,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "settings/Localisation.h"
+#include "ui/Tutorial.h"
 #include "ui/WindowManager.h"
 #include "world/BarragemTechnology.h"
 
@@ -224,14 +225,11 @@ void SO_UI_Root::UpdateItem(int index) {
         entry->UpdateUi(record->GetName(), record->GetDescription() + std::to_string(next) + ".", record->GetPrice(), nullptr,
                         locked);
     } else if (NameHas(record, "OfflineBonus")) {
-        // Until the offline bonus stands in the scene there is nothing to extend.
-        const bool bonus = OfflineBonus::Find() != nullptr;
-        const int level = bonus ? OfflineBonus::Find()->GetCurrentUpgradeLevel() : 0;
+        const int level = OfflineBonus::GetCurrentUpgradeLevel();
         float price = record->price;
         for (int i = 0; i < level; ++i) price += price;
-        const std::string description =
-            bonus ? record->GetDescription() + OfflineBonus::Find()->GetMaxTimeFormatedString() + "." : record->GetDescription();
-        entry->UpdateUi(record->GetName(), description, price, nullptr, locked || !bonus);
+        entry->UpdateUi(record->GetName(), record->GetDescription() + OfflineBonus::GetMaxTimeFormatedString() + ".", price,
+                        nullptr, locked);
         if (engine::Image* icon = entry->Image.Get()) icon->color = glm::vec4(0, 0, 0, 1);
     } else {
         entry->UpdateUi(record->GetName(), record->GetDescription(), record->GetPrice(), nullptr, locked);
@@ -268,6 +266,7 @@ void SO_UI_Root::PurchaseItem(int index) {
         auto* building = copy->GetComponent<PObject_Base>();
         building->SetEnabled(false);
         BuildReference = building;
+        Tutorial::StartTutorial(Tutorial::BuildingPanel, copy);
         auto* placement = copy->GetComponent<PlaceableObject>();
         if (!placement) return;  // nothing to drag: the build window's cancel takes it away
         placement->Placed = false;
@@ -331,14 +330,13 @@ void SO_UI_Root::ConfirmCurrentPurchase() {
         if (Porto* harbor = engine::SceneService<Porto>::Get()) harbor->Upgrade();
         UpdateItem(CurrentPurchase);
     } else if (NameHas(record, "OfflineBonus")) {
-        OfflineBonus* bonus = OfflineBonus::Find();
         amount = record->price;
-        for (int i = 0, level = bonus ? bonus->GetCurrentUpgradeLevel() : 0; i < level; ++i) amount += amount;
-        if (!bonus || GameManager::Money < amount) {
+        for (int i = 0, level = OfflineBonus::GetCurrentUpgradeLevel(); i < level; ++i) amount += amount;
+        if (GameManager::Money < amount) {
             CancelCurrentPurchase();
             return;
         }
-        bonus->Upgrade();
+        OfflineBonus::Upgrade();
         UpdateItem(CurrentPurchase);
     }
     GameManagerClasses::RemoveMoney(amount);

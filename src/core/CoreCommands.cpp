@@ -43,7 +43,7 @@ void Active(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     ctx.Print(fmt::format("{} {}", go->transform().Path(), args[1] == "1" ? "shown" : "hidden"));
 }
 
-constexpr const char* kSetUsage = "set money X | set research X | set level N | set language 10|28|34";
+constexpr const char* kSetUsage = "set money X | set research X | set level N | set language 10|28|34 | set fuel coal|oil|gas|nuclear UNITS";
 
 // Up to the largest float: the save file keeps the counters as 32-bit floats.
 double ParseAmount(const std::string& text, std::string_view what) {
@@ -60,8 +60,22 @@ void State(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     ctx.Print(GameState::Build().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+struct SetValue {
+    std::string name, usage;
+    std::function<void(const std::vector<std::string>&)> handler;
+};
+std::vector<SetValue>& SetValues() {
+    static std::vector<SetValue> values;
+    return values;
+}
+
 // Testing aids: they write the class-wide state directly, as a save file would.
 void Set(const std::vector<std::string>& args, engine::ConsoleContext&) {
+    for (const SetValue& v : SetValues())
+        if (!args.empty() && args[0] == v.name) {
+            v.handler(std::vector<std::string>(args.begin() + 1, args.end()));
+            return;
+        }
     Console::ExpectArgs(args, 2, 2, kSetUsage);
     const std::string& what = args[0];
     const std::string& value = args[1];
@@ -87,6 +101,15 @@ void Set(const std::vector<std::string>& args, engine::ConsoleContext&) {
 }
 
 }  // namespace
+
+void RegisterSetValue(std::string name, std::string usage, std::function<void(const std::vector<std::string>&)> handler) {
+    for (SetValue& v : SetValues())
+        if (v.name == name) {
+            v = {std::move(name), std::move(usage), std::move(handler)};
+            return;
+        }
+    SetValues().push_back({std::move(name), std::move(usage), std::move(handler)});
+}
 
 void RegisterCoreCommands() {
     Console::Register("state", "state",

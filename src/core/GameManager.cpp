@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <typeinfo>
 #include <vector>
 
@@ -15,11 +17,13 @@
 #include "maps/Heliporto.h"
 #include "maps/LoadGame.h"
 #include "maps/RockTreeData.h"
+#include "persistence/AutoSave.h"
 #include "persistence/SaveGameManager.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "world/DayManager.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Class-wide state
@@ -112,6 +116,11 @@ void GameManager::Start() {
     ListSceneBuildings();
 
     StartRoutine(TickUpdate());
+    const engine::Ref<GameManager> self(this);
+    StartRoutine(AutoSave::Run([self] {
+        GameManager* manager = self.Get();
+        return manager && manager->SaveGame();
+    }));
 }
 
 // The buildings standing in the scene (the centrals, mostly) join the tick. Loaded and bought buildings are
@@ -224,7 +233,15 @@ engine::Routine GameManager::TickUpdate() {
 bool GameManager::SaveGame() {
     if (!SaveGameManager::SafeToSaveGame) return false;
     if (auto* clearing = engine::SceneService<RockTreeData>::Get()) clearing->SaveCurrentMapProgress();
-    return SaveGameManager::SaveGame(SaveGameManager::BuildingItems());
+    if (!SaveGameManager::SaveGame(SaveGameManager::BuildingItems())) return false;
+    if (const DayManager* clock = engine::SceneService<DayManager>::Get()) {
+        // The payload as written: the file without its length.
+        std::ifstream in(SaveGameManager::SavePath(), std::ios::binary);
+        std::vector<uint8_t> payload{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        payload.erase(payload.begin(), payload.begin() + std::min<std::ptrdiff_t>(4, std::ssize(payload)));
+        clock->StoreDayWithSave(payload);
+    }
+    return true;
 }
 
 void GameManager::OnApplicationPause(bool /*paused*/) { SaveGame(); }

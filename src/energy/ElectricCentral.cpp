@@ -42,8 +42,12 @@ void ElectricCentral::Start() {
 
 void ElectricCentral::FrameWork() {
     GenericEnergyTechnology::FrameWork();
-    // After a tick with nothing sold the whole start-up runs again, which restores the capacity.
-    if (capacity == 0.0f) Start();
+    // After a tick with nothing sold the sale capacity comes back (the start-up's other work, the build
+    // date among it, is not done again).
+    if (capacity == 0.0f) {
+        capacity = SaleCapacity();
+        Wake();
+    }
 }
 
 void ElectricCentral::OnSaveRecordRead() {

@@ -73,6 +73,20 @@ Result Connect(PObject_Base* selectedBuilding, PObject_Base* tappedBuilding, boo
 
     engine::Transform* x = fromInput ? selected->GetAvaliableInput() : selected->GetAvaliableOutput();
     engine::Transform* y = fromInput ? tapped->GetAvaliableOutput() : tapped->GetAvaliableInput();
+    const bool tappedHasNone = fromInput ? tapped->GetMaxOutputConnections() == 0 : tapped->GetMaxInputConnections() == 0;
+    if (!y && tappedHasNone) {
+        // A building without ports of that side at all (a solar panel has no inputs): none are occupied.
+        const std::string name = NameOf(tapped);
+        result.alerts.push_back(
+            fromInput ? Localisation::Choose(name + " não tem portas de <color=#FF0000>saída</color>",
+                                             name + " has no <color=#FF0000>output</color> ports",
+                                             name + " no tiene puertos de <color=#FF0000>salida</color>")
+                      : Localisation::Choose(name + " não tem portas de <color=#00FF00>entrada</color>",
+                                             name + " has no <color=#00FF00>input</color> ports",
+                                             name + " no tiene puertos de <color=#00FF00>entrada</color>"));
+        Alert(result.alerts.back());
+        return result;
+    }
     if (!x || !y) {
         const std::string name = NameOf(tapped);
         result.alerts.push_back(

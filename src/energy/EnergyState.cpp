@@ -81,8 +81,8 @@ void WriteEnergyNode(const PObject_Base& building, nlohmann::json& out) {
     out["outputs"] = BuildingsOf(out["outputPorts"]);
     out["freeInputs"] = node->GetAvaliableInputCount();
     out["freeOutputs"] = node->GetAvaliableOutputCount();
-    out["inputIcon"] = node->inputIconShown;
-    out["outputIcon"] = node->outputIconShown;
+    out["inputIcon"] = node->InputIconShown();
+    out["outputIcon"] = node->OutputIconShown();
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "catalog/SO_Base.h"
 #include "world/WindControl.h"
-#include "platform/Time.h"
 
 void EolicTechnology::ProduceEnergy() {
     capacity = RecordProduction() / 50.0f * WindControl::windSpeed;
@@ -57,27 +56,29 @@ void EolicTechnology::Start() {
         setRotation_ = head->transform().localRotation();
         angleSet_ = true;
     }
+    started_ = true;
+    StartAnimating();
 }
 
-void EolicTechnology::FrameWork() {
-    GenericEnergyProducer::FrameWork();
-    UpdateHead();
-    UpdateRotor();
+void EolicTechnology::OnEnable() {
+    if (started_) StartAnimating();
 }
 
-bool EolicTechnology::NeedsFrameWork() const {
-    return GenericEnergyProducer::NeedsFrameWork() || !headAtRest_ || !rotorAtRest_;
+void EolicTechnology::OnDisable() { StopAnimating(); }
+
+void EolicTechnology::Animate(float dt) {
+    UpdateHead(dt);
+    UpdateRotor(dt);
 }
 
-void EolicTechnology::UpdateHead() {
+void EolicTechnology::UpdateHead(float dt) {
     engine::GameObject* head = rotation.Get();
-    headAtRest_ = !head;
     if (!head) return;
     engine::Transform& t = head->transform();
     const bool untouched = angleSet_ && t.localRotation() == setRotation_;
     currentRot = untouched ? setAngles_ : t.localEulerAngles();
     const glm::vec3 target(0.0f, 0.0f, WindHeading());
-    glm::vec3 next = currentRot + (target - currentRot) * std::clamp(engine::Time::deltaTime() / 5.0f, 0.0f, 1.0f);
+    glm::vec3 next = currentRot + (target - currentRot) * std::clamp(dt / 5.0f, 0.0f, 1.0f);
     // The swing slows without end: within a thousandth of a degree it has arrived.
     if (glm::all(glm::lessThan(glm::abs(target - next), glm::vec3(1e-3f)))) next = target;
     // A head that has come to rest is left alone (setting it marks its subtree changed).
@@ -87,18 +88,12 @@ void EolicTechnology::UpdateHead() {
         setRotation_ = t.localRotation();
         angleSet_ = true;
     }
-    headAtRest_ = next == target && headingValid_;
 }
 
-void EolicTechnology::UpdateRotor() {
+void EolicTechnology::UpdateRotor(float dt) {
     RodaAroda* rotor = rodaAroda.Get();
-    rotorAtRest_ = !rotor;
     if (!rotor) return;
-    rotorWind_ = WindControl::windSpeed;
-    const float target = rotorWind_ * static_cast<float>(speedMultiplier);
-    rotor->speed += (target - rotor->speed) * std::clamp(engine::Time::deltaTime(), 0.0f, 1.0f);
-    if (std::fabs(target - rotor->speed) < 1e-3f) {
-        rotor->speed = target;
-        rotorAtRest_ = true;
-    }
+    const float target = WindControl::windSpeed * static_cast<float>(speedMultiplier);
+    rotor->speed += (target - rotor->speed) * std::clamp(dt, 0.0f, 1.0f);
+    if (std::fabs(target - rotor->speed) < 1e-3f) rotor->speed = target;
 }

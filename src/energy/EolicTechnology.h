@@ -1,5 +1,6 @@
 // The wind turbine: a producer whose output follows the wind (its table value at 50 km/h, nothing in a
-// calm), with a head that swings into the wind and blades that spin with it.
+// calm), with a head that swings into the wind and blades that spin with it. The swing and the blades'
+// speed are only looks: they are worked out when the frame is drawn (engine::Animated), not every frame.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -9,8 +10,9 @@
 
 #include "energy/GenericEnergyProducer.h"
 #include "energy/RodaAroda.h"
+#include "platform/Presentation.h"
 
-class EolicTechnology : public GenericEnergyProducer {
+class EolicTechnology : public GenericEnergyProducer, public engine::Animated {
     VI_COMPONENT(EolicTechnology)
 public:
     engine::Ref<engine::GameObject> rotation;  // the head (template); its local z angle is its heading
@@ -32,17 +34,15 @@ public:
         v("rotation", rotation);
     }
     void Start() override;
-    // The energy node's frame work, then the head's swing and the blades' speed.
-    void FrameWork() override;
-    // While the head swings or the blades change speed.
-    bool NeedsFrameWork() const override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // The head's swing and the blades' speed by dt seconds.
+    void Animate(float dt) override;
 
 private:
-    void UpdateHead();
-    void UpdateRotor();
-    bool headAtRest_ = false;
-    bool rotorAtRest_ = false;
-    float rotorWind_ = 0.0f;
+    void UpdateHead(float dt);
+    void UpdateRotor(float dt);
+    bool started_ = false;
     // The heading is worked out again only when the wind or the head's parent turned.
     mutable glm::vec3 headingWind_{0.0f};
     mutable uint64_t headingParentVersion_ = 0;

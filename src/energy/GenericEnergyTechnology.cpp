@@ -14,12 +14,12 @@
 #include "platform/Camera.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
+#include "platform/Presentation.h"
 #include "platform/Render.h"
 #include "platform/SceneServices.h"
 #include "platform/Scenes.h"
 #include "platform/ui/RectTransform.h"
 #include "world/RiverController.h"
-#include "world/WindControl.h"
 
 uint32_t GenericEnergyTechnology::cableID = 0;
 std::vector<engine::Ref<engine::GameObject>> GenericEnergyTechnology::loadedCables;
@@ -35,18 +35,14 @@ namespace {
 
 // What every energy node's frame work depends on besides its own fields. When any of it changes, all the
 // sleeping nodes are woken for that frame. (Dusk and dawn reach the solar panels through their tick step;
-// the valley's river wakes them when it comes and goes.)
+// the valley's river wakes them when it comes and goes. The wind only moves the turbines' heads and
+// blades, which follow it when drawn.)
 struct SharedInputs {
     int32_t map = 0;
     uint64_t links = 0;
-    glm::vec3 windDirection{0.0f};
-    float windSpeed = 0.0f;
     bool operator==(const SharedInputs&) const = default;
 
-    static SharedInputs Now() {
-        return {GameManager::CurrentMapIndex, GenericEnergyTechnology::LinksVersion(), WindControl::windDirection,
-                WindControl::windSpeed};
-    }
+    static SharedInputs Now() { return {GameManager::CurrentMapIndex, GenericEnergyTechnology::LinksVersion()}; }
 };
 
 class SharedInputsWatch final : public engine::EngineSystem {
@@ -438,8 +434,8 @@ void GenericEnergyTechnology::FrameWork() {
 }
 
 bool GenericEnergyTechnology::NeedsFrameWork() const {
-    return currentSign || Health <= 0.0f || (builtMapIndex == 2 && engine::SceneService<RiverController>::Get()) || iconRmInput ||
-           iconRmOutput;
+    return currentSign || Health <= 0.0f || (builtMapIndex == 2 && engine::SceneService<RiverController>::Get()) ||
+           PortIconsCanShow();
 }
 
 void GenericEnergyTechnology::EnableObject(bool enable) {
@@ -512,18 +508,31 @@ void GenericEnergyTechnology::CallOnStartRM() {
     }
 }
 
-void GenericEnergyTechnology::CallOnUpdateRM() {
-    const bool onScreen = CurrentActiveObject();
-    // The free ports are counted again only after a link changed somewhere (a neighbour being destroyed
-    // shows at the end of its frame, when its links are cleared).
+std::pair<int, int> GenericEnergyTechnology::FreePorts() const {
+    // A neighbour being destroyed shows at the end of its frame, when its links are cleared.
     if (countedVersion_ != linksVersion_) {
         freeInputs_ = GetAvaliableInputCount();
         freeOutputs_ = GetAvaliableOutputCount();
         countedVersion_ = linksVersion_;
     }
-    inputIconShown = onScreen && freeInputs_ > 0;
-    outputIconShown = onScreen && freeOutputs_ > 0;
+    return {freeInputs_, freeOutputs_};
+}
+
+bool GenericEnergyTechnology::PortIconsCanShow() const {
+    for (const engine::Ref<engine::GameObject>* icon : {&iconRmInput, &iconRmOutput})
+        if (const engine::GameObject* go = icon->Get()) {
+            if (!engine::Presentation::Savings()) return true;
+            const engine::GameObject* layer = go->parentObject();
+            if (!layer || layer->activeInHierarchy()) return true;
+        }
+    return false;
+}
+
+void GenericEnergyTechnology::CallOnUpdateRM() {
     if (!iconRmInput && !iconRmOutput) return;
+    const bool onScreen = CurrentActiveObject();
+    const bool inputIconShown = InputIconShown();
+    const bool outputIconShown = OutputIconShown();
     for (auto [icon, shown] : {std::pair{&iconRmInput, inputIconShown}, std::pair{&iconRmOutput, outputIconShown}}) {
         engine::GameObject* go = icon->Get();
         if (!go) continue;

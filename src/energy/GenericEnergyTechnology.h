@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -43,12 +44,14 @@ public:
     float TotalEnergyReceived = 0.0f;  // all energy ever added to EnergyReceived
     float TotalEnergySent = 0.0f;      // all energy ever sent through output ports
     bool AutoRepairEnabled = false;
-    bool inputIconShown = false;   // the input marker is up: a free input and the building's map on screen
-    bool outputIconShown = false;  // the same for outputs
     static constexpr float kExploding = 999.0f;
 
     engine::Ref<engine::GameObject> currentSign;        // the overload sign, when one is shown
     engine::Ref<engine::GameObject> iconRmInput, iconRmOutput;  // free-port screen icons (with templates)
+    // The input marker is up: a free input and the building's map on screen (worked out when asked).
+    bool InputIconShown() const { return CurrentActiveObject() && FreePorts().first > 0; }
+    // The same for outputs.
+    bool OutputIconShown() const { return CurrentActiveObject() && FreePorts().second > 0; }
     std::string buildingAudioClip;                      // template value: the loop sound; empty is silent
     engine::Ref<engine::AudioSource> audioSource;       // the loop sound, created on first need
     BuildSign currentBuildSign = BuildSign::Overload;
@@ -57,8 +60,13 @@ protected:
     enum class SoundState : uint8_t { Unknown, Playing, Stopped };
     SoundState soundApplied_ = SoundState::Unknown;  // what Sound() last did to the player
     // Free ports as last counted for the markers, and the links version they were counted at.
-    int freeInputs_ = 0, freeOutputs_ = 0;
-    uint64_t countedVersion_ = 0;
+    mutable int freeInputs_ = 0, freeOutputs_ = 0;
+    mutable uint64_t countedVersion_ = 0;
+    // Free inputs and outputs, counted again only after a link changed somewhere.
+    std::pair<int, int> FreePorts() const;
+    // The free-port icons can show: connection mode has their layer up (or the savings are off, and they
+    // are kept up to date all the time).
+    bool PortIconsCanShow() const;
 
 public:
     // --- Ports (template) ---

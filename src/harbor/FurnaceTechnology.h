@@ -31,8 +31,8 @@ public:
     static std::vector<bool> Playing(const engine::Ref<engine::GameObject>& effect);
     // An effect flagged as playing plays again; the others are left as they are.
     static void PlayAgain(const engine::Ref<engine::GameObject>& effect, const std::vector<bool>& playing);
-    // Updated every frame until the fuel work, which will drive it, says what it reacts to.
-    FurnaceTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
+    // It sleeps between changes as every energy node does: it has no frame work of its own (the fuel work,
+    // when it comes, wakes it on what it reacts to).
 
     // Template parts.
     engine::Ref<engine::GameObject> vfx_blueFire;    // blue flames, shown while burning natural gas

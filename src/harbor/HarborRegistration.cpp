@@ -9,9 +9,12 @@
 
 void RegisterHarbor() {
     engine::RegisterComponent<Porto>();
+    engine::RegisterComponent<Navio>();
     engine::RegisterComponent<FurnaceTechnology>();
     engine::RegisterComponent<NuclearTechnology>();
     engine::Engine::RegisterStaticReset(Porto::ResetStatics);
     engine::Engine::RegisterStaticReset(Navio::ResetStatics);
     engine::Engine::RegisterStaticReset(NuclearTechnology::ResetStatics);
+    RegisterHarborCommands();
+    RegisterHarborState();
 }

@@ -329,7 +329,7 @@ void CameraTouchControl::Update() {
 
 void CameraTouchControl::Controls(float dt) {
     namespace Input = engine::Input;
-    const bool frozen = forceNoMovement || GameManagerClasses::IsPlacingObject();
+    const bool frozen = forceNoMovement;  // a building held by the finger
     const std::vector<engine::Touch>& touches = Input::touches();
 
     // Fingers that went down on the interface never move the camera.
@@ -346,8 +346,18 @@ void CameraTouchControl::Controls(float dt) {
     // A press on the world closes the open window and the building panel.
     const bool pressed = (!touches.empty() && touches[0].phase == engine::TouchPhase::Began) || Input::GetMouseButtonDown(0);
     if (pressed && !overInterface) {
-        if (WindowManager* manager = windowManager.Get()) manager->CloseAll();
-        if (TapOnObject* tap = tapWindow.Get()) tap->CloseUI();
+        bool closed = false;
+        if (WindowManager* manager = windowManager.Get()) {
+            const int open = manager->currentOpenWindow;
+            manager->CloseAll();
+            closed = open != -1 && manager->currentOpenWindow == -1;
+        }
+        if (TapOnObject* tap = tapWindow.Get()) {
+            closed = closed || tap->PanelOpen();
+            tap->CloseUI();
+            // The press that closed something does nothing else: its release opens no building.
+            if (closed) tap->SwallowPress();
+        }
     }
 
     if (frozen) {
@@ -420,11 +430,15 @@ void CameraTouchControl::Controls(float dt) {
         if (TapOnObject* tap = tapWindow.Get()) tap->movedCamera = true;
 
     // The right or middle button turns, when the drag began on the world.
-    if ((Input::GetMouseButtonDown(1) || Input::GetMouseButtonDown(2)) && !Input::IsPointerOverUI(-1)) mouseTurning_ = true;
+    const bool turnPressed = Input::GetMouseButtonDown(1) || Input::GetMouseButtonDown(2);
+    if (turnPressed && !Input::IsPointerOverUI(-1)) mouseTurning_ = true;
     if (!Input::GetMouseButton(1) && !Input::GetMouseButton(2)) mouseTurning_ = false;
     // (The interface's selection does not hold it back: it stays on the last button pressed until the next
-    // press, which the right button does not make.)
-    if (mouseTurning_ && !Input::IsPointerOverUI(-1) && Input::mouseDelta() != glm::vec2(0.0f)) rotatecamera(Input::mouseDelta());
+    // press, which the right button does not make.) The press's own frame turns nothing: its movement is the
+    // pointer's jump to where the button went down (a pointer that just entered the window, or moved fast
+    // with no frame between), not a drag.
+    if (mouseTurning_ && !turnPressed && !Input::IsPointerOverUI(-1) && Input::mouseDelta() != glm::vec2(0.0f))
+        rotatecamera(Input::mouseDelta());
     mouseDelta = Input::mousePosition();
 
     // The wheel zooms toward the point under the pointer, eased.

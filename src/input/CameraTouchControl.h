@@ -9,8 +9,9 @@
 // about the point between them. Mouse and keys: the left button is the first touch; a right or middle
 // drag turns; the wheel zooms toward the point under the pointer; W A S D and the arrow keys pan; Q and E
 // turn. A pan keeps its speed for a moment after the finger lifts and slows at the rig body's drag.
-// Bounds keep the pivot over the map's terrain. Nothing moves while forceNoMovement is set or a building
-// is being placed. A press on the world closes the open window and the building panel.
+// Bounds keep the pivot over the map's terrain. Nothing moves while forceNoMovement is set (a building held
+// by the finger; the view moves freely through the rest of a placement). A press on the world closes the
+// open window and the building panel.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -41,8 +42,10 @@ class CameraTouchControl : public engine::Component {
     VI_COMPONENT(CameraTouchControl)
 public:
     static constexpr float kPivotHeight = 20.0f;  // the pivot's height above the ground or sea
-    static constexpr float kMinPitch = -80.0f;    // the pivot's pitch range (degrees)
-    static constexpr float kMaxPitch = 0.0f;
+    // The pivot's pitch range (degrees). The wall pass under it is turned to look straight down, so the view
+    // looks 90 + pitch degrees below the horizon: -90 level, -10 eighty degrees down.
+    static constexpr float kMinPitch = -90.0f;
+    static constexpr float kMaxPitch = -10.0f;
 
     // Scene fields (the speeds and the zoom range are the defaults of the stored settings).
     engine::Ref<WindowManager> windowManager;  // looked up at start when unset

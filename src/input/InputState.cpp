@@ -2,12 +2,12 @@
 //   "camera": the camera rig, or null without one:
 //     "position"  [x, y, z] of the rig (the pivot stands above it, over the ground)
 //     "rotationY" the view's heading in degrees (the pivot's yaw)
-//     "pitch"     the pivot's pitch in degrees (-80 low over the ground .. 0 straight down)
+//     "pitch"     the pivot's pitch in degrees (-90 level .. -10 eighty degrees down)
 //     "zoom"      the zoom distance: how far behind the pivot the camera wants to be
 //     "distance"  how far behind the pivot it is now (nearer while a hill or the water is in the way)
 //     "height"    the pivot's height
 //     "mode"      "move" or "rotate": what one finger does
-//     "frozen"    true while nothing may move it (a building being placed)
+//     "frozen"    true while nothing may move it (a building held by the finger)
 //   "panel": null, or {"building": 3, "tab": 0, "tabTitle": "Overview", "tabs": [0, 2, 8],
 //                      "buttons": ["Move", "Repair", "Destroy"], "disabled": ["Move"], "open": true,
 //                      "info": [["Production p/ second", "50.00"], ...]}
@@ -56,7 +56,7 @@ nlohmann::json CameraState() {
         {"distance", Round(c->CameraDistance())},
         {"height", pivot ? Round(pivot->transform().position().y) : 0.0f},
         {"mode", c->rotateMode ? "rotate" : "move"},
-        {"frozen", CameraTouchControl::forceNoMovement || GameManagerClasses::IsPlacingObject()},
+        {"frozen", CameraTouchControl::forceNoMovement},
     };
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include <glm/gtx/intersect.hpp>
 
 #include "catalog/SO_Base.h"
 #include "core/GameManagerClasses.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/Text.h"
 #include "settings/Localisation.h"
 #include "ui/Notification.h"
+#include "ui/Tutorial.h"
 #include "ui/UIPanelItem.h"
 #include "ui/WindowManager.h"
 
@@ -44,10 +48,43 @@ bool IsBlockerParent(const engine::GameObject* go) {
     return parent && (parent->name() == "Terrenos" || parent->name() == "BlockArea");
 }
 
+std::optional<float> ShapeDistanceOf(const engine::GameObject& object, const engine::Ray& ray) {
+    std::optional<float> nearest;
+    for (const engine::MeshRenderer* renderer : object.GetComponentsInChildren<engine::MeshRenderer>()) {
+        if (!renderer->isActiveAndEnabled()) continue;
+        const engine::MeshFilter* filter = renderer->GetComponent<engine::MeshFilter>();
+        const engine::Mesh* mesh = filter ? filter->mesh.get() : nullptr;
+        if (!mesh || mesh->indices.size() < 3) continue;
+        const glm::mat4& toWorld = renderer->transform().localToWorldMatrix();
+        const glm::mat4 toLocal = glm::inverse(toWorld);
+        const glm::vec3 origin(toLocal * glm::vec4(ray.origin, 1.0f));
+        const glm::vec3 direction(toLocal * glm::vec4(ray.direction, 0.0f));
+        const std::vector<glm::vec3>& p = mesh->positions;
+        for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+            const uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
+            if (a >= p.size() || b >= p.size() || c >= p.size()) continue;
+            glm::vec2 barycentric;
+            float t = 0.0f;
+            // Either winding: a tap sees the front of whatever is drawn.
+            if (!glm::intersectRayTriangle(origin, direction, p[a], p[b], p[c], barycentric, t) &&
+                !glm::intersectRayTriangle(origin, direction, p[a], p[c], p[b], barycentric, t))
+                continue;
+            if (t < 0.0f) continue;
+            const float at = glm::dot(glm::vec3(toWorld * glm::vec4(origin + direction * t, 1.0f)) - ray.origin, ray.direction);
+            if (!nearest || at < *nearest) nearest = at;
+        }
+    }
+    return nearest;
+}
+
 constexpr float kRightClickSlop = 6.0f;  // pixels a right click may move and still count as a click
 constexpr glm::vec3 kHoverGlow{0.16f, 0.16f, 0.12f};
 
 }  // namespace
+
+std::optional<float> TapOnObject::ShapeDistance(const engine::GameObject& object, const engine::Ray& ray) {
+    return ShapeDistanceOf(object, ray);
+}
 
 const engine::GameObject* TapOnObject::DefaultPlugTemplate() { return engine::Resources::LoadTemplate(kDefaultPlug); }
 
@@ -98,6 +135,7 @@ void TapOnObject::Reflect(engine::FieldVisitor& v) {
     v("connectionUI_BuildIcon", connectionUI_BuildIcon);
     v("connectionUI_BuildIconOutline", connectionUI_BuildIconOutline);
     v("connectionUI_CancelButton", connectionUI_CancelButton);
+    v("placementCancelButton", placementCancelButton);
     v("buildingSigns", buildingSigns);
     v("inputIconTemplate", inputIconTemplate);
     v("outputIconTemplate", outputIconTemplate);
@@ -142,7 +180,11 @@ void TapOnObject::Update() {
     FindServices();
     if (engine::GameObject* icons = inOutIconsParent.Get()) {
         const bool show = InConnectionMode();
-        if (icons->activeSelf() != show) icons->SetActive(show);
+        if (icons->activeSelf() != show) {
+            icons->SetActive(show);
+            // The buildings sleep while their port icons cannot show: they place them again from now on.
+            if (show) engine::WakeAll<GenericEnergyTechnology>();
+        }
     }
     // The building of the open panel is gone (destroyed from elsewhere): the panel closes with it.
     if (currentWindow_Open && !currentObj_Open.IsUnset() && !currentObj_Open && !AnimatingWindow) CloseUI();
@@ -150,7 +192,12 @@ void TapOnObject::Update() {
     if (selectedObjectForConnection.IsUnset() == false && !selectedObjectForConnection) ConnectionUI_CancelConnection();
 
     DesktopCancel();
-    if (TapsAllowedByWindows() && oneSecondTapWait >= 1.0f && !lockTapDetection) DetectTap();
+    if (swallowPress_ && Released()) {
+        swallowPress_ = false;
+        DetectDrag();
+    } else if (TapsAllowedByWindows() && oneSecondTapWait >= 1.0f && !lockTapDetection) {
+        DetectTap();
+    }
     if (oneSecondTapWait < 1.0f)
         oneSecondTapWait = std::clamp(oneSecondTapWait + kTapPausePerSecond * engine::Time::deltaTime(), 0.0f, 1.0f);
     UpdateHover();
@@ -162,8 +209,25 @@ void TapOnObject::DesktopCancel() {
     const bool rightClick =
         Input::GetMouseButtonUp(1) && glm::distance(Input::mousePosition(), rightDownAt_) <= kRightClickSlop;
     if (!rightClick && !Input::GetKeyDown("escape")) return;
+    if (GameManagerClasses::IsPlacingObject()) {
+        if (engine::GameObject* cancel = placementCancelButton.Get())
+            if (auto* button = cancel->GetComponent<engine::Button>()) button->Click();
+        return;
+    }
     if (InConnectionMode()) ConnectionUI_CancelConnection();
     CloseUI();
+}
+
+bool TapOnObject::Released() {
+    namespace Input = engine::Input;
+    const bool touchEnded = Input::touchCount() > 0 && (Input::GetTouch(0).phase == engine::TouchPhase::Ended ||
+                                                        Input::GetTouch(0).phase == engine::TouchPhase::Canceled);
+    return touchEnded || Input::GetMouseButtonUp(0);
+}
+
+void TapOnObject::SwallowPress() {
+    swallowPress_ = true;
+    oneSecondTapWait = 0.0f;
 }
 
 void TapOnObject::DetectTap() {
@@ -171,10 +235,7 @@ void TapOnObject::DetectTap() {
     const int pointer = Input::touchCount() > 0 ? Input::GetTouch(0).fingerId : -1;
     if (Input::IsPointerOverUI(pointer) || Input::selectedObject()) return;
 
-    const bool touchEnded = Input::touchCount() > 0 && (Input::GetTouch(0).phase == engine::TouchPhase::Ended ||
-                                                        Input::GetTouch(0).phase == engine::TouchPhase::Canceled);
-    const bool released = touchEnded || Input::GetMouseButtonUp(0);
-    if (released && !GameManagerClasses::IsPlacingObject() && !movedCamera && !AnimatingWindow) {
+    if (Released() && !GameManagerClasses::IsPlacingObject() && !movedCamera && !AnimatingWindow && !Tutorial::blockBuildingTaps) {
         const glm::vec2 point = Input::touchCount() > 0 ? Input::GetTouch(0).position : Input::mousePosition();
         if (engine::GameObject* hit = TappableAt(point)) {
             oneSecondTapWait = 0.0f;
@@ -214,10 +275,22 @@ void TapOnObject::DetectDrag() {
 engine::GameObject* TapOnObject::TappableAt(glm::vec2 screenPoint) {
     const engine::Camera* camera = engine::Camera::main();
     if (!camera) return nullptr;
-    engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(camera->ScreenPointToRay(screenPoint), hit)) return nullptr;
-    engine::GameObject* go = hit.gameObject();
-    if (!go || !go->CompareTag("PlaceableObject") || IsBlockerParent(go)) return nullptr;
+    const engine::Ray ray = camera->ScreenPointToRay(screenPoint);
+    // The buildings whose pick boxes the ray meets before anything else (the ground, a plot's blocker). A pick
+    // box is larger than what it stands for (a central's reaches above its chimneys): among them the tap
+    // goes to the one whose drawn shape is under the finger first, and to the nearest box only when the
+    // finger is over no shape.
+    engine::GameObject* picked = nullptr;
+    engine::GameObject* nearestBox = nullptr;
+    float pickedAt = engine::Physics::Infinity;
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(ray)) {
+        engine::GameObject* go = hit.gameObject();
+        if (!go || !go->CompareTag("PlaceableObject") || IsBlockerParent(go)) break;
+        if (!nearestBox) nearestBox = go;
+        if (const std::optional<float> at = ShapeDistance(*go, ray); at && *at < pickedAt) picked = go, pickedAt = *at;
+    }
+    engine::GameObject* go = picked ? picked : nearestBox;
+    if (!go) return nullptr;
     // Nothing of a plot or a blocker may lie over the building.
     const engine::Ray down(go->transform().position() + glm::vec3(0.0f, 500.0f, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f));
     for (const engine::RaycastHit& above : engine::Physics::RaycastAll(down))
@@ -312,6 +385,7 @@ engine::Routine TapOnObject::windowAnimation(bool open, engine::Ref<engine::Game
     if (engine::GameObject* go = uiElement.Get()) {
         if (open) {
             place(1.0f);
+            Tutorial::StartTutorial(Tutorial::ObjectPanel);
         } else {
             go->SetActive(false);
         }

@@ -9,7 +9,8 @@
 // or a "BlockArea" blocker cannot be tapped; taps pause for half a second after each tap and each closing
 // of the panel, and are off while a menu window other than the build (3) or connection (6) window is open.
 //
-// Desktop: right click (without dragging) or Esc leaves connection mode and closes the panel; the building
+// Desktop: right click (without dragging) or Esc cancels a placement as its Cancel button does, else leaves
+// connection mode and closes the panel; the building
 // under the mouse is lit while it can be tapped.
 #pragma once
 
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ class Image;
 class Material;
 class MeshRenderer;
 class Text;
+struct Ray;
 }  // namespace engine
 
 class Notification;
@@ -69,6 +72,9 @@ public:
     engine::Ref<engine::Text> connectionUI_WindowTitle, connectionUI_InfoText;
     engine::Ref<engine::Image> connectionUI_BuildIcon, connectionUI_BuildIconOutline;
     engine::Ref<engine::GameObject> connectionUI_CancelButton;  // leaves connection mode
+    // The build window's Cancel: Esc and a right click press it while a building is placed (it ends a
+    // purchase or a move, whichever has it bound).
+    engine::Ref<engine::GameObject> placementCancelButton;
     engine::Ref<WindowManager> WindowManagerRef;
     engine::Ref<Notification> notification;
     std::vector<std::string> buildingSigns;        // sign templates by BuildSign
@@ -98,6 +104,9 @@ public:
     void UnlockTapDetection() { lockTapDetection = false; }
     // The panel is open or growing (not closed, not shrinking).
     bool PanelOpen() const;
+    // The press now down closed a window or the building panel: its release does nothing else (and taps
+    // pause as after any closing).
+    void SwallowPress();
 
     // Connection mode from obj's input side (IsInputConnection) or output side.
     void StartCableConnection(PObject_Base* obj, bool IsInputConnection);
@@ -109,10 +118,14 @@ public:
     void handleTap(engine::GameObject* obj);
     void handleConnectionTap(engine::GameObject* obj);
 
-    // The building a screen point would tap: the first collider under it must be a building's (tagged
-    // "PlaceableObject", not a plot or BlockArea blocker), and no blocker may lie over that building.
-    // Returns the hit collider's object, or null.
+    // The building a screen point would tap: among the buildings' pick boxes (tagged "PlaceableObject", not
+    // a plot or BlockArea blocker) the ray meets before anything else, the one whose drawn shape it meets
+    // first, else the nearest box; and no blocker may lie over that building. Returns the hit collider's
+    // object, or null.
     static engine::GameObject* TappableAt(glm::vec2 screenPoint);
+    // How far along the ray it first meets a triangle drawn for the object or its children; nothing when
+    // it meets none.
+    static std::optional<float> ShapeDistance(const engine::GameObject& object, const engine::Ray& ray);
     // The building component of a tapped object (on it or its parent), or null.
     static PObject_Base* BuildingOf(engine::GameObject* obj);
 
@@ -133,12 +146,14 @@ private:
     bool TapsAllowedByWindows() const;
     void FindServices();
     void DesktopCancel();
+    static bool Released();  // the first touch or the left button was released this frame
     void UpdateHover();
     void Highlight(PObject_Base* building, bool on);
 
     engine::RoutineHandle panelAnimation_;
     glm::vec3 openPosition_{0.0f};     // the open panel's building position (it may be gone at closing)
     glm::vec2 rightDownAt_{0.0f};      // where the right button went down (a right drag is no click)
+    bool swallowPress_ = false;        // the next release is no tap (its press closed something)
     struct LitRenderer {
         engine::Ref<engine::MeshRenderer> renderer;
         std::vector<std::shared_ptr<engine::Material>> materials;

@@ -44,12 +44,6 @@ void LoadGame::Reflect(engine::FieldVisitor& v) {
 void LoadGame::OnEnable() {
     if (!canvasGroup) canvasGroup = GetComponent<engine::CanvasGroup>();
     if (GameManager::CurrentMapIndex == -1) {
-        // The save file is applied once the basic tutorial was completed; until the tutorial exists, every
-        // player has completed it.
-        if (!engine::Settings::HasKey("BasicTutorial")) {
-            engine::Settings::SetInt("BasicTutorial", 1);
-            engine::Settings::Flush();
-        }
         // Silent while loading; the options set the volume again from the stored setting when they start.
         engine::AudioListener::volume = 0.0f;
         GameManagerClasses::CleanUpBuildFiles();

@@ -65,7 +65,6 @@ const char* SaveGameManager::LoadResultName(LoadResult r) {
         case LoadResult::Loaded: return "loaded";
         case LoadResult::LoadedBackup: return "loadedBackup";
         case LoadResult::DamagedNewGame: return "damagedNewGame";
-        case LoadResult::Skipped: return "skipped";
     }
     return "notLoaded";
 }
@@ -297,7 +296,7 @@ void SaveGameManager::LoadGame(const std::vector<SO_Base*>& items, engine::Trans
         const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
         Apply(parsed, payload, items, buildingParent);
     };
-    lastLoad_ = SaveSlot::Load(path, BackupPath(), engine::Settings::GetInt("BasicTutorial", 0) != 0, apply);
+    lastLoad_ = SaveSlot::Load(path, BackupPath(), apply);
     SaveSlot::TellPlayer(lastLoad_);
 }
 
@@ -384,5 +383,6 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
         check(entry.name, SaveFields::ReadChecked(record, payload, b.record.offset, &file.lengths), b.record);
         record.Give(context);
     });
+    if (DayManager* day = context.day) day->RestoreDayOfSave(payload);
     GameManagerClasses::UpdateUI_Data();
 }

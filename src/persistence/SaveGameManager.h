@@ -60,7 +60,7 @@ public:
     static void Apply(const SaveFile& file, const std::vector<uint8_t>& payload,
                       const std::vector<SO_Base*>& so_ui_root_items, engine::Transform* buildingParent);
 
-    enum class LoadResult { NotLoaded, NewGame, Loaded, LoadedBackup, DamagedNewGame, Skipped };
+    enum class LoadResult { NotLoaded, NewGame, Loaded, LoadedBackup, DamagedNewGame };
     static LoadResult LastLoad() { return lastLoad_; }
     static const char* LoadResultName(LoadResult r);
 

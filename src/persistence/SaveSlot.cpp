@@ -167,24 +167,13 @@ void RemoveStaleTemporaries(const fs::path& save) {
     }
 }
 
-SaveGameManager::LoadResult Load(const fs::path& save, const fs::path& backup, bool mayApply, const ApplyFile& apply) {
+SaveGameManager::LoadResult Load(const fs::path& save, const fs::path& backup, const ApplyFile& apply) {
     using Result = SaveGameManager::LoadResult;
     using Status = FileRead::Status;
     RemoveStaleTemporaries(save);
     const auto holds = [](const FileRead& r) { return r.status == Status::Read || r.status == Status::Unreadable; };
     FileRead main = ReadFile(save);
     FileRead previous = ReadFile(backup);
-
-    if (!mayApply) {
-        if (!holds(main) && !holds(previous)) return Result::NewGame;
-        // Kept where no save of the new game can rotate them away.
-        for (const auto& [path, read] : {std::pair{&save, &main}, std::pair{&backup, &previous}})
-            if (holds(*read))
-                engine::Log::Info("save: the basic tutorial was not completed; the save file {} is not applied, it "
-                                  "is kept as {}",
-                                  path->string(), SetAside(*path, ".notloaded").string());
-        return Result::Skipped;
-    }
 
     bool damaged = false;
     const auto attempt = [&](const fs::path& path, const FileRead& read) {

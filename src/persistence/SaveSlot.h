@@ -3,10 +3,9 @@
 //
 // - Only a regular file is read as the save (a folder, a FIFO or a device is not), and only as much of it
 //   as its length field says, up to kMostPayloadBytes.
-// - Loading tries the save file, then its backup. A backup that is loaded is written back as the save
-//   file at once. A file that does not read is set aside as <name>.damaged (never deleted); a sound file
-//   that is not applied (the game starts anew without it) is set aside as <name>.notloaded, so that no
-//   later save rotates it away.
+// - Loading tries the save file, then its backup, whatever the tutorial has shown (a player who quits in
+//   the middle of it keeps the game). A backup that is loaded is written back as the save file at once. A
+//   file that does not read is set aside as <name>.damaged (never deleted).
 // - Saving writes the new file completely and flushes it, then keeps the file it replaces as the backup,
 //   then puts the new one in place. A symbolic link as the save file stays a link: its target is written.
 // - The player hears of a loaded backup, of a new game started because nothing could be read, and of a
@@ -38,7 +37,7 @@ struct FileRead {
 // Reads a save file: regular files only, the 4 bytes of the length, then that many bytes at most.
 FileRead ReadFile(const std::filesystem::path& path);
 
-// Moves `path` out of the way as <path><suffix> (".damaged", ".notloaded"), numbered when that is taken.
+// Moves `path` out of the way as <path><suffix> (".damaged"), numbered when that is taken.
 // Returns the new name, or `path` itself when it could not be moved (logged).
 std::filesystem::path SetAside(const std::filesystem::path& path, const char* suffix);
 
@@ -48,10 +47,9 @@ void RemoveStaleTemporaries(const std::filesystem::path& save);
 
 // Applies a whole file (length and payload); throws SaveFileError when it does not read.
 using ApplyFile = std::function<void(std::span<const uint8_t> file)>;
-// Loads the save at `save` (backup at `backup`) as described above. `mayApply` false: a file found is not
-// applied (and set aside). Returns what happened.
+// Loads the save at `save` (backup at `backup`) as described above. Returns what happened.
 SaveGameManager::LoadResult Load(const std::filesystem::path& save, const std::filesystem::path& backup,
-                                 bool mayApply, const ApplyFile& apply);
+                                 const ApplyFile& apply);
 
 // Writes the file that `build` makes as the save, keeping the replaced one as the backup. False (logged,
 // remembered in LastSaveFailure, and told to the player) when it fails.

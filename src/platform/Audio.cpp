@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/LiveList.h"
 #include "platform/Log.h"
+#include "platform/Presentation.h"
 #include "platform/ResourceCache.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -534,6 +535,9 @@ public:
             }
         }
 
+        // Nobody hears a run without a sound device: every player is as far as can be (loops park).
+        AudioListenerState ears = listener_;
+        if (!Presentation::Heard()) ears.present = false;
         voices_.clear();
         // Straight over the live list: nothing in this loop runs game code or enables a player (the
         // backend, which may call into the scene, is called after it, with references in the voices).
@@ -548,7 +552,7 @@ public:
             // A player nobody can hear hands no voice over, and a looping one leaves this pass until it
             // may be heard again (its time runs on by the clock, so it comes back in step): far hums cost
             // a distance test now and then, not a voice every frame.
-            if (!AudioSystemAccess::Audible(*s, listener_)) {
+            if (!AudioSystemAccess::Audible(*s, ears)) {
                 AudioSystemAccess::Forget(*s);
                 if (AudioSystemAccess::CanPark(*s)) AudioSystemAccess::Park(*s);
                 continue;
@@ -563,7 +567,7 @@ public:
         waking_.clear();
         for (size_t k = 0; k < look; ++k) {
             AudioSource* s = parking.list[(parking.cursor + k) % parked];
-            if (!AudioSystemAccess::StaysParked(*s, listener_)) waking_.push_back(s);
+            if (!AudioSystemAccess::StaysParked(*s, ears)) waking_.push_back(s);
         }
         parking.cursor = parked ? (parking.cursor + look) % parked : 0;
         for (AudioSource* s : waking_) AudioSystemAccess::Unpark(*s);
@@ -602,6 +606,7 @@ public:
     void SetBackend(AudioBackend* b) {
         Backend()->StopAll();
         backend_ = b;
+        Presentation::SetSoundDevicePresent(b != nullptr);
         known_.clear();  // everything starts again on the new backend
     }
 

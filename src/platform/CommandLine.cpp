@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-enum class Kind { Flag, Text, Seconds, Step, Size, Pref };
+enum class Kind { Flag, Text, Seconds, Step, Size, Pref, Time };
 
 struct Option {
     std::string_view name;
@@ -34,6 +34,7 @@ const Option kOptions[] = {
     {"--step", Kind::Step},
     {"--size", Kind::Size},
     {"--pref", Kind::Pref},
+    {"--device-time", Kind::Time},
 };
 
 // An argument as an error shows it: a huge one is cut to its start and its length.
@@ -48,10 +49,65 @@ const char* ValueName(const Option& o) {
     if (o.kind == Kind::Seconds || o.kind == Kind::Step) return "SECONDS";
     if (o.kind == Kind::Size) return "WIDTHxHEIGHT";
     if (o.kind == Kind::Pref) return "KEY=VALUE";
+    if (o.kind == Kind::Time) return "YYYY-MM-DDTHH:MM[:SS][Z|+HH:MM]";
     return o.text == &CommandLine::configDir || o.text == &CommandLine::dataDir ? "DIR" : "FILE";
 }
 
+// Two digits or four of `text` at `at`, moved past; -1 when they are not there.
+int Digits(std::string_view text, size_t& at, size_t count) {
+    if (at + count > text.size()) return -1;
+    int value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char c = text[at + i];
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    at += count;
+    return value;
+}
+
+bool Expect(std::string_view text, size_t& at, std::string_view chars) {
+    if (at >= text.size() || chars.find(text[at]) == std::string_view::npos) return false;
+    ++at;
+    return true;
+}
+
 }  // namespace
+
+std::optional<Device::LocalDateTime> ParseDeviceTime(std::string_view text) {
+    Device::LocalDateTime t;
+    size_t at = 0;
+    t.year = Digits(text, at, 4);
+    if (t.year < 1 || !Expect(text, at, "-")) return std::nullopt;
+    t.month = Digits(text, at, 2);
+    if (!Expect(text, at, "-")) return std::nullopt;
+    t.day = Digits(text, at, 2);
+    if (!Expect(text, at, "Tt ")) return std::nullopt;
+    t.hour = Digits(text, at, 2);
+    if (!Expect(text, at, ":")) return std::nullopt;
+    t.minute = Digits(text, at, 2);
+    t.second = 0;
+    if (at < text.size() && text[at] == ':') {
+        ++at;
+        t.second = Digits(text, at, 2);
+    }
+    if (at < text.size() && (text[at] == 'Z' || text[at] == 'z')) {
+        ++at;
+    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        const int sign = text[at++] == '-' ? -1 : 1;
+        const int h = Digits(text, at, 2);
+        if (!Expect(text, at, ":")) return std::nullopt;
+        const int m = Digits(text, at, 2);
+        if (h < 0 || h > 14 || m < 0 || m > 59) return std::nullopt;
+        t.utcOffsetMinutes = sign * (h * 60 + m);
+    }
+    if (at != text.size() || t.month < 1 || t.month > 12 || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
+        t.minute > 59 || t.second < 0 || t.second > 59)
+        return std::nullopt;
+    // The day must exist in its month (2026-02-30 does not).
+    if (t.day < 1 || Device::FromTicks(Device::Ticks(t)).day != t.day) return std::nullopt;
+    return t;
+}
 
 CommandLine ParseCommandLine(int argc, char** argv) {
     CommandLine cl;
@@ -106,6 +162,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                                                 option->name, Cut(value)));
             else
                 cl.prefs.emplace_back(value.substr(0, at), value.substr(at + 1));
+            continue;
+        }
+        if (option->kind == Kind::Time) {
+            if (const auto t = ParseDeviceTime(value))
+                cl.deviceTime = *t;
+            else
+                cl.errors.push_back(fmt::format("option {} needs a local date and time such as 2026-06-01T12:30 or "
+                                                "2026-06-01T12:30:05-03:00, got '{}'",
+                                                option->name, Cut(value)));
             continue;
         }
         if (option->kind == Kind::Size) {
@@ -172,6 +237,8 @@ std::string CommandLineUsage(const std::string& program) {
         "  --config-dir DIR     keep the settings in DIR\n"
         "  --data-dir DIR       keep the save file in DIR\n"
         "  --pref KEY=VALUE     store a setting before the game starts (repeatable), e.g. --pref BasicTutorial=1\n"
+        "  --device-time TIME   run with the device clock standing at TIME (ISO 8601, e.g. 2026-06-01T12:30:00)\n"
+        "                       before the save file is read: a testing aid for the offline bonus and build dates\n"
         "  --showcase           show the renderer's showcase scene instead of the game (window only)\n"
         "  --help               print this text\n"
         "  --version            print the game's version\n",

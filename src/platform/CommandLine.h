@@ -5,8 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/Device.h"
 
 namespace engine {
 
@@ -34,11 +37,16 @@ struct CommandLine {
     std::optional<double> step;             // --step SECONDS: the fixed time step of a headless run (> 0)
     std::optional<int> width, height;       // --size WIDTHxHEIGHT: the window's size in pixels
     std::vector<std::pair<std::string, std::string>> prefs;  // --pref KEY=VALUE: stored settings, in order
+    std::optional<Device::LocalDateTime> deviceTime;  // --device-time ISO-8601: the device clock stands there
     std::vector<std::string> errors;        // one message per bad argument; empty when all is well
     bool operator==(const CommandLine&) const = default;
 };
 
 CommandLine ParseCommandLine(int argc, char** argv);
+// A local date and time as --device-time takes it: YYYY-MM-DDTHH:MM[:SS], then Z or an offset +HH:MM / -HH:MM
+// (the offset is kept as utcOffsetMinutes; none means UTC+0). Nothing for anything else or a day that does
+// not exist.
+std::optional<Device::LocalDateTime> ParseDeviceTime(std::string_view text);
 // Stores the --pref settings before start-up (engine::Settings::SetFromText: a value keeps the type of the
 // stored one) and flushes them. Returns one message per value that does not fit its key; then none is stored.
 std::vector<std::string> ApplyPrefs(const CommandLine& commandLine);

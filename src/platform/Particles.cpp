@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Camera.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/LiveList.h"
 #include "platform/Render.h"
+#include "platform/Presentation.h"
 #include "platform/Time.h"
 
 namespace engine {
@@ -60,6 +62,7 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) {
 }
 
 void ParticleSystem::PlayOne() {
+    WorkOff();
     switch (state_) {
         case State::Paused:
             state_ = pausedFrom_;
@@ -80,6 +83,8 @@ void ParticleSystem::PlayOne() {
 }
 
 void ParticleSystem::StopOne(ParticleStopBehavior behavior) {
+    if (behavior == ParticleStopBehavior::StopEmittingAndClear) owed_ = 0.0;  // nothing of it would stay
+    WorkOff();
     state_ = State::Stopped;
     emitting_ = false;
     time_ = 0.0f;
@@ -90,6 +95,7 @@ void ParticleSystem::StopOne(ParticleStopBehavior behavior) {
 
 void ParticleSystem::PauseOne() {
     if (state_ == State::Paused) return;
+    WorkOff();
     pausedFrom_ = state_;
     state_ = State::Paused;
 }
@@ -106,15 +112,22 @@ void ParticleSystem::Pause(bool withChildren) {
     ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->PauseOne(); });
 }
 void ParticleSystem::Clear(bool withChildren) {
-    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->particles_.clear(); });
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) {
+        p->WorkOff();
+        p->particles_.clear();
+    });
 }
 
-void ParticleSystem::Emit(int count) { EmitAt(count, 0.0f, transform().localToWorldMatrix(), Gravity()); }
+void ParticleSystem::Emit(int count) {
+    WorkOff();
+    EmitAt(count, 0.0f, transform().localToWorldMatrix(), Gravity());
+}
 
 void ParticleSystem::SetTime(float seconds) {
     State keepState = state_;
     State keepPausedFrom = pausedFrom_;
     float target = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+    owed_ = 0.0;
     particles_.clear();
     rng_ = 0;
     time_ = 0.0f;
@@ -294,6 +307,70 @@ void ParticleSystem::Simulate(float dt) {
     Step(dt);
 }
 
+void ParticleSystem::Advance(float dt, bool seen) {
+    if (state_ == State::Paused || (state_ == State::Stopped && particles_.empty())) return;
+    // A non-looping playback ends by itself (isPlaying turns false): it is never left owing.
+    if (seen || (state_ == State::Playing && !loop)) {
+        WorkOff();
+        Simulate(dt);
+        return;
+    }
+    owed_ += dt;
+    if (dt > 0.0f) owedStep_ = dt;
+}
+
+void ParticleSystem::CatchUp() const {
+    if (owed_ > 0.0) const_cast<ParticleSystem*>(this)->WorkOff();
+}
+
+void ParticleSystem::WorkOff() {
+    if (owed_ <= 0.0) return;
+    double owed = owed_;
+    owed_ = 0.0;
+    const float step = owedStep_ > 0.0f ? owedStep_ : kSeekStep;
+    // Only the last longest lifetime (and a step) shows now: the time before it is skipped, its particles gone.
+    const double horizon = static_cast<double>(std::max(startLifetime.min, startLifetime.max)) + step;
+    if (owed > horizon) {
+        const double skip = owed - horizon;
+        particles_.clear();
+        if (state_ == State::Playing && loop) {
+            const double cycle = std::max(duration, kMinDuration);
+            time_ = static_cast<float>(std::fmod(static_cast<double>(time_) + skip, cycle));
+        }
+        owed = horizon;
+    }
+    // The owed frames again, one by one: for equal frames and an object that stayed put, the very
+    // particles a system simulated every frame would have.
+    while (owed > 0.0 && !(state_ == State::Stopped && particles_.empty())) {
+        const float dt = owed > step * 1.5 ? step : static_cast<float>(owed);
+        Step(dt);
+        owed -= dt;
+    }
+}
+
+bool ParticleSystem::InView(const glm::mat4& viewProjection) const {
+    const float life = std::max(startLifetime.min, startLifetime.max);
+    const float speed = std::max(std::fabs(startSpeed.min), std::fabs(startSpeed.max));
+    const float fall = 0.5f * kGravity * std::fabs(gravityModifier) * life * life;
+    const float size = std::max(startSize.min, startSize.max);
+    const glm::vec3 scale = transform().lossyScale();
+    const float reach = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z), 1.0f});
+    float radius = (std::max(shape.radius, glm::length(shape.boxSize) * 0.5f) + speed * life) * reach + fall + size;
+    // The particles already out there (a World system whose object moved, a Local one that turned) count too.
+    const glm::mat4 toWorld = particleToWorld();
+    const glm::vec3 centre = transform().position();
+    for (const Particle& p : particles_)
+        radius = std::max(radius, glm::distance(centre, glm::vec3(toWorld * glm::vec4(p.position, 1.0f))) + p.size);
+    // The sphere against the six planes of the view (Gribb-Hartmann, from the matrix's rows).
+    const glm::mat4 m = glm::transpose(viewProjection);
+    const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (const glm::vec4& plane : planes) {
+        const float n = glm::length(glm::vec3(plane));
+        if (n > 0.0f && (glm::dot(glm::vec3(plane), centre) + plane.w) / n < -radius) return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Component hooks
 
@@ -351,8 +428,14 @@ public:
     ParticleUpdate() { Engine::RegisterSystem(this, 800); }
     void AfterLateUpdate() override {
         float dt = Time::deltaTime();
+        // Only what the main camera can see is simulated (everything while the savings are off).
+        const bool drawn = Presentation::Shown();
+        const bool everything = !Presentation::Savings();
+        const Camera* camera = drawn && !everything ? Camera::main() : nullptr;
+        const glm::mat4 view = camera ? camera->projectionMatrix() * camera->viewMatrix() : glm::mat4(1.0f);
         // Simulation runs no game code, so the list cannot change under the loop.
-        for (ParticleSystem* p : ParticleSystem::All()) p->Simulate(dt);
+        for (ParticleSystem* p : ParticleSystem::All())
+            p->Advance(dt, everything || (drawn && (!camera || p->InView(view))));
     }
 };
 [[maybe_unused]] ParticleUpdate* const g_particleUpdate = new ParticleUpdate();  // registered for the process

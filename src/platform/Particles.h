@@ -3,6 +3,11 @@
 // The particle system runs once a frame after LateUpdate (so it sees the transforms of the frame),
 // before sound and drawing: a system played during a frame already moves on by that frame's time.
 // Simulation is deterministic: the same seed, settings and frame times give the same particles.
+// Particles are only looks: a looping or stopped system that cannot be seen (the frame is not drawn, or it
+// is out of the main camera's view; see platform/Presentation.h) sleeps and owes its time, worked off when
+// it is seen again or its particles are read (the owed frames replayed, at most its longest lifetime of
+// them: what was emitted before that is gone anyway). Its state (playing, stopped, paused) never
+// depends on it; a non-looping system that plays is simulated every frame, as its end changes its state.
 //
 //   auto* rain = go->AddComponent<ParticleSystem>();   // plays at once (playOnAwake)
 //   rain->emission.rateOverTime = 750.0f;             // can change while it plays
@@ -176,18 +181,36 @@ public:
     bool IsAlive() const { return !particles_.empty() || isEmitting(); }
 
     // Playback time in seconds, 0 … duration (a looping system wraps).
-    float time() const { return time_; }
+    float time() const {
+        CatchUp();
+        return time_;
+    }
     // Seeks: the particles become those of a fresh playback simulated from 0 to `seconds` (in steps of
     // at most 1/30 s, with the system's seed), whatever the state; the state itself does not change.
     void SetTime(float seconds);
 
-    int particleCount() const { return static_cast<int>(particles_.size()); }
-    const std::vector<Particle>& particles() const { return particles_; }
+    int particleCount() const {
+        CatchUp();
+        return static_cast<int>(particles_.size());
+    }
+    const std::vector<Particle>& particles() const {
+        CatchUp();
+        return particles_;
+    }
+    // Seconds of simulation owed while it could not be seen (0 while it is simulated every frame).
+    double owedSeconds() const { return owed_; }
     // Maps particle positions to world space: the object's matrix for Local, identity for World.
     glm::mat4 particleToWorld() const;
 
-    // Advances this system by dt seconds (the particle system calls it every frame for every live system).
+    // Advances this system by dt seconds (the particle system calls it every frame for every live system
+    // that can be seen, after working off what it owes).
     void Simulate(float dt);
+    // The particle system's frame for this system: simulated when `seen` (or when its state depends on
+    // it), else the time is owed.
+    void Advance(float dt, bool seen);
+    // Whether it can be seen by a camera at `viewProjection` (world to clip): the sphere its particles
+    // can reach, around the object, touches the view.
+    bool InView(const glm::mat4& viewProjection) const;
 
     // Every live system (enabled, on an active object), in no particular order.
     static const std::vector<ParticleSystem*>& All();
@@ -206,6 +229,9 @@ private:
     void ForSelfAndChildren(bool withChildren, F&& f);
     void EmitAt(int count, float age, const glm::mat4& toWorld, glm::vec3 gravity);
     void Step(float dt);
+    // Works off the owed time (a const reader may call it: particles are a cache of the playback).
+    void CatchUp() const;
+    void WorkOff();
     glm::vec3 Gravity() const;
     uint64_t Seed() const;
     float Random01();
@@ -218,6 +244,8 @@ private:
     double emitAccumulator_ = 0.0;
     uint64_t rng_ = 0;
     int32_t liveIndex_ = -1;
+    double owed_ = 0.0;      // seconds not simulated while unseen
+    float owedStep_ = 0.0f;  // the last frame step owed: the replay goes in steps of it
 };
 
 }  // namespace engine

@@ -129,4 +129,6 @@ void InformationPanel::Update() {
     if (time < 1.0f) return;
     time = 0.0f;
     RefreshRows();
+    if (const PObject_Base* building = instance.Get())
+        if (engine::Text* t = totalTimeIngameValue.Get()) t->SetText(building->GetTimeInGame());
 }

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/Time.h"
 #include "platform/ui/Text.h"
 #include "settings/Palette.h"
 
@@ -113,6 +115,8 @@ void Notification::Reflect(engine::FieldVisitor& v) {
     v("errorSprite", errorSprite);
     v("notificationSound", notificationSound);
     v("sideMargin", sideMargin);
+    v("keepLeftOf", keepLeftOf);
+    v("keepAbove", keepAbove);
 }
 
 void Notification::Awake() {
@@ -131,6 +135,9 @@ void Notification::Awake() {
     }
     runningAnimations.assign(static_cast<size_t>(slots), false);
     shownSince_.assign(static_cast<size_t>(slots), 0);
+    slide_.assign(static_cast<size_t>(slots), 0.0f);
+    restY_.assign(static_cast<size_t>(slots), 0.0f);
+    closing_.assign(static_cast<size_t>(slots), false);
     if (slots > 0)
         if (engine::RectTransform* first = notification[0].GetRect()) {
             defaultPos = first->anchoredPosition();
@@ -159,16 +166,110 @@ bool Notification::IsOnScreen(std::string_view text) const {
 }
 
 void Notification::Update() {
-    // Banners on screen follow the window's size.
-    for (size_t i = 0; i < runningAnimations.size(); ++i)
-        if (runningAnimations[i]) FitWidth(static_cast<int>(i));
-    if (PendingNotifications.empty()) return;
-    const auto free = std::find(runningAnimations.begin(), runningAnimations.end(), false);
-    if (free == runningAnimations.end()) return;
-    const int index = static_cast<int>(free - runningAnimations.begin());
-    PendingNotification request = std::move(PendingNotifications.front());
-    PendingNotifications.erase(PendingNotifications.begin());
-    Display(request.text, request.type, std::move(request.icon), index);
+    if (!PendingNotifications.empty()) {
+        const auto free = std::find(runningAnimations.begin(), runningAnimations.end(), false);
+        if (free != runningAnimations.end()) {
+            const int index = static_cast<int>(free - runningAnimations.begin());
+            PendingNotification request = std::move(PendingNotifications.front());
+            PendingNotifications.erase(PendingNotifications.begin());
+            Display(request.text, request.type, std::move(request.icon), index);
+        }
+    }
+    LayOut();
+}
+
+engine::RectTransform* Notification::Find(const std::string& path) const {
+    if (path.empty()) return nullptr;
+    engine::GameObject* go = engine::FindGameObject(path);
+    return go && go->activeInHierarchy() ? engine::RectTransform::Of(go) : nullptr;
+}
+
+Notification::Band Notification::StackBand() const {
+    const engine::RectTransform* first = notification.empty() ? nullptr : notification[0].GetRect();
+    const float height = first ? first->sizeDelta().y : 0.0f;
+    Band band{defaultPos.x, bannerWidth, -defaultPos.y - height};
+    const engine::GameObject* pool = notificationPool.Get();
+    const engine::RectTransform* area = pool ? engine::RectTransform::Of(pool) : nullptr;
+    if (!area || (sideMargin <= 0.0f && keepLeftOf.empty())) return band;
+    const engine::Rect screen = area->GetWorldRect();
+    const glm::vec2 perUnit = area->lossyScale();
+    if (perUnit.x <= 0.0f || perUnit.y <= 0.0f || screen.width <= 0.0f) return band;
+    const float wide = screen.width / perUnit.x;
+    // Beside what stands at the top edge when the band left of it is wide enough, else below it all.
+    float right = wide - sideMargin, below = 0.0f;
+    for (const std::string& path : keepLeftOf)
+        if (const engine::RectTransform* r = Find(path)) {
+            const engine::Rect box = r->GetWorldRect();
+            right = std::min(right, (box.xMin() - screen.x) / perUnit.x - kStackGap);
+            below = std::max(below, (screen.yMax() - box.yMin()) / perUnit.y + kStackGap);
+        }
+    float left = sideMargin;
+    if (right - left < bannerWidth / 2.0f) {
+        right = wide - sideMargin;
+        band.top = std::max(band.top, below);
+    }
+    band.width = std::clamp(right - left, bannerWidth / 3.0f, bannerWidth);
+    // Centred in the band; a band narrower than the narrowest banner keeps it against the right end.
+    band.centre = (right - left >= band.width ? (left + right) * 0.5f : right - band.width * 0.5f) - wide * 0.5f;
+    return band;
+}
+
+int Notification::StackRoom() const {
+    const int slots = static_cast<int>(notification.size());
+    const engine::RectTransform* panel = Find(keepAbove);
+    const engine::GameObject* pool = notificationPool.Get();
+    const engine::RectTransform* area = pool ? engine::RectTransform::Of(pool) : nullptr;
+    if (!panel || !area || slots == 0) return slots;
+    const engine::RectTransform* first = notification[0].GetRect();
+    const float height = first ? first->sizeDelta().y : 0.0f;
+    const float perUnit = area->lossyScale().y;
+    if (perUnit <= 0.0f || height <= 0.0f) return slots;
+    // The panel's top edge, in units below the top of the screen.
+    const float panelTop = (area->GetWorldRect().yMax() - panel->GetWorldRect().yMax()) / perUnit;
+    const int room = static_cast<int>(std::floor((panelTop - StackBand().top) / (height + kStackGap)));
+    return std::clamp(room, 1, slots);
+}
+
+glm::vec2 Notification::RestingPosition(int place) const {
+    const engine::RectTransform* first = notification.empty() ? nullptr : notification[0].GetRect();
+    const float height = first ? first->sizeDelta().y : 0.0f;
+    const Band band = StackBand();
+    return {band.centre, -band.top - height - static_cast<float>(place) * (height + kStackGap)};
+}
+
+std::vector<int> Notification::StackPlaces() const {
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < notification.size(); ++i)
+        if (runningAnimations[i] && !closing_[i]) shown.push_back(i);
+    std::sort(shown.begin(), shown.end(), [this](size_t a, size_t b) { return shownSince_[a] > shownSince_[b]; });
+    std::vector<int> places(notification.size(), -1);
+    for (size_t p = 0; p < shown.size(); ++p) places[shown[p]] = static_cast<int>(p);
+    // A closing banner keeps the place below the last one staying.
+    int next = static_cast<int>(shown.size());
+    for (size_t i = 0; i < notification.size(); ++i)
+        if (runningAnimations[i] && closing_[i]) places[i] = next++;
+    return places;
+}
+
+void Notification::LayOut() {
+    // The oldest banners leave when the stack has no room for them above the panel.
+    const int room = StackRoom();
+    std::vector<int> places = StackPlaces();
+    for (size_t i = 0; i < places.size(); ++i)
+        if (places[i] >= room && runningAnimations[i] && !closing_[i]) Close(static_cast<int>(i));
+    places = StackPlaces();
+    const Band band = StackBand();
+    const float ease = std::clamp(16.0f * engine::Time::deltaTime(), 0.0f, 1.0f);  // older banners glide down
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (!runningAnimations[i]) continue;
+        engine::RectTransform* r = notification[i].GetRect();
+        if (!r) continue;
+        FitWidth(static_cast<int>(i));
+        const float target = RestingPosition(places[i]).y;
+        restY_[i] += (target - restY_[i]) * ease;
+        if (std::fabs(restY_[i] - target) < 0.5f) restY_[i] = target;
+        Place(static_cast<int>(i), {band.centre, restY_[i] + (ClosedPosition().y - restY_[i]) * (1.0f - slide_[i])});
+    }
 }
 
 void Notification::Display(const std::string& Text, Type type, Icon icon, int index) {
@@ -182,22 +283,31 @@ void Notification::Display(const std::string& Text, Type type, Icon icon, int in
     else
         slot.SetIcon(DefaultIcon(type), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
     if (engine::AudioSource* source = sources[static_cast<size_t>(index)].Get()) source->Play();
-    runningAnimations[static_cast<size_t>(index)] = true;
-    shownSince_[static_cast<size_t>(index)] = ++displays_;
+    const auto i = static_cast<size_t>(index);
+    runningAnimations[i] = true;
+    closing_[i] = false;
+    slide_[i] = 0.0f;
+    shownSince_[i] = ++displays_;
+    restY_[i] = RestingPosition(0).y;
     StartRoutine(Animation(true, index));
 }
 
-engine::Routine Notification::WaitThenClose(float time, int index) {
+engine::Routine Notification::WaitThenClose(float time, int index, uint64_t display) {
     co_await engine::WaitSeconds(time);
+    if (shownSince_[static_cast<size_t>(index)] == display) Close(index);
+}
+
+void Notification::Close(int index) {
+    const auto i = static_cast<size_t>(index);
+    if (!runningAnimations[i] || closing_[i]) return;
+    closing_[i] = true;
     StartRoutine(Animation(false, index));
 }
 
 void Notification::FitWidth(int index) {
     engine::RectTransform* r = notification[static_cast<size_t>(index)].GetRect();
-    const engine::RectTransform* parent = r ? r->parentRect() : nullptr;
-    if (!parent || sideMargin <= 0.0f || bannerWidth <= 0.0f) return;
-    const float room = parent->rect().width - 2.0f * sideMargin;
-    const float width = std::clamp(room, bannerWidth / 3.0f, bannerWidth);
+    if (!r || bannerWidth <= 0.0f || (sideMargin <= 0.0f && keepLeftOf.empty())) return;
+    const float width = StackBand().width;
     if (r->sizeDelta().x != width) r->SetSizeDelta({width, r->sizeDelta().y});
 }
 
@@ -207,22 +317,31 @@ void Notification::Place(int index, glm::vec2 position) {
 
 engine::Routine Notification::Animation(bool open, int index) {
     if (index < 0 || index >= static_cast<int>(notification.size())) co_return;
-    const glm::vec2 resting = defaultPos, closed = ClosedPosition();
-    const glm::vec2 from = open ? closed : resting, to = open ? resting : closed;
+    const auto i = static_cast<size_t>(index);
+    const uint64_t display = shownSince_[i];
     if (open) {
-        StartRoutine(WaitThenClose(kShowSeconds, index));
-        Place(index, closed);
-        if (engine::RectTransform* r = notification[static_cast<size_t>(index)].GetRect()) {
+        StartRoutine(WaitThenClose(kShowSeconds, index, display));
+        if (engine::RectTransform* r = notification[i].GetRect()) {
             r->gameObject()->SetActive(true);
-            r->transform().SetAsFirstSibling();  // beneath the banners already showing
+            r->transform().SetAsLastSibling();  // over the banners already showing
         }
+        LayOut();
     }
-    auto slide = [this, index, from, to](float t) { Place(index, glm::mix(from, to, t)); };
-    co_await engine::Ramp(kSlideSeconds, slide);
+    const float from = slide_[i], to = open ? 1.0f : 0.0f;
+    co_await engine::Ramp(kSlideSeconds, [this, i, from, to, display](float t) {
+        if (shownSince_[i] == display) slide_[i] = from + (to - from) * t;
+    });
+    if (shownSince_[i] != display) co_return;  // the slot shows another message by now
+    slide_[i] = to;
     if (!open) {
-        if (engine::RectTransform* r = notification[static_cast<size_t>(index)].GetRect())
+        if (engine::RectTransform* r = notification[i].GetRect()) {
+            r->SetAnchoredPosition(ClosedPosition());
             r->gameObject()->SetActive(false);
-        runningAnimations[static_cast<size_t>(index)] = false;
+        }
+        runningAnimations[i] = false;
+        closing_[i] = false;
+    } else {
+        LayOut();
     }
 }
 
@@ -240,6 +359,8 @@ void Notification::OnDisable() {
             r->gameObject()->SetActive(false);
         }
         runningAnimations[i] = false;
+        closing_[i] = false;
+        slide_[i] = 0.0f;
     }
 }
 

@@ -1,5 +1,8 @@
 // The game's one on-screen message service: banners that slide in, stay until five seconds after they
-// appeared and slide out, one per slot of the pool, with the rest queued in arrival order.
+// appeared and slide out, one per slot of the pool, with the rest queued in arrival order. Banners shown
+// at once stack down from the top edge, the newest on top (first in the stack and drawn over the others),
+// between the menu column and the counters; while the building panel shows, the stack keeps above it
+// and a new banner pushes out the oldest when there is no room for both.
 //
 // Components look the one service up once and keep the reference:
 //   notification->DisplayNotification(text, Notification::Type::Alert, record->GetIcon());
@@ -71,12 +74,17 @@ public:
     // Canvas units a banner leaves free on either side (the menu column's width): on a narrow canvas a
     // banner narrows to keep them, never below a third of its width. 0: banners keep their width.
     float sideMargin = 0.0f;
+    // Interface elements the banners keep clear of: those standing at the top edge (the counters and the
+    // clock) narrow the band the banners take; the one below (the building panel) bounds the stack's depth.
+    std::vector<std::string> keepLeftOf;
+    std::string keepAbove;
+    static constexpr float kStackGap = 8.0f;  // canvas units between stacked banners and from what they avoid
 
     // Set up when the service is created.
     std::vector<NotificationData> notification;  // one per slot, in the pool's child order at creation
     std::vector<PendingNotification> PendingNotifications;  // first in, first out
     std::vector<bool> runningAnimations;  // per slot: from its display until its closing slide ended
-    glm::vec2 defaultPos{0.0f};           // slot 0's anchored position in the scene: where banners rest
+    glm::vec2 defaultPos{0.0f};           // slot 0's anchored position in the scene: where the newest rests
     float bannerWidth = 0.0f;             // slot 0's width in the scene: the widest a banner gets
     std::vector<engine::Ref<engine::AudioSource>> sources;  // one player per slot
 
@@ -99,8 +107,8 @@ public:
     void DisplayNotification(const std::string& Text, Type type);
     // Shows a message in a free slot now (the queue calls it).
     void Display(const std::string& Text, Type type, Icon icon, int index);
-    // Closes slot index after time seconds.
-    engine::Routine WaitThenClose(float time, int index);
+    // Closes slot index after time seconds, unless that display has been closed already.
+    engine::Routine WaitThenClose(float time, int index, uint64_t display);
     // Slides slot index in (open) or out, in a quarter of a second.
     engine::Routine Animation(bool open, int index);
 
@@ -108,7 +116,14 @@ public:
     Icon DefaultIcon(Type type) const;
     // The closed position of every slot: the resting position mirrored in its vertical coordinate.
     glm::vec2 ClosedPosition() const { return {defaultPos.x, -defaultPos.y}; }
-    // Narrows or widens a slot to its canvas (see sideMargin).
+    // Where a banner rests at a place in the stack (0: the newest, at the top), beside what it keeps clear of.
+    glm::vec2 RestingPosition(int place) const;
+    // How many banners the stack holds above the building panel (all of them while it is hidden).
+    int StackRoom() const;
+    // The place in the stack of each slot on screen (-1 for a free slot), newest first.
+    std::vector<int> StackPlaces() const;
+    // Narrows or widens a slot to the band between the menu column and the counters (see sideMargin,
+    // keepLeftOf).
     void FitWidth(int index);
     // Whether a banner showing (opening, shown or closing) carries exactly this text.
     bool IsOnScreen(std::string_view text) const;
@@ -126,6 +141,19 @@ public:
 
 private:
     void Place(int index, glm::vec2 position);
+    void Close(int index);
+    void LayOut();
+    // Where the stack stands, in the pool's units: the centre and width of the band between the menu
+    // column and what stands at the top edge (or, when that band is too narrow, below it all across the
+    // screen), and the stack's top below the top edge.
+    struct Band {
+        float centre = 0.0f, width = 0.0f, top = 0.0f;
+    };
+    Band StackBand() const;
+    engine::RectTransform* Find(const std::string& path) const;
     std::vector<uint64_t> shownSince_;  // per slot: order of its last display (for ShownAndQueuedTexts)
+    std::vector<float> slide_;          // per slot: 0 hidden above the screen .. 1 resting
+    std::vector<float> restY_;          // per slot: its resting height, easing to its place in the stack
+    std::vector<bool> closing_;         // per slot: its closing slide has started
     uint64_t displays_ = 0;
 };

@@ -51,7 +51,7 @@ constexpr GraphSeries kGraphs[4] = {
 
 constexpr std::array<std::array<const char*, 3>, 4> kGraphTitles = {{
     {"Money", "Dinheiro", "Dinero"},
-    {"Profit per second", "Lucro por segundo", "Beneficio por segundo"},
+    {"Sales per second", "Vendas por segundo", "Ventas por segundo"},  // what the centrals sell
     {"Research per second", "Pesquisa por segundo", "Búsqueda por segundo"},
     {"Production per kind", "Produção por tipo", "Producción por tipo"},
 }};

@@ -1,5 +1,6 @@
 #include "ui/UIHomeWindow.h"
 
+#include "energy/ElectricCentral.h"
 #include "energy/GenericEnergyTechnology.h"
 #include "energy/PObject_Base.h"
 #include "platform/ui/Button.h"
@@ -157,4 +158,8 @@ void UIHomeWindow::Update() {
     const auto* node = dynamic_cast<const GenericEnergyTechnology*>(instance.Get());
     const float health = node ? std::min(node->Health, 100.0f) : 100.0f;
     gauge->fillAmount = node ? (100.0f - health) / 100.0f : 0.0f;
+    // The gauge and its label show only for a building that wears (the central never does).
+    const bool wears = node && !dynamic_cast<const ElectricCentral*>(node);
+    if (engine::Transform* parent = gauge->transform().parent())
+        if (parent->gameObject()->activeSelf() != wears) parent->gameObject()->SetActive(wears);
 }

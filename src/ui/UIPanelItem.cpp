@@ -248,7 +248,7 @@ void UIPanelItem::RefreshHomeWindowButtons() {
     }
     if (auto* central = dynamic_cast<ElectricCentral*>(building); central && Is<ElectricCentral>(building))
         home->TryUpdateButtonInfo(Items::SellElectricity, home->GetButtonTitle(Items::SellElectricity),
-                                  GameManagerClasses::FormatCurrency(std::trunc(central->GetExtraEnergy())),
+                                  GameManagerClasses::FormatCurrency(std::trunc(central->EnergyReceived)),  // what a sale pays
                                   GameManager::Currency::Money);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/InputOutputWindow.h"
 #include "ui/GivesWayToWindows.h"
 #include "ui/Notification.h"
+#include "ui/OfflineBonusWindow.h"
 #include "ui/OrientationLayout.h"
 #include "ui/PowerFlowView.h"
 #include "ui/OverviewHistory.h"
@@ -16,6 +17,8 @@
 #include "ui/ScreenNotch.h"
 #include "ui/Show_HideLeftMenu.h"
 #include "ui/TopWindowMenu.h"
+#include "ui/Tutorial.h"
+#include "ui/TutorialBalloon.h"
 #include "ui/UIHomeWindow.h"
 #include "ui/UIPanelItem.h"
 #include "ui/UiSkin.h"
@@ -29,18 +32,22 @@ void RegisterUi() {
     engine::RegisterComponent<InputOutputWindow>();
     engine::RegisterComponent<GivesWayToWindows>();
     engine::RegisterComponent<Notification>();
+    engine::RegisterComponent<OfflineBonusWindow>();
     engine::RegisterComponent<OrientationLayout>();
     engine::RegisterComponent<PowerFlowView>();
     engine::RegisterComponent<OverviewPanel>();
     engine::RegisterComponent<ScreenNotch>();
     engine::RegisterComponent<Show_HideLeftMenu>();
     engine::RegisterComponent<TopWindowMenu>();
+    engine::RegisterComponent<Tutorial>();
+    engine::RegisterComponent<TutorialBalloon>();
     engine::RegisterComponent<UIHomeWindow>();
     engine::RegisterComponent<UIPanelItem>();
     engine::RegisterComponent<UiSkin>();
     engine::RegisterComponent<WindowButton>();
     engine::RegisterComponent<WindowManager>();
     engine::Engine::RegisterStaticReset(UiSkin::ResetStatics);
+    engine::Engine::RegisterStaticReset(Tutorial::ResetStatics);
     engine::Engine::RegisterStaticReset(Notification::ResetStatics);
     engine::Engine::RegisterStaticReset(OverviewHistory::ResetStatics);
     GameManager::OnTickEnd(OverviewHistory::RecordTick);  // the overview's graphs take one sample a tick

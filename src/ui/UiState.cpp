@@ -8,6 +8,12 @@
 //   every building's "screen": where a tap lands on it, [x, y] in the pixels `tap` takes (the middle of
 //                    its collider, else its position), null when that is off screen, behind the camera or
 //                    on the other map
+//   "tutorial": {"sequence": the sequence running (0 main screen, 1 placement, 2 building panel) or -1,
+//                "balloon": the balloon showing (its index in the sequence) or -1, "text": its message,
+//                "buttonReady": its "Got it" can be pressed (half a second after it showed),
+//                "blocking": the full-screen blocker takes taps, "done": [3 bools], the sequences seen}
+//   "offline": {"shown": the offline-bonus panel waits for the claim, "message": its text, "money",
+//               "research": what the claim pays, "maxMinutes": the cap, "level": its upgrades}
 //   "overview": the overview window's rows as numbers, and the graphs' sample counts:
 //               {"money": [total profit, island, valley, total spent, profit per second],
 //                "research": [total researched, spent, per second, progress %],
@@ -23,6 +29,10 @@
 #include "platform/Physics.h"
 #include "ui/Notification.h"
 #include "ui/PowerFlowView.h"
+#include "ui/Tutorial.h"
+#include "ui/TutorialBalloon.h"
+#include "persistence/OfflineBonus.h"
+#include "platform/SceneServices.h"
 #include "ui/OverviewHistory.h"
 #include "ui/OverviewPanel.h"
 #include "ui/UiRegistration.h"
@@ -47,6 +57,28 @@ nlohmann::json PowerFlowState() {
             cables.push_back({{"cable", line->gameObject()->name()}, {"amount", f.amount},
                               {"flow", kFlows[static_cast<size_t>(f.flow)]}});
     return {{"cables", std::move(cables)}};
+}
+
+nlohmann::json TutorialState() {
+    const Tutorial* tutorial = engine::SceneService<Tutorial>::Get();
+    const TutorialBalloon* balloon = tutorial ? tutorial->CurrentBalloon() : nullptr;
+    nlohmann::json done = nlohmann::json::array();
+    for (const bool seen : Tutorial::done) done.push_back(seen);
+    return {{"sequence", tutorial ? tutorial->CurrentSequence() : -1},
+            {"balloon", balloon ? balloon->transform().GetSiblingIndex() : -1},
+            {"text", balloon ? balloon->Message() : ""},
+            {"buttonReady", balloon && balloon->ButtonReady()},
+            {"blocking", tutorial && tutorial->Blocking()},
+            {"done", std::move(done)}};
+}
+
+nlohmann::json OfflineState() {
+    return {{"shown", OfflineBonus::panelShown},
+            {"message", OfflineBonus::panelShown ? OfflineBonus::Message() : ""},
+            {"money", OfflineBonus::offer.money},
+            {"research", OfflineBonus::offer.research},
+            {"maxMinutes", OfflineBonus::maxMinutes},
+            {"level", OfflineBonus::GetCurrentUpgradeLevel()}};
 }
 
 nlohmann::json OpenWindow() {
@@ -86,6 +118,8 @@ void RegisterUiState() {
     GameState::RegisterSection("notifications", NotificationsState);
     GameState::RegisterSection("powerFlow", PowerFlowState);
     GameState::RegisterSection("window", OpenWindow);
+    GameState::RegisterSection("tutorial", TutorialState);
+    GameState::RegisterSection("offline", OfflineState);
     GameState::RegisterBuildingFields(ScreenPosition);
     GameState::RegisterSection("overview", OverviewState);
 }

@@ -7,6 +7,7 @@
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
+#include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
@@ -224,6 +225,18 @@ void Chuva::DrawBolt(glm::vec3 top, glm::vec3 ground) {
     bolt->SetPositions(std::move(points));
 }
 
+engine::Bounds Chuva::MapExtent() {
+    for (engine::GameObject* go : engine::FindGameObjectsWithTag("Terrain")) {
+        engine::Bounds all;
+        for (engine::Collider* c : go->GetComponents<engine::Collider>()) all.Encapsulate(c->bounds());
+        if (!all.empty) return all;
+    }
+    engine::Bounds fallback;  // no terrain (a bare scene): the island's size
+    fallback.Encapsulate(glm::vec3(0.0f));
+    fallback.Encapsulate(glm::vec3(kDefaultMapSize, 0.0f, kDefaultMapSize));
+    return fallback;
+}
+
 engine::Routine Chuva::Raio(bool relampago) {
     engine::GameObject* go = engine::GameObject::Create("Audio");
     if (const engine::GameObject* light = Light_Trovao.Get())
@@ -243,11 +256,19 @@ engine::Routine Chuva::Raio(bool relampago) {
     } else {
         if (engine::GameObject* light = Light_Trovao.Get()) {
             glm::vec3 p = light->transform().position();
+            // Anywhere over the map's terrain (the island is 512 wide, the valley another size).
+            const engine::Bounds map = MapExtent();
             WorldRandom::Reseed();
-            p.x = static_cast<float>(engine::Random::Range(0, 1000));
-            p.z = static_cast<float>(engine::Random::Range(0, 1000));
+            p.x = engine::Random::Range(map.min.x, map.max.x);
+            p.z = engine::Random::Range(map.min.z, map.max.z);
             light->transform().SetPosition(p);
-            DrawBolt(p, {p.x, 0.0f, p.z});
+            glm::vec3 ground(p.x, 0.0f, p.z);
+            for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(engine::Ray({p.x, p.y + 1000.0f, p.z}, {0.0f, -1.0f, 0.0f})))
+                if (hit.gameObject() && hit.gameObject()->CompareTag("Terrain")) {
+                    ground.y = hit.point.y;
+                    break;
+                }
+            DrawBolt(p, ground);
             light->SetActive(true);
         }
         co_await engine::WaitSeconds(kBoltSeconds);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/Render.h"
 #include "platform/SceneServices.h"
 
 namespace engine {
@@ -64,6 +65,10 @@ public:
     void IniciaTempestade(int relampagosHora, int raios2Horas);
     engine::Routine Tempestade(int relampagosHora, int raiosHora);
     engine::Routine Raio(bool relampago);
+
+    // Where lightning may strike: the bounds of the map's terrain (the island's 512 × 512 without one).
+    static engine::Bounds MapExtent();
+    static constexpr float kDefaultMapSize = 512.0f;
 
     // The "Rain SFX" player at the lightning light, volume 0 … 0.4, looping, playing.
     engine::AudioSource* CreateRainSound(float volume);

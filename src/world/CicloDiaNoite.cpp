@@ -369,8 +369,10 @@ void CicloDiaNoite::AudioChange(engine::Ref<engine::AudioSource> player, std::st
     StartRoutine(Change(player, std::move(clip)));
 }
 
+// Both fades go on from the volume the player has (a sound silenced by a rain forecast stays silent
+// when its fade out comes, and fades in from silence), at a twentieth of the full range a second.
 engine::Routine CicloDiaNoite::FadeIn(engine::Ref<engine::AudioSource> player) {
-    float v = 0.0f;
+    float v = player ? player->volume : 0.0f;
     while (engine::AudioSource* p = player.Get()) {
         p->volume = std::min(v, 1.0f);
         if (v >= 1.0f) break;
@@ -380,7 +382,7 @@ engine::Routine CicloDiaNoite::FadeIn(engine::Ref<engine::AudioSource> player) {
 }
 
 engine::Routine CicloDiaNoite::FadeOut(engine::Ref<engine::AudioSource> player) {
-    float v = 1.0f;
+    float v = player ? player->volume : 0.0f;
     while (engine::AudioSource* p = player.Get()) {
         p->volume = std::max(v, 0.0f);
         if (v <= 0.0f) break;

@@ -19,6 +19,7 @@
 #include "platform/Particles.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -205,15 +206,16 @@ engine::Routine DayManager::IniciaChuva(int duracao, int inicio) {
     horarioInicio = inicio;
     duracaoChuva = duracao;
     if (Chuva* rain = chuva.Get(); rain && !rain->iniciaChuva) {
-        rain->forte = duracao > 5;
+        rain->forte = duracao > kHeavyRainHours;
         rain->iniciaChuva = true;
     }
-    const int endHour = (horarioInicio + duracaoChuva) % 24;
-    // The next time the clock shows the end hour (now, when it already does).
+    // The rain ends when its hours since the start hour have passed: at once for a reloaded rain whose time
+    // is up, a whole day on for one forced at midnight to last until the next.
     const double now = AbsoluteMinutes();
     const int hour = CurrentHour();
     const double hourBegin = now - (horario - static_cast<float>(hour * 60));
-    const double endAt = hourBegin + ((endHour - hour + 24) % 24) * 60.0;
+    const int elapsed = (hour - horarioInicio + 24) % 24;
+    const double endAt = hourBegin + std::max(duracaoChuva - elapsed, 0) * 60.0;
     while (AbsoluteMinutes() < endAt) co_await engine::NextFrame();
     SetIcon(sprite_sol);
     if (Chuva* rain = chuva.Get()) rain->iniciaChuva = false;
@@ -266,6 +268,44 @@ int DayManager::LoadSavedData(const std::vector<uint8_t>& data, int index) {
 
 namespace {
 
+// A fingerprint of a save's payload (64-bit FNV-1a), as text.
+std::string Fingerprint(const std::vector<uint8_t>& payload) {
+    uint64_t h = 14695981039346656037ull;
+    for (const uint8_t byte : payload) h = (h ^ byte) * 1099511628211ull;
+    return fmt::format("{:016x}", h);
+}
+
+std::string Previous(const char* key) { return std::string(key) + ".previous"; }
+
+}  // namespace
+
+void DayManager::StoreDayWithSave(const std::vector<uint8_t>& payload) const {
+    namespace Settings = engine::Settings;
+    const std::string saved = Fingerprint(payload);
+    const std::string latest = Settings::GetString(kDaySaveSetting);
+    if (latest == saved && Settings::GetInt(kDaySetting, -1) == dia) return;
+    if (!latest.empty() && latest != saved) {
+        Settings::SetString(Previous(kDaySaveSetting), latest);
+        Settings::SetInt(Previous(kDaySetting), Settings::GetInt(kDaySetting, 1));
+    }
+    Settings::SetString(kDaySaveSetting, saved);
+    Settings::SetInt(kDaySetting, dia);
+    Settings::Flush();
+}
+
+void DayManager::RestoreDayOfSave(const std::vector<uint8_t>& payload) {
+    namespace Settings = engine::Settings;
+    const std::string loaded = Fingerprint(payload);
+    for (const std::string& key : {std::string(kDaySetting), Previous(kDaySetting)}) {
+        const std::string saveKey = key == kDaySetting ? std::string(kDaySaveSetting) : Previous(kDaySaveSetting);
+        if (Settings::GetString(saveKey) != loaded) continue;
+        if (const int day = Settings::GetInt(key, 0); day >= 1) dia = day;
+        break;
+    }
+}
+
+namespace {
+
 // Pauses the stars half a second after they were played (they stand still at the saved moment).
 engine::Routine PauseStarsSoon(engine::Ref<engine::ParticleSystem> stars) {
     co_await engine::WaitSeconds(0.5);
@@ -314,6 +354,8 @@ void DayManager::GiveSaveState(const SaveState& s) {
         }
     }
     if (Chuva* rain = chuva.Get()) {
+        // Heavy rain is not in the record: it follows from the rain's length, as when the rain began.
+        if (duracaoChuva > 0) rain->forte = duracaoChuva > kHeavyRainHours;
         if (engine::ParticleSystem* drops = rain->_Chuva.Get()) {
             drops->SetTime(std::isfinite(rainTime) ? rainTime : 0.0f);
             if (rainPlaying) {
@@ -376,6 +418,9 @@ void DayManager::ForceWeather(Weather weather) {
         if (storm && !rain->TempestadeON) rain->IniciaTempestade(relampagosHora, raios2Horas);
     }
     if (CicloDiaNoite* show = diaNoite.Get()) show->AudioFadeOut(show->audioSource);
+    // A light rain lasts at most the hours of a light rain, a storm those of a heavy one at least: how
+    // heavy a rain is follows from its length when a save is read back.
     const int hour = CurrentHour();
-    rain_ = StartRoutine(IniciaChuva(24 - hour, hour));
+    const int hours = storm ? std::max(24 - hour, kHeavyRainHours + 1) : std::min(24 - hour, kHeavyRainHours);
+    rain_ = StartRoutine(IniciaChuva(hours, hour));
 }

@@ -26,6 +26,7 @@ class DayManager : public engine::Component {
 public:
     static constexpr float kMinutesPerSecond = 5.0f;
     static constexpr int kRecordSize = 46;  // bytes of the save record
+    static constexpr int kHeavyRainHours = 5;  // a rain longer than this is heavy (strong wind)
     // A frame advances the clock in steps of at most this many in-game minutes, so that no fixed event's
     // hour-long window is jumped over, however long the frame.
     static constexpr float kMaxStepMinutes = 30.0f;
@@ -132,11 +133,22 @@ public:
     std::vector<uint8_t> GetDataToSave() const;
     int LoadSavedData(const std::vector<uint8_t>& data, int index);
 
+    // The day counter has no place in the save file: it is kept in the stored settings beside a fingerprint
+    // of the save it goes with (the whole payload), for the latest save and the one before (the backup).
+    // Called with the payload once a save has been written. A load (data: the payload read) restores the
+    // day only when the file is one of those two; any other file (older, or from elsewhere) keeps the
+    // counter it starts with.
+    void StoreDayWithSave(const std::vector<uint8_t>& payload) const;
+    // The day stored with this very payload, when it was the last save or the one before it.
+    void RestoreDayOfSave(const std::vector<uint8_t>& payload);
+    static constexpr const char* kDaySetting = "DayCounter";
+    static constexpr const char* kDaySaveSetting = "DayCounterSave";
+
     // Testing aids (console). SetTime moves the clock to a time of day and puts night, fog, light, stars
     // and the ambient sound in the state they have at that hour, without rolling a new forecast.
     void SetTime(float minutes);
-    // Forces the weather until the next forecast: stops the day's scheduled rain; rain and storm start
-    // now and last until midnight.
+    // Forces the weather: stops the day's scheduled rain; rain and storm start now. A rain lasts until
+    // midnight but at most 5 hours (a light rain's length), a storm until midnight but at least 6 hours.
     enum class Weather { Dry, Rain, Storm };
     void ForceWeather(Weather weather);
 

@@ -1,6 +1,6 @@
 // The world's part of the console's `state` JSON:
 //   day (the day counter), clock ("HH:MM"), night, raining (the rain particles play), storm (thunder is on),
-//   rainChance (the day's forecast, percent), wind {speed (km/h), direction (heading in degrees, 0 toward
+//   heavyRain (the rain, when it comes, is heavy: the storm-strength wind), rainChance (the day's forecast, percent), wind {speed (km/h), direction (heading in degrees, 0 toward
 //   +z, 90 toward +x), held (by the console)}.
 // Without a day clock in the scene: day 1, 06:00, daytime, dry.
 #include <nlohmann/json.hpp>
@@ -34,6 +34,10 @@ void RegisterWorldState() {
     RegisterSection("storm", [] {
         const Chuva* rain = engine::SceneService<Chuva>::Get();
         return nlohmann::json(rain && rain->TempestadeON);
+    });
+    RegisterSection("heavyRain", [] {
+        const Chuva* rain = engine::SceneService<Chuva>::Get();
+        return nlohmann::json(rain && rain->forte);
     });
     RegisterSection("rainChance", [] {
         const DayManager* clock = engine::SceneService<DayManager>::Get();

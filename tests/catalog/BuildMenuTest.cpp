@@ -82,8 +82,9 @@ TEST_F(BuildMenuTest, ABuildingIsPaidOnlyWhenConfirmedAtAValidSpot) {
     EXPECT_EQ(s["placement"]["record"], "Solar_Small");
     EXPECT_EQ(s["money"], 20000.0) << "nothing is paid before the confirm";
     const size_t listed = s["buildings"].size();
-    // The red no-build areas show while a building is placed: the central's and the new building's.
-    EXPECT_EQ(engine::FindObjectsOfType<AdjustRedMesh>().size(), 2u);
+    // The red no-build areas show while a building is placed: the central's, the harbor's and the new
+    // building's.
+    EXPECT_EQ(engine::FindObjectsOfType<AdjustRedMesh>().size(), 3u);
 
     const json moved = DragPlacement(-300.0f, -150.0f);
     EXPECT_NE(moved["position"], s["placement"]["position"]) << "the building follows the finger";
@@ -121,6 +122,29 @@ TEST_F(BuildMenuTest, CancelCostsNothingAndLeavesNothing) {
     EXPECT_TRUE(after["placement"].is_null());
     EXPECT_EQ(after["window"], -1);
     EXPECT_EQ(Run("widgets").find("BuildWindow"), std::string::npos) << "the build window has slid away";
+}
+
+// On the desktop Esc and a right click (a press and release without a drag) do what Cancel does.
+TEST_F(BuildMenuTest, EscOrARightClickCancelsAPlacementAsCancelDoes) {
+    ASSERT_TRUE(Boot());
+    const json before = State();
+    for (const char* line : {"key escape", "mousedrag right 300 300 302 301"}) {
+        SCOPED_TRACE(line);
+        Open(kBuildButton);
+        Buy("Transformator_Small");
+        DragPlacement(200.0f, 100.0f);
+        ASSERT_FALSE(State()["placement"].is_null());
+        Run(line);
+        Run("seconds 1.1");
+        const json after = State();
+        EXPECT_EQ(after["money"], before["money"]);
+        EXPECT_EQ(after["buildings"].size(), before["buildings"].size());
+        EXPECT_TRUE(after["placement"].is_null());
+        EXPECT_EQ(after["window"], -1);
+        EXPECT_EQ(after["camera"]["frozen"], false);
+    }
+    Open(kBuildButton);
+    EXPECT_EQ(State()["window"], 0) << "the menu works again";
 }
 
 TEST_F(BuildMenuTest, AnInvalidSpotRefusesTheConfirmAndKeepsTheBuildingInPlacement) {

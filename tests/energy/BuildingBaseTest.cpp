@@ -83,7 +83,7 @@ TEST_F(BuildingBaseTest, AValleyBuildingIsHiddenOnTheIslandAndKeepsWorking) {
     EXPECT_FALSE(line->enabled());
     EXPECT_TRUE(valley->enabled());
     EXPECT_TRUE(island->childState);
-    EXPECT_FALSE(valley->outputIconShown) << "no free-port marker for a hidden building";
+    EXPECT_FALSE(valley->OutputIconShown()) << "no free-port marker for a hidden building";
     EXPECT_TRUE(StepUntil([&] { return valley->produced >= 2; })) << "hidden buildings keep producing";
 
     GM::CurrentMapIndex = 2;

@@ -156,7 +156,7 @@ TEST_F(EnergyConsoleTest, SpawnLinkUnlinkAndDestroyAsAPlayerWould) {
 
     EXPECT_EQ(console.Run("link 1 0"), "linked 1 to 0 with cable 0");
     // The banner's text without its markup.
-    EXPECT_EQ(console.Run("link 0 1"), "refused: All input ports of Small Solar Panel are occupied");
+    EXPECT_EQ(console.Run("link 0 1"), "refused: Small Solar Panel has no input ports");
     EXPECT_EQ(console.Error("link 1 1"), "error: link: cannot link 1 to 1: a building cannot be linked to itself");
 
     const nlohmann::json state = GameState::Build();

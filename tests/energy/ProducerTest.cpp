@@ -10,6 +10,7 @@
 #include "energy/EnergyLinks.h"
 #include "energy/EolicTechnology.h"
 #include "energy/SolarTechnology.h"
+#include "platform/Presentation.h"
 #include "platform/Time.h"
 #include "support/EnergyTestUtil.h"
 #include "world/DayManager.h"
@@ -166,6 +167,11 @@ TEST_F(ProducerTest, AtStartTheTurbineHeadFacesTheWindWhateverWayTheTurbineStand
 }
 
 TEST_F(ProducerTest, TheHeadSwingsTowardANewWindAndTheBladesFollowTheWindSpeed) {
+    // The swing and the blades are looks: worked out in frames that are drawn, here every frame.
+    engine::Presentation::SetSavings(false);
+    struct Restore {
+        ~Restore() { engine::Presentation::SetSavings(true); }
+    } restore;
     World::windDirection = {0, 0, 1};
     World::windSpeed = 20;
     struct Row {

@@ -284,8 +284,8 @@ TEST_F(CameraTest, RotateModeTurnsWithOneFingerAndThePitchStaysBetweenLevelAndSt
     const float s = rig->rotationSpeed;
     const Case cases[] = {
         {"a finger right", "drag 400 360 800 360", 400 * s, -48},
-        {"a finger far up: flat, not past level", "drag 640 50 640 700 1", 0, -80},
-        {"a finger far down: straight down, not past it", "drag 640 700 640 50 1", 0, 0},
+        {"a finger far up: level, not past it", "drag 640 50 640 700 1", 0, -90},
+        {"a finger far down: eighty degrees down, not past it", "drag 640 700 640 50 1", 0, -10},
         {"right button left", "mousedrag right 800 360 400 360", -400 * s, -48},
         {"middle button down", "mousedrag middle 640 400 640 360", 0, -48 + 40 * s},
     };
@@ -300,7 +300,25 @@ TEST_F(CameraTest, RotateModeTurnsWithOneFingerAndThePitchStaysBetweenLevelAndSt
         EXPECT_EQ(Rig(), start) << "turning does not pan";
         EXPECT_GE(rig->pitch, CameraTouchControl::kMinPitch);
         EXPECT_LE(rig->pitch, CameraTouchControl::kMaxPitch);
+        // What the player sees: the view's angle below the horizon, from level to 80 degrees down.
+        const float below = glm::degrees(std::asin(-camera->transform().forward().y));
+        EXPECT_NEAR(below, 90.0f + c.pitch, 0.5f);
     }
+
+    // A right press in the frame the pointer jumped across the screen (a pointer that just came into the
+    // window): only the drag after it turns the view.
+    ASSERT_NO_FATAL_FAILURE(Run("camera 232 222 60 100 -48"));
+    engine::Input::InjectMousePosition({100, 100});
+    Step();
+    engine::Input::InjectMousePosition({900, 650});
+    engine::Input::InjectMouseButton(1, true);
+    Step();
+    engine::Input::InjectMousePosition({900, 630});
+    Step();
+    engine::Input::InjectMouseButton(1, false);
+    Step();
+    EXPECT_NEAR(rig->pitch, -48 + 20 * s, 0.5f) << "the jump is no drag";
+    EXPECT_NEAR(rig->yaw, 100.0f, 0.5f);
     // Back to move mode: the same finger pans again.
     ASSERT_NO_FATAL_FAILURE(Run("press MenuFrame/SafeArea/CameraMode"));
     EXPECT_EQ(Cam()["mode"], "move");
@@ -438,7 +456,7 @@ TEST_F(CameraTest, ThePivotFloatsTwentyAboveGroundOrSeaAndAHillPullsTheCameraInA
     const float pulled = rig->CameraDistance();
     EXPECT_LT(pulled, 300.0f - 10.0f);
     EXPECT_GT(CameraPos().y, SurfaceBelow(CameraPos()));
-    rig->pitch = 0.0f;  // as a turning drag leaves it
+    rig->pitch = CameraTouchControl::kMaxPitch;  // as a turning drag down leaves it
     rig->ApplyPose();
     Step(5);
     EXPECT_FALSE(rig->camWallPass->hit00);
@@ -452,36 +470,73 @@ TEST_F(CameraTest, ThePivotFloatsTwentyAboveGroundOrSeaAndAHillPullsTheCameraInA
 // ---------------------------------------------------------------------------------------------------
 // Other parts
 
-TEST_F(CameraTest, NothingMovesTheCameraWhilePlacingOrForcedStill) {
+TEST_F(CameraTest, NothingMovesTheCameraWhileForcedStill) {
     ASSERT_NO_FATAL_FAILURE(Boot());
     const char* lines[] = {"drag 400 360 800 360", "pinch 640 360 3", "scroll 640 360 5", "key w 0.5", "key e 0.5",
                            "mousedrag right 400 360 800 360"};
-    for (const bool placing : {true, false}) {
-        SCOPED_TRACE(placing ? "placing a building" : "forceNoMovement");
-        ASSERT_NO_FATAL_FAILURE(Run("drag 400 360 800 360"));  // coasting when the freeze comes
-        GameManagerClasses::SetIsPlacingObject(placing);
-        CameraTouchControl::forceNoMovement = !placing;
-        EXPECT_EQ(Cam()["frozen"], true);
-        const nlohmann::json coasting = Cam();
+    ASSERT_NO_FATAL_FAILURE(Run("drag 400 360 800 360"));  // coasting when the freeze comes
+    CameraTouchControl::forceNoMovement = true;
+    EXPECT_EQ(Cam()["frozen"], true);
+    const nlohmann::json coasting = Cam();
+    Step(30);
+    EXPECT_EQ(Cam()["position"], coasting["position"]) << "the coast stops";
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const nlohmann::json before = Cam();
+        ASSERT_NO_FATAL_FAILURE(Run(line));
         Step(30);
-        EXPECT_EQ(Cam()["position"], coasting["position"]) << "the coast stops";
-        for (const char* line : lines) {
-            SCOPED_TRACE(line);
-            const nlohmann::json before = Cam();
-            ASSERT_NO_FATAL_FAILURE(Run(line));
-            Step(30);
-            const nlohmann::json after = Cam();
-            EXPECT_EQ(after["position"], before["position"]);
-            EXPECT_EQ(after["rotationY"], before["rotationY"]);
-            EXPECT_EQ(after["pitch"], before["pitch"]);
-            EXPECT_EQ(after["zoom"], before["zoom"]);
-        }
-        GameManagerClasses::SetIsPlacingObject(false);
-        CameraTouchControl::forceNoMovement = false;
-        const glm::vec3 start = Rig();
-        ASSERT_NO_FATAL_FAILURE(Run("drag 400 360 800 360"));
-        EXPECT_GT(glm::distance(Rig(), start), 5.0f) << "moves again once released";
+        const nlohmann::json after = Cam();
+        EXPECT_EQ(after["position"], before["position"]);
+        EXPECT_EQ(after["rotationY"], before["rotationY"]);
+        EXPECT_EQ(after["pitch"], before["pitch"]);
+        EXPECT_EQ(after["zoom"], before["zoom"]);
     }
+    CameraTouchControl::forceNoMovement = false;
+    const glm::vec3 start = Rig();
+    ASSERT_NO_FATAL_FAILURE(Run("drag 400 360 800 360"));
+    EXPECT_GT(glm::distance(Rig(), start), 5.0f) << "moves again once released";
+}
+
+// Through a purchase the player pans, zooms and turns to find a spot (a building that lands under the build
+// window can be reached); only while the finger holds the building does the view stand still.
+TEST_F(CameraTest, ThroughAPlacementTheViewMovesExceptWhileTheBuildingIsHeld) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    ASSERT_NO_FATAL_FAILURE(Run("press MenuFrame/SafeArea/LeftMenu/Mask/BuildButton"));
+    ASSERT_NO_FATAL_FAILURE(Run("seconds 1.1"));
+    ASSERT_NO_FATAL_FAILURE(Run("press WindowManager/BuildMenuWindow/Panel/Scroll/Viewport/Content/Item_Solar_Small"));
+    ASSERT_NO_FATAL_FAILURE(Run("seconds 1.1"));
+    ASSERT_FALSE(State()["placement"].is_null());
+    EXPECT_EQ(Cam()["frozen"], false) << "placing alone does not freeze the view";
+
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* changes;  // the camera state that moves
+    };
+    const Case cases[] = {
+        {"a drag beside the building", "drag 150 500 350 420", "position"},
+        {"a pinch", "pinch 300 360 0.5", "zoom"},
+        {"a key", "key e 0.3", "rotationY"},
+        {"a right drag", "mousedrag right 200 500 200 440", "pitch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const nlohmann::json before = Cam();
+        ASSERT_NO_FATAL_FAILURE(Run(c.line));
+        Settle();
+        EXPECT_NE(Cam()[c.changes], before[c.changes]);
+        ASSERT_FALSE(State()["placement"].is_null()) << "still placing";
+    }
+
+    // The finger on the building drags it; the view holds still under it.
+    const nlohmann::json placement = State()["placement"];
+    const float x = placement["screen"][0].get<float>(), y = placement["screen"][1].get<float>();
+    const nlohmann::json before = Cam();
+    ASSERT_NO_FATAL_FAILURE(Run(fmt::format("drag {:.0f} {:.0f} {:.0f} {:.0f} 0.5", x, y, x - 120, y + 60)));
+    Settle();
+    EXPECT_NE(State()["placement"]["position"], placement["position"]) << "the building follows the finger";
+    EXPECT_EQ(Cam()["position"], before["position"]);
+    EXPECT_EQ(Cam()["frozen"], false) << "let go once the finger lifts";
 }
 
 TEST_F(CameraTest, APressOnTheWorldClosesTheOpenWindowAndTheBuildingPanelButNotAPressOnTheMenu) {

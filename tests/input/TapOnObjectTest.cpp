@@ -4,10 +4,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/GameManager.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "energy/PObject_Base.h"
 #include "input/TapOnObject.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -195,7 +197,7 @@ TEST_F(TapTest, EachRefusalShowsItsTextAndKeepsConnectionMode) {
     const Case cases[] = {
         {6, 0, "Only transformers can be connected to the electric central"},
         {4, 2, " is already connected to "},
-        {2, 5, "All <color=#00FF00>input</color> ports of "},
+        {2, 5, "Small Solar Panel has no <color=#00FF00>input</color> ports"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alert);
@@ -211,6 +213,82 @@ TEST_F(TapTest, EachRefusalShowsItsTextAndKeepsConnectionMode) {
         Run("press WindowManager/ConnectionWindow/Panel/Cancel_");
         Run("seconds 1.2");
         EXPECT_TRUE(State()["connectionMode"].is_null());
+    }
+}
+
+// The central's pick box reaches above its chimneys: a finger over a transformer standing behind it, where
+// only the box of the central is in the way, opens the transformer (and in connection mode links to it).
+TEST_F(TapTest, ATapGoesToTheBuildingWhoseShapeIsUnderTheFingerBeforeALargerPickBox) {
+    ASSERT_TRUE(Boot());
+    const PObject_Base* central = GameManager::GameBuildings.at(0).Get();
+    ASSERT_NE(central, nullptr);
+    // Behind the central as the camera looks (along the view's heading), close enough to show over its roof.
+    const engine::Camera* camera = engine::Camera::main();
+    glm::vec3 heading = camera->transform().forward();
+    heading.y = 0.0f;
+    heading = glm::normalize(heading);
+    const glm::vec3 behind = central->transform().position() + heading * 11.0f;
+    Run(fmt::format("spawn Transformator_Small {:.1f} {:.1f}", behind.x, behind.z));  // 2
+    Run("spawn Solar_Small 250 210");                                                 // 3
+    Run("frames 2");
+    const engine::GameObject* transformer = GameManager::GameBuildings.at(2)->gameObject();
+    // A screen point where the first pick box is the central's, the central's shape is not under the
+    // finger and the transformer's is.
+    std::optional<glm::vec2> spot;
+    for (int y = 0; y < engine::Screen::height() && !spot; y += 4)
+        for (int x = 0; x < engine::Screen::width() && !spot; x += 4) {
+            const glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
+            const engine::Ray ray = camera->ScreenPointToRay(p);
+            engine::RaycastHit first;
+            if (!engine::Physics::Raycast(ray, first) || first.gameObject() != central->gameObject()) continue;
+            if (!TapOnObject::ShapeDistance(*central->gameObject(), ray) && TapOnObject::ShapeDistance(*transformer, ray))
+                spot = p;
+        }
+    ASSERT_TRUE(spot.has_value()) << "the transformer shows inside the central's pick box";
+    const std::string tap = fmt::format("tap {:.0f} {:.0f}", spot->x, spot->y);
+
+    Run(tap);
+    Run("seconds 0.6");
+    ASSERT_FALSE(State()["panel"].is_null());
+    EXPECT_EQ(State()["panel"]["building"], 2);
+    Run("key escape");
+    Run("seconds 0.6");
+
+    // In connection mode from the solar panel's output the same tap links it to the transformer.
+    ConnectFromOutput(3);
+    Run(tap);
+    Run("seconds 1.2");
+    const json s = State();
+    EXPECT_TRUE(s["connectionMode"].is_null());
+    EXPECT_EQ(s["buildings"][3]["outputs"], json({2}));
+    for (const auto& text : s["notifications"])
+        EXPECT_EQ(text.get<std::string>().find("Only transformers"), std::string::npos) << text;
+}
+
+// A tap on a building beside an open menu window only closes the window; the next tap opens the building.
+TEST_F(TapTest, ATapThatClosesAMenuWindowDoesNothingElse) {
+    SetUpIsland();
+    // A solar panel at the bottom-left corner, beside the menu windows.
+    engine::RaycastHit ground;
+    ASSERT_TRUE(engine::Physics::Raycast(engine::Camera::main()->ScreenPointToRay({120.0f, 120.0f}), ground));
+    Run(fmt::format("spawn Solar_Small {:.1f} {:.1f}", ground.point.x, ground.point.z));  // 5
+    Run("frames 2");
+    const char* menus[] = {"MenuFrame/SafeArea/LeftMenu/Mask/BuildButton", "MenuFrame/SafeArea/LeftMenu/Mask/UpgradesButton"};
+    for (const char* menu : menus) {
+        SCOPED_TRACE(menu);
+        Run(fmt::format("press {}", menu));
+        Run("seconds 1.1");
+        ASSERT_NE(State()["window"], -1);
+        TapBuilding(5);
+        json s = State();
+        EXPECT_EQ(s["window"], -1) << "the tap closed the window";
+        EXPECT_TRUE(s["panel"].is_null()) << "and opened nothing";
+        TapBuilding(5);
+        s = State();
+        ASSERT_FALSE(s["panel"].is_null());
+        EXPECT_EQ(s["panel"]["building"], 5);
+        Run("key escape");
+        Run("seconds 0.6");
     }
 }
 

@@ -19,6 +19,7 @@
 #include "persistence/SaveTable.h"
 #include "platform/SceneServices.h"
 #include "world/DayManager.h"
+#include "support/Files.h"
 #include "support/Scenario.h"
 
 namespace fs = std::filesystem;
@@ -26,10 +27,7 @@ using json = nlohmann::json;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testfiles::ReadBytes;
 
 // Reads values at file offsets, each checked against what the layout puts there.
 struct At {
@@ -215,8 +213,14 @@ TEST_F(SaveFormatTest, AFileOfAnEarlierBuildLoads) {
     const json before = ParseSaveFile(old, schema).ToJson();
     Run("save");
     const json after = ParseSaveFile(ReadBytes(SaveFilePath()), schema).ToJson();
-    for (const char* part : {"cables", "connections", "technologies", "harbor", "river"})
+    for (const char* part : {"cables", "connections", "technologies", "river"})
         EXPECT_EQ(before[part], after[part]) << part;
+    // The harbor keeps every value but two the reader mends: with no order nothing is due (-1), and the
+    // paths are those of the harbor's level.
+    json harbor = before["harbor"];
+    harbor["globalShippingTimeInfo"] = -1.0;
+    harbor["harbor"]["loadedPathLevel"] = 1;
+    EXPECT_EQ(harbor, after["harbor"]);
     // The clearing's counts and slots are kept; the island's trees and rocks (none in that build's file)
     // all stand.
     EXPECT_EQ(before["clearing"]["map1"]["head"], after["clearing"]["map1"]["head"]);

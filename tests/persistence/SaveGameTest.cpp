@@ -29,6 +29,7 @@
 #include "persistence/SaveGameManager.h"
 #include "platform/Settings.h"
 #include "support/LogCapture.h"
+#include "support/Files.h"
 #include "support/Scenario.h"
 
 namespace fs = std::filesystem;
@@ -36,15 +37,8 @@ using json = nlohmann::json;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 void PutInt(std::vector<uint8_t>& bytes, size_t at, int32_t v) {
     std::vector<uint8_t> b;
@@ -174,6 +168,28 @@ TEST_F(SaveGameTest, QuitSavesAsTheApplicationQuits) {
     EXPECT_EQ(State()["buildings"].size(), 3u);
 }
 
+// A power cut (no quit, no focus loss) loses at most the last minute of play.
+TEST_F(SaveGameTest, TheGameSavesItselfEveryMinuteOfPlayWhileSavingIsAllowed) {
+    ASSERT_TRUE(Boot());
+    LogCapture log;
+    Run("spawn Solar_Small");
+    Run("set money 1234567");
+    Run("seconds 50");
+    EXPECT_EQ(fs::file_size(SaveFilePath()), 0u) << "no save before the minute is up";
+    Run("seconds 11");
+    EXPECT_GT(fs::file_size(SaveFilePath()), 0u);
+    EXPECT_TRUE(log.Contains("autosave: game saved")) << "a line in the log";
+
+    // While saving is not allowed (a game over's restart pending) the minute passes without a save.
+    Run("set money 7654321");
+    SaveGameManager::SafeToSaveGame = false;
+    Run("seconds 61");
+    SaveGameManager::SafeToSaveGame = true;
+    ASSERT_TRUE(Reboot());
+    EXPECT_EQ(State()["money"], 1234567.0);
+    EXPECT_EQ(State()["buildings"].size(), 3u);
+}
+
 TEST_F(SaveGameTest, FirstStartCreatesAnEmptyFileAndTheFirstSaveIsComplete) {
     ASSERT_TRUE(Boot());
     EXPECT_EQ(State()["saveLoad"], "newGame");
@@ -233,13 +249,13 @@ TEST_F(SaveGameTest, EdgeCasesOfReading) {
              EXPECT_EQ(s["buildings"][1]["map"], 2);
              EXPECT_GT(s["buildings"][0]["totalEnergyReceived"].get<float>(), 0.0f);
          }},
-        {"the basic tutorial not completed", [](std::vector<uint8_t>&, const SaveFile&) {
+        {"the basic tutorial not completed", [this](std::vector<uint8_t>&, const SaveFile&) {
+             NewPlayer();
              engine::Settings::SetInt("BasicTutorial", 0);
              engine::Settings::Flush();
-         }, "skipped", [this] {
-             EXPECT_EQ(State()["money"], 20000.0);
-             Run("save");  // the ignored file is replaced
-             EXPECT_EQ(ParseSaveFile(ReadBytes(SaveFilePath()), Schema()).buildings.size(), 2u);
+         }, "loaded", [this] {
+             EXPECT_EQ(State()["money"], savedMoney_) << "the game goes on where it was";
+             NewPlayer(false);
          }},
         {"a restart chosen at the game-over window", [](std::vector<uint8_t>&, const SaveFile&) {
              engine::Settings::SetInt("GameOver", 1);
@@ -392,11 +408,12 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(State()["buildings"].size(), 3u);
 }
 
-// Until the tutorial exists, start-up stores the setting that lets a save be applied.
-TEST_F(SaveGameTest, StartUpStoresTheCompletedBasicTutorial) {
+// Start-up stores nothing for the tutorial: a new player's first start leaves BasicTutorial missing.
+TEST_F(SaveGameTest, StartUpLeavesTheTutorialSettingAlone) {
+    NewPlayer();
     ASSERT_TRUE(Boot());
-    EXPECT_EQ(engine::Settings::GetInt("BasicTutorial", 0), 1);
-    EXPECT_NE(Run("pref BasicTutorial").find("= 1"), std::string::npos);
+    EXPECT_FALSE(engine::Settings::HasKey("BasicTutorial"));
+    EXPECT_NE(Run("pref BasicTutorial").find("not set"), std::string::npos) << Run("pref BasicTutorial");
 }
 
 // ---------------------------------------------------------------------------------------------------

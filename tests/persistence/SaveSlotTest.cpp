@@ -16,6 +16,7 @@
 #include "persistence/SaveSlot.h"
 #include "platform/Settings.h"
 #include "support/LogCapture.h"
+#include "support/Files.h"
 #include "support/Scenario.h"
 #include "ui/Notification.h"
 
@@ -23,15 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -188,34 +182,21 @@ TEST_F(SaveSlotTest, WhatIsNoSaveFileIsSetAsideAndTheGameStarts) {
     }
 }
 
-// The basic tutorial's setting decides whether a file is applied. Written by hand as another JSON type it
-// reads as it means; a file that is not applied is kept aside, where no save of the new game reaches it.
-TEST_F(SaveSlotTest, AFileThatIsNotAppliedIsKeptAside) {
-    struct Case {
-        const char* written;
-        const char* result;
-    };
-    const Case cases[] = {{"1.0", "loaded"}, {"\"1\"", "loaded"}, {"true", "loaded"}, {"1e300", "loaded"},
-                          {"0", "skipped"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.written);
+// A save is applied whatever the basic tutorial's setting holds (a player who quit in the middle of the
+// tutorial keeps the game), written by hand as any JSON type, 0, or missing.
+TEST_F(SaveSlotTest, AFileIsAppliedWhateverTheTutorialShowed) {
+    NewPlayer();
+    for (const char* written : {"1.0", "\"1\"", "true", "1e300", "0", "null"}) {
+        SCOPED_TRACE(written);
         ASSERT_TRUE(Boot());
         TwoSaves();
-        const std::vector<uint8_t> latest = ReadBytes(Main()), older = ReadBytes(Backup());
         engine::Engine::Reset();
-        WriteText(Folder() / "config" / "settings.json", std::string("{\"BasicTutorial\": ") + c.written + "}");
+        WriteText(Folder() / "config" / "settings.json",
+                  std::string(written) == "null" ? std::string("{}") : std::string("{\"BasicTutorial\": ") + written + "}");
         engine::Settings::SetFolder(Folder() / "config");
         ASSERT_TRUE(Boot());
-        EXPECT_EQ(State()["saveLoad"], c.result);
-        if (std::string(c.result) == "skipped") {
-            EXPECT_EQ(State()["money"], 20000.0);
-            Run("save");
-            Run("save");
-            EXPECT_EQ(ReadBytes(Data() / "savegame.data.notloaded"), latest);
-            EXPECT_EQ(ReadBytes(Data() / "savegame.data.bak.notloaded"), older);
-        } else {
-            EXPECT_EQ(State()["money"], 40000.0);
-        }
+        EXPECT_EQ(State()["saveLoad"], "loaded");
+        EXPECT_EQ(State()["money"], 40000.0);
         engine::Engine::Reset();
         fs::remove_all(Data());
         fs::remove_all(Folder() / "config");

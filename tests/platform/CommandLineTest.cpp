@@ -45,6 +45,11 @@ TEST(CommandLine, ParsesTheOptions) {
         // --pref adds a setting each time, in order; the value is everything after the first '='.
         {{"--pref", "BasicTutorial=1", "--pref=Volume=0.5", "--pref", "Name=a=b", "--pref", "Empty="},
          {.prefs = {{"BasicTutorial", "1"}, {"Volume", "0.5"}, {"Name", "a=b"}, {"Empty", ""}}}},
+        // --device-time: a local date and time, the seconds and the offset optional.
+        {{"--device-time", "2026-06-01T12:30"}, {.deviceTime = engine::Device::LocalDateTime{2026, 6, 1, 12, 30, 0}}},
+        {{"--device-time=2024-02-29T23:59:59Z"}, {.deviceTime = engine::Device::LocalDateTime{2024, 2, 29, 23, 59, 59}}},
+        {{"--device-time", "2026-06-01T08:00:05-03:00"},
+         {.deviceTime = engine::Device::LocalDateTime{2026, 6, 1, 8, 0, 5, 0, -180}}},
     };
     for (const Case& c : cases) {
         const CommandLine got = Parse(c.args);
@@ -77,6 +82,12 @@ TEST(CommandLine, ReportsBadArguments) {
         {{"--pref", "BasicTutorial"}, "--pref needs KEY=VALUE (a setting's name, '=' and its value, e.g. BasicTutorial=1), got 'BasicTutorial'"},
         {{"--pref", "=1"}, "--pref needs KEY=VALUE"},
         {{"--pref"}, "--pref needs a value (--pref KEY=VALUE)"},
+        {{"--device-time", "tomorrow"}, "--device-time needs a local date and time such as 2026-06-01T12:30"},
+        {{"--device-time", "2026-02-30T10:00"}, "got '2026-02-30T10:00'"},
+        {{"--device-time", "2026-06-01T24:00"}, "got '2026-06-01T24:00'"},
+        {{"--device-time", "2026-06-01 10:00:61"}, "got '2026-06-01 10:00:61'"},
+        {{"--device-time", "2026-6-1T10:00"}, "got '2026-6-1T10:00'"},
+        {{"--device-time", "2026-06-01T10:00+3"}, "got '2026-06-01T10:00+3'"},
         {{"--size", "big"}, "--size needs WIDTHxHEIGHT in pixels, each from 240 to 8192, got 'big'"},
         {{"--size", "100x100"}, "each from 240 to 8192, got '100x100'"},
         {{"--size", "1280x720x2"}, "got '1280x720x2'"},
@@ -102,7 +113,7 @@ TEST(CommandLine, ReportsBadArguments) {
 TEST(CommandLine, UsageListsEveryOption) {
     const std::string usage = engine::CommandLineUsage("voltisle");
     for (const char* option : {"--headless", "--strict", "--script", "--screenshot", "--after", "--config-dir",
-                               "--data-dir", "--pref", "--help", "--version"})
+                               "--data-dir", "--pref", "--device-time", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -32,10 +32,21 @@ void Scenario::TearDown() {
 }
 
 bool Scenario::Boot(Where where) {
+    if (tutorialDone_) {
+        engine::Settings::SetInt("BasicTutorial", 1);
+        engine::Settings::Flush();
+    }
     std::ostringstream err;
     if (BootHeadless(err, console.StepSeconds())) return true;
     ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "the game did not boot:\n" << err.str();
     return false;
+}
+
+void Scenario::NewPlayer(bool isNew) {
+    tutorialDone_ = !isNew;
+    if (!isNew) return;
+    engine::Settings::DeleteKey("BasicTutorial");
+    engine::Settings::Flush();
 }
 
 std::string Scenario::Run(std::string_view line, Where where) { return console.Run(line, where); }

@@ -10,7 +10,9 @@
 //   EXPECT_EQ(State()["money"], 20050.0);
 //
 // Every case starts from a fresh engine and ends with one, and has settings and save folders of its own
-// (as with --config-dir and --data-dir), so no case reads or writes the player's files.
+// (as with --config-dir and --data-dir), so no case reads or writes the player's files. Every Boot starts
+// as `--pref BasicTutorial=1` does, with the tutorial done, so that no balloon covers the interface; a case
+// about the tutorial calls NewPlayer() first.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -33,6 +35,9 @@ protected:
     // Boots the game headless: catalog, island and game scenes, and the first frame, so that GameManager has
     // started and listed the centrals. False (and the test has failed with why) when the game did not start.
     [[nodiscard]] bool Boot(Where where = Where::current());
+    // From now on this case's boots leave BasicTutorial as it is stored (deleted here): a new player.
+    // NewPlayer(false) goes back to boots with the tutorial done.
+    void NewPlayer(bool isNew = true);
     // One console line; what it printed. A line that fails fails the test (see ConsoleCapture::Run).
     std::string Run(std::string_view line, Where where = Where::current());
     // A line that must fail; its error line.
@@ -59,4 +64,5 @@ protected:
 
 private:
     std::filesystem::path folder_;
+    bool tutorialDone_ = true;
 };

@@ -12,9 +12,13 @@
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "energy/ElectricCentral.h"
+#include "platform/Device.h"
 #include "platform/Input.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "support/Scenario.h"
+#include "ui/UIHomeWindow.h"
 
 namespace {
 
@@ -102,6 +106,38 @@ TEST_F(BuildingPanelTest, RepairAndSellCostWhatTheyShouldAndDestroyFreesTheNeigh
     Run(std::string("press ") + kHome + "SellElectricityButton");
     EXPECT_EQ(State()["money"], 20000.0 + 1234.0);
     EXPECT_EQ(central->EnergyReceived, 0.0f);
+}
+
+// The central's panel: its Sell button shows what a sale pays (all the energy waiting, truncated), it has no
+// wear gauge (it never wears), and its time in game counts from when it was built.
+TEST_F(BuildingPanelTest, TheCentralsPanelShowsWhatASalePaysAndNoWear) {
+    ASSERT_TRUE(Boot());
+    auto* central = static_cast<ElectricCentral*>(GameManager::GameBuildings[0].Get());
+    const int64_t built = engine::Device::Ticks(central->buildDate);
+    Ticks(3);  // ticks with nothing sold
+    EXPECT_EQ(engine::Device::Ticks(central->buildDate), built) << "the build date stays";
+
+    OpenPanel(0);
+    central->EnergyReceived = 1234.75f;
+    Run("seconds 1.1");
+    const engine::GameObject* sell = engine::FindGameObject(std::string(kHome) + "SellElectricityButton");
+    ASSERT_NE(sell, nullptr);
+    bool shown = false;
+    for (const engine::Text* t : sell->GetComponentsInChildren<engine::Text>())
+        shown = shown || t->text == GameManagerClasses::FormatCurrency(1234.0f);
+    EXPECT_TRUE(shown) << "the Sell button shows " << GameManagerClasses::FormatCurrency(1234.0f);
+    const UIHomeWindow* home = engine::FindObjectOfType<UIHomeWindow>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home->fillImage.Get(), nullptr);
+    const engine::GameObject* gauge = home->fillImage->transform().parent()->gameObject();  // the gauge and its label
+    EXPECT_FALSE(gauge->activeInHierarchy()) << "no wear gauge on the central";
+
+    Run("key escape");
+    Run("seconds 0.6");
+    Run("spawn Solar_Small 262 236");  // 2
+    Run("frames 2");
+    OpenPanel(2);
+    EXPECT_TRUE(gauge->activeInHierarchy()) << "a solar panel wears";
 }
 
 TEST_F(BuildingPanelTest, TheInformationTabFollowsTheEconomyOnceASecond) {

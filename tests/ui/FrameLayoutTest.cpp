@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ TEST_F(FrameLayout, NothingOverlapsAndTextsStayReadableAtEveryWindowSize) {
             if (service->runningAnimations[i]) banner = service->notification[i].GetRect();
         ASSERT_NE(banner, nullptr) << "a banner shows the alert";
         boxes.push_back({"banner", banner->GetWorldRect()});
+        if (engine::RectTransform* clock = Element("DayClock/SafeArea/Panel"))
+            EXPECT_FALSE(banner->GetWorldRect().Overlaps(clock->GetWorldRect())) << "the banner covers the clock";
 
         const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.w), static_cast<float>(size.h)};
         for (size_t i = 0; i < boxes.size(); ++i) {
@@ -137,6 +140,51 @@ TEST_F(FrameLayout, AnOpenWindowKeepsItsPartsApartAndTheCornerFree) {
         engine::RectTransform* side = Element("WindowManager/BuildWindow/Panel");
         ASSERT_NE(side, nullptr);
         EXPECT_FALSE(side->GetWorldRect().Overlaps(engine::RectTransform::Of(mode.Get())->GetWorldRect()));
+    }
+}
+
+// Messages shown at once stack, the newest on top, each whole on the screen and clear of the counters, the
+// clock and the open building panel.
+TEST_F(FrameLayout, BannersShownAtOnceStackClearOfTheCountersTheClockAndThePanel) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Transformator_Small 250 230");  // 2
+    Run("frames 2");
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "with the building panel open" : "nothing open");
+        if (panel) {
+            const nlohmann::json at = State()["buildings"][2]["screen"];
+            Run(fmt::format("tap {:.0f} {:.0f}", at[0].get<float>(), at[1].get<float>()));
+            Run("seconds 0.5");
+            ASSERT_FALSE(State()["panel"].is_null());
+        }
+        for (const char* text : {"first of three", "second of three", "third of three"})
+            Run(fmt::format("notify \"{} {}\" alert", text, panel ? "(panel)" : ""));
+        Run("seconds 0.8");
+        const Notification* service = engine::FindObjectOfType<Notification>();
+        ASSERT_NE(service, nullptr);
+        std::vector<std::pair<std::string, engine::Rect>> banners;
+        for (size_t i = 0; i < service->notification.size(); ++i)
+            if (service->runningAnimations[i])
+                banners.emplace_back(service->notification[i].GetText(), service->notification[i].GetRect()->GetWorldRect());
+        ASSERT_FALSE(banners.empty());
+        std::sort(banners.begin(), banners.end(), [](const auto& a, const auto& b) { return a.second.y > b.second.y; });
+        EXPECT_EQ(banners.front().first.substr(0, 5), "third") << "the newest on top";
+        if (!panel) EXPECT_EQ(banners.size(), 3u);
+        std::vector<std::pair<std::string, engine::Rect>> avoid;
+        for (const char* path : {"MenuFrame/SafeArea/Counters/Money", "MenuFrame/SafeArea/Counters/Research", "DayClock/SafeArea/Panel"})
+            if (engine::RectTransform* r = Element(path)) avoid.emplace_back(path, r->GetWorldRect());
+        if (panel)
+            if (engine::RectTransform* r = Element("BuildingPanel/Panel")) avoid.emplace_back("the panel", r->GetWorldRect());
+        for (size_t i = 0; i < banners.size(); ++i) {
+            const engine::Rect& b = banners[i].second;
+            EXPECT_TRUE(b.x >= 0.0f && b.y >= 0.0f && b.xMax() <= engine::Screen::width() + 0.5f &&
+                        b.yMax() <= engine::Screen::height() + 0.5f)
+                << banners[i].first << " leaves the screen";
+            for (size_t j = i + 1; j < banners.size(); ++j)
+                EXPECT_FALSE(b.Overlaps(banners[j].second)) << banners[i].first << " covers " << banners[j].first;
+            for (const auto& [name, rect] : avoid) EXPECT_FALSE(b.Overlaps(rect)) << banners[i].first << " covers " << name;
+        }
+        Run("seconds 6");
     }
 }
 

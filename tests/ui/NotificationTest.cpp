@@ -54,9 +54,9 @@ protected:
 
 TEST_F(NotificationTest, SetUpHidesEverySlotAndGivesEachItsOwnTwoDimensionalPlayer) {
     EXPECT_EQ(Slots(), service->notificationPool->childObjectCount());
-    // Below the counters; hidden above the screen.
-    EXPECT_EQ(service->defaultPos, glm::vec2(0.0f, -140.0f));
-    EXPECT_EQ(service->ClosedPosition(), glm::vec2(0.0f, 140.0f));
+    // The newest at the top edge; hidden above the screen.
+    EXPECT_EQ(service->defaultPos, glm::vec2(0.0f, -88.0f));
+    EXPECT_EQ(service->ClosedPosition(), glm::vec2(0.0f, 88.0f));
     ASSERT_EQ(service->sources.size(), service->notification.size());
     for (int i = 0; i < Slots(); ++i) {
         SCOPED_TRACE(i);
@@ -157,20 +157,26 @@ TEST_F(NotificationTest, ABannerSlidesInRestsAndSlidesOutFreeingItsSlotAboutFive
     engine::RectTransform* first = Rect(0);
     engine::RectTransform* second = Rect(1);
 
-    // Opening ends at the resting position within the quarter second.
-    runTo(0.3);
-    EXPECT_EQ(first->anchoredPosition(), service->defaultPos);
+    // Opening ends within the quarter second, and the older banners have glided down soon after: stacked
+    // down from the top, the newest on top (first in the stack, drawn over the others), none covering another.
+    runTo(0.6);
+    const int oldest = Slots() - 1;  // slot 0 showed first
+    EXPECT_EQ(first->anchoredPosition(), service->RestingPosition(oldest));
+    EXPECT_EQ(Rect(Slots() - 1)->anchoredPosition(), service->RestingPosition(0));
+    EXPECT_EQ(service->RestingPosition(0), service->defaultPos);
     EXPECT_TRUE(first->gameObject()->activeSelf());
-    // The newest banner is drawn beneath the others: it was moved to the first place of the pool.
-    EXPECT_EQ(Rect(Slots() - 1)->transform().GetSiblingIndex(), 0);
+    EXPECT_EQ(Rect(Slots() - 1)->transform().GetSiblingIndex(), Slots() - 1) << "the newest drawn last";
+    for (int a = 0; a < Slots(); ++a)
+        for (int b = a + 1; b < Slots(); ++b)
+            EXPECT_FALSE(Rect(a)->GetWorldRect().Overlaps(Rect(b)->GetWorldRect())) << a << " covers " << b;
 
     // Just before five seconds it still rests.
     runTo(4.95);
-    EXPECT_EQ(first->anchoredPosition(), service->defaultPos);
+    EXPECT_EQ(first->anchoredPosition(), service->RestingPosition(oldest));
     EXPECT_TRUE(Running(0));
     // Sliding out: between the resting and the closed position, still taking the slot.
     runTo(5.1);
-    EXPECT_GT(first->anchoredPosition().y, service->defaultPos.y);
+    EXPECT_GT(first->anchoredPosition().y, service->RestingPosition(oldest).y);
     EXPECT_LT(first->anchoredPosition().y, service->ClosedPosition().y);
     EXPECT_TRUE(Running(0));
     EXPECT_EQ(SlotOf("waiting"), -1);

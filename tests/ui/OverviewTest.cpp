@@ -131,16 +131,19 @@ TEST_F(OverviewWindowTest, TheOpenWindowShowsTheRowsInThePlayersLanguageAndTheSt
         int language;
         const char* profit;
         const char* progress;
+        const char* salesGraph;  // the graph of what the centrals sell says so
     } languages[] = {
-        {10, "Total profit: 150.00", "Current progress: 0.00%"},
-        {28, "Lucro total: 150.00", "Progresso atual: 0.00%"},
-        {34, "Beneficio total: 150.00", "Progreso actual: 0.00%"},
+        {10, "Total profit: 150.00", "Current progress: 0.00%", "Sales per second"},
+        {28, "Lucro total: 150.00", "Progresso atual: 0.00%", "Vendas por segundo"},
+        {34, "Beneficio total: 150.00", "Progreso actual: 0.00%", "Ventas por segundo"},
     };
     for (const auto& c : languages) {
         GM::language = c.language;
         Run("frames 1");
         EXPECT_EQ(panel->moneyTexts[0]->text, c.profit);
         EXPECT_EQ(panel->researchTexts[3]->text, c.progress);
+        ASSERT_GE(panel->graphTitles.size(), 2u);
+        EXPECT_EQ(panel->graphTitles[1]->text, c.salesGraph);
     }
     const nlohmann::json overview = State()["overview"];
     EXPECT_EQ(overview["money"][0], 150.0);

@@ -392,6 +392,36 @@ TEST_F(WorldTest, ADuskDuringRainKeepsTheBirdsPlayerSilent) {
     EXPECT_EQ(w.show->audioSource->volume, 0.0f);
 }
 
+// Fades go on from the volume the ambient sound has: a sound silenced before its fade out stays silent (no
+// burst back to full), and a fade in starts where the sound is.
+TEST_F(WorldTest, AmbientFadesStartFromTheCurrentVolume) {
+    World w = BuildWorld();
+    Step();
+    engine::AudioSource* player = w.show->audioSource.Get();
+    ASSERT_NE(player, nullptr);
+    struct Case {
+        bool fadeIn;
+        float from;
+    };
+    for (const Case& c : {Case{false, 0.0f}, Case{false, 0.4f}, Case{true, 0.6f}, Case{true, 0.0f}}) {
+        SCOPED_TRACE(testing::Message() << (c.fadeIn ? "in from " : "out from ") << c.from);
+        player->volume = c.from;
+        if (c.fadeIn)
+            w.show->AudioFadeIn(w.show->audioSource);
+        else
+            w.show->AudioFadeOut(w.show->audioSource);
+        float last = c.from;
+        for (int frame = 0; frame < 30; ++frame) {
+            Step();
+            if (c.fadeIn) EXPECT_GE(player->volume, last - 1e-6f);
+            else EXPECT_LE(player->volume, last + 1e-6f);
+            EXPECT_LE(std::fabs(player->volume - last), 0.01f) << "no jump at frame " << frame;
+            last = player->volume;
+        }
+        RunSeconds(25.0);  // the fade ends
+    }
+}
+
 TEST_F(WorldTest, TheDayRecordIs46BytesAndReadsBackWhatWasSaved) {
     std::vector<uint8_t> saved;
     {

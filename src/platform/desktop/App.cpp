@@ -15,6 +15,7 @@
 
 #include "platform/Console.h"
 #include "platform/Engine.h"
+#include "platform/Presentation.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
 #include "platform/ReflectionProbe.h"
@@ -461,7 +462,10 @@ void App::Step(double dt, bool draw) {
     }
     drawThisFrame_ = draw && !I.minimized;
     I.drawSystem->enabled = drawThisFrame_;
+    const bool outerDrawn = Presentation::FrameDrawn();  // a step inside a step (a console line's frames)
+    Presentation::SetFrameDrawn(drawThisFrame_);
     Engine::Frame(dt);
+    Presentation::SetFrameDrawn(outerDrawn);
     I.drawSystem->enabled = false;
     // A late swap: the frame's drawing is sent off (a software renderer's threads start on it) and it
     // goes on the screen in the next frame, once that frame's game update and gathering are done

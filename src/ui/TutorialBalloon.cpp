@@ -1,0 +1,209 @@
+#include "ui/TutorialBalloon.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "catalog/SO_UI_Root.h"
+#include "core/GameManager.h"
+#include "energy/ElectricCentral.h"
+#include "energy/GenericEnergyProducer.h"
+#include "input/TapOnObject.h"
+#include "platform/Camera.h"
+#include "platform/Input.h"
+#include "platform/SceneServices.h"
+#include "platform/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "settings/Localisation.h"
+#include "ui/Tutorial.h"
+
+namespace {
+
+// Room between a balloon and what it points at, in screen pixels.
+constexpr float kGap = 18.0f;
+
+Tutorial* Overlay() { return engine::SceneService<Tutorial>::Get(); }
+
+}  // namespace
+
+void TutorialBalloon::Reflect(engine::FieldVisitor& v) {
+    Component::Reflect(v);
+    v("text", text);
+    v("buttonText", buttonText);
+    v("button", button);
+    v("ptbr_Text", ptbr_Text);
+    v("es_Text", es_Text);
+    v("en_Text", en_Text);
+    v("setOnScript", setOnScript);
+    v("isInScreenSpace", isInScreenSpace);
+    v("trackObject", trackObject);
+    v("trackPath", trackPath);
+    v("trackBuilding", trackBuilding);
+    v("connectionTap", connectionTap);
+    v("forceButton", forceButton);
+    v("forcePath", forcePath);
+    v("checkSucessPlace", checkSucessPlace);
+    v("lockBackgroundTap", lockBackgroundTap);
+    v("blockBuildingTaps", blockBuildingTaps);
+}
+
+void TutorialBalloon::Awake() {
+    if (engine::Button* b = button.Get()) b->interactable = false;
+}
+
+bool TutorialBalloon::ButtonReady() const {
+    const engine::Button* b = button.Get();
+    return b && b->interactable;
+}
+
+std::string TutorialBalloon::Message() const { return Localisation::Choose(ptbr_Text, en_Text, es_Text); }
+
+void TutorialBalloon::TrackPlayersBuilding() {
+    // The latest of the player's buildings of that kind: a producer, or a node that passes energy on (a
+    // central is no transformer).
+    PObject_Base* found = nullptr;
+    for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings) {
+        PObject_Base* b = ref.Get();
+        auto* node = dynamic_cast<GenericEnergyTechnology*>(b);
+        if (!node || typeid(*node) == typeid(ElectricCentral)) continue;
+        const bool producer = dynamic_cast<GenericEnergyProducer*>(node) != nullptr;
+        if (producer == (trackBuilding == TrackBuilding::FirstSolarPanel)) found = b;
+    }
+    if (!found) return;
+    trackObject = found->gameObject();
+    isInScreenSpace = false;
+    engine::Ref<PObject_Base> target = found;
+    const bool connection = connectionTap;
+    if (engine::Button* b = button.Get())
+        b->onClick.push_back([target, connection] {
+            TapOnObject* taps = engine::SceneService<TapOnObject>::Get();
+            PObject_Base* building = target.Get();
+            if (!taps || !building) return;
+            if (connection) taps->handleConnectionTap(building->gameObject());
+            else taps->handleTap(building->gameObject());
+        });
+}
+
+void TutorialBalloon::Start() {
+    started_ = true;
+    if (!trackObject && !trackPath.empty()) trackObject = engine::FindGameObject(trackPath);
+    if (!forceButton && !forcePath.empty())
+        if (engine::GameObject* go = engine::FindGameObject(forcePath)) forceButton = go->GetComponent<engine::Button>();
+    if (trackBuilding != TrackBuilding::None) TrackPlayersBuilding();
+    if (blockBuildingTaps) Tutorial::BlockBuildingTaps(true);
+    if (engine::Text* t = buttonText.Get()) t->SetText(Localisation::Choose("Entendi", "Got it", "Comprendido"));
+    if (engine::Text* t = text.Get()) t->SetText(Message());
+    if (engine::Button* b = button.Get()) b->onClick.push_back([this] { NextBalloon(); });
+
+    if (engine::Button* forced = forceButton.Get()) {
+        engine::GameObject* copy = engine::GameObject::Create("TempForceButton", &Overlay()->transform());
+        copy->AddComponent<engine::RectTransform>();
+        auto* image = copy->AddComponent<engine::Image>();
+        image->color = glm::vec4(0.0f);
+        image->raycastTarget = true;
+        auto* press = copy->AddComponent<engine::Button>();
+        const engine::Ref<engine::Button> real = forced;
+        const bool checkPlacement = checkSucessPlace;
+        press->onClick.push_back([this, real, checkPlacement] {
+            engine::Button* b = real.Get();
+            if (!b) return;
+            b->Click();
+            if (checkPlacement)
+                for (const SO_UI_Root* list : engine::FindObjectsOfType<SO_UI_Root>())
+                    if (list->ThisWindowIndex == 0 && list->IsPurchasing()) return;  // the spot was refused
+            NextBalloon();
+        });
+        tmpBtn = press;
+        copy->transform().SetAsLastSibling();
+        PlaceCopy();
+    }
+    if (!lockBackgroundTap)
+        if (Tutorial* t = Overlay()) t->SetBlocking(false);
+    Follow();
+}
+
+void TutorialBalloon::NextBalloon() {
+    if (engine::Button* copy = tmpBtn.Get()) engine::Destroy(copy->gameObject());
+    tmpBtn.Reset();
+    Tutorial* overlay = Overlay();
+    if (!lockBackgroundTap && overlay) overlay->SetBlocking(true);
+    if (blockBuildingTaps) Tutorial::BlockBuildingTaps(false);
+    engine::Transform& self = transform();
+    engine::Transform* sequence = self.parent();
+    const int next = self.GetSiblingIndex() + 1;
+    gameObject()->SetActive(false);
+    if (sequence && next < sequence->childCount()) sequence->GetChild(next)->gameObject()->SetActive(true);
+    else if (overlay && sequence) overlay->EndCurrentTutorial(sequence->GetSiblingIndex());
+}
+
+// The balloon beside what it points at: an element's side towards the middle of the screen, or above a
+// scene object's screen point.
+void TutorialBalloon::Follow() {
+    engine::GameObject* target = trackObject.Get();
+    engine::RectTransform* self = engine::RectTransform::Of(gameObject());
+    if (!target || !self) return;
+    const glm::vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+    glm::vec2 pivot, point;
+    if (isInScreenSpace) {
+        const engine::RectTransform* element = engine::RectTransform::Of(target);
+        if (!element) return;
+        const engine::Rect r = element->GetWorldRect();
+        const glm::vec2 c = r.center();
+        if (c.x < screen.x * 0.35f) {
+            pivot = {0.0f, 0.5f};
+            point = {r.x + r.width + kGap, c.y};
+        } else if (c.x > screen.x * 0.65f) {
+            pivot = {1.0f, 0.5f};
+            point = {r.x - kGap, c.y};
+        } else if (c.y < screen.y * 0.5f) {
+            pivot = {0.5f, 0.0f};
+            point = {c.x, r.y + r.height + kGap};
+        } else {
+            pivot = {0.5f, 1.0f};
+            point = {c.x, r.y - kGap};
+        }
+    } else {
+        const engine::Camera* camera = engine::Camera::main();
+        if (!camera) return;
+        const glm::vec3 p = camera->WorldToScreenPoint(target->transform().position());
+        if (p.z <= 0.0f) return;
+        pivot = {0.5f, 0.0f};
+        point = {p.x, p.y + 7.0f * kGap};
+    }
+    self->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    self->SetPivot(pivot);
+    // Kept on the screen whole.
+    const engine::Rect own = self->GetWorldRect();
+    point.x = std::clamp(point.x, own.width * pivot.x, std::max(own.width * pivot.x, screen.x - own.width * (1.0f - pivot.x)));
+    point.y = std::clamp(point.y, own.height * pivot.y, std::max(own.height * pivot.y, screen.y - own.height * (1.0f - pivot.y)));
+    self->SetPosition(point);
+}
+
+void TutorialBalloon::PlaceCopy() {
+    engine::Button* copy = tmpBtn.Get();
+    engine::Button* forced = forceButton.Get();
+    if (!copy || !forced) return;
+    engine::RectTransform* own = engine::RectTransform::Of(copy->gameObject());
+    const engine::RectTransform* real = engine::RectTransform::Of(forced->gameObject());
+    const engine::RectTransform* parent = own ? own->parentRect() : nullptr;
+    if (!own || !real || !parent) return;
+    const engine::Rect r = real->GetWorldRect();
+    const glm::vec2 perUnit = parent->lossyScale();
+    own->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    own->SetPivot({0.5f, 0.5f});
+    own->SetSizeDelta({r.width / std::max(perUnit.x, 1e-6f), r.height / std::max(perUnit.y, 1e-6f)});
+    own->SetPosition(r.center());
+    // The real button hidden (its window closed): nothing to press.
+    copy->gameObject()->SetActive(forced->gameObject()->activeInHierarchy());
+}
+
+void TutorialBalloon::Update() {
+    Follow();
+    PlaceCopy();
+    engine::Button* b = button.Get();
+    if (!b || b->interactable) return;
+    waitTime = std::min(kButtonDelay, waitTime + static_cast<float>(engine::Time::deltaTime()));
+    if (waitTime >= kButtonDelay) b->interactable = true;
+}

@@ -1,0 +1,163 @@
+// The harbor on the island: orders, the ship's trip, unloading, the stock and its containers, saves
+// taken in the middle of an order. The game runs headless; the order is placed through the harbor's
+// own rules (the Orders tab calls the same ones).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "core/GameManager.h"
+#include "harbor/Navio.h"
+#include "harbor/Porto.h"
+#include "support/Scenario.h"
+#include "ui/Notification.h"
+
+namespace {
+
+using Fuel = Porto::Fuel;
+
+class HarborTest : public Scenario {
+protected:
+    Porto& Harbor() {
+        Porto* p = engine::SceneService<Porto>::Get();
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    std::vector<std::string> Hints() {
+        std::vector<std::string> out;
+        for (const Notification::Sent& s : Notification::SentLog())
+            if (s.text.find("harbor") != std::string::npos) out.push_back(s.text);
+        return out;
+    }
+};
+
+constexpr Fuel kOilAndCoal{5000, 2500, 0, 0};
+const std::vector<Porto::InsideContainerData> kDelivered{{5000, 0}, {1000, 1}, {1000, 1}, {500, 1}};
+
+TEST_F(HarborTest, AnOrderIsLoadedSailedUnloadedAndStocked) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    ASSERT_TRUE(Harbor().ConfirmOrder(kOilAndCoal));
+    const int64_t price = 5000 * Porto::kUnitPrice[0] + 2500 * Porto::kUnitPrice[1];
+    EXPECT_EQ(State()["money"], 100000000.0 - static_cast<double>(price));
+    nlohmann::json h = State()["harbor"];
+    EXPECT_EQ(h["order"]["containers"], 4);
+    EXPECT_EQ(h["initialTime"], 120.0);
+    EXPECT_NEAR(h["arrivalIn"].get<double>(), 120.0 + Porto::GetShipRealTripTime(), 0.1);
+
+    Run("seconds 121");
+    nlohmann::json ship = State()["ship"];
+    EXPECT_TRUE(ship["moving"]);
+    EXPECT_TRUE(ship["towardHarbor"]);
+    EXPECT_EQ(ship["cargo"][0].get<int>() + ship["cargo"][1].get<int>() + ship["cargo"][2].get<int>(), 4);
+
+    Run("seconds " + std::to_string(static_cast<int>(Porto::GetShipRealTripTime()) + 15));
+    h = State()["harbor"];
+    EXPECT_EQ(h["storage"], nlohmann::json({5000, 2500, 0, 0}));
+    EXPECT_EQ(Porto::containerInsideValue, kDelivered);
+    EXPECT_EQ(h["containers"], 4);
+    EXPECT_EQ(Hints(), (std::vector<std::string>{"The ship arrived at the harbor.", "Your order was delivered to the harbor."}));
+    ship = State()["ship"];
+    EXPECT_FALSE(ship["towardHarbor"]);
+    EXPECT_EQ(ship["cargo"], nlohmann::json({0, 0, 0}));
+
+    // A new order waits until the ship has sailed out of sight.
+    EXPECT_FALSE(Harbor().OrderRefused({0, 100, 0, 0}).empty());
+    Run("seconds 80");
+    EXPECT_FALSE(State()["ship"]["modelShown"]);
+    EXPECT_EQ(Harbor().OrderRefused({0, 100, 0, 0}), "");
+}
+
+TEST_F(HarborTest, ARefundReturnsTheShareNotLoadedAndNoArrivalFollows) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    ASSERT_TRUE(Harbor().ConfirmOrder(kOilAndCoal));
+    const int64_t price = Porto::currentShippingPrice;
+    Run("seconds 30");
+    EXPECT_NEAR(static_cast<double>(Porto::RefundValue()), price * 0.75, price * 0.001);
+    const double before = GameManager::Money;
+    ASSERT_TRUE(Porto::Refund());
+    EXPECT_NEAR(GameManager::Money - before, price * 0.75, price * 0.001);
+    Run("seconds 300");
+    EXPECT_TRUE(Hints().empty());
+    EXPECT_TRUE(State()["harbor"]["order"].is_null());
+}
+
+TEST_F(HarborTest, OrdersThatCannotBeServedAreRefused) {
+    ASSERT_TRUE(Boot());
+    Run("set money 1000000000");
+    const int32_t big = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* what;
+        Fuel amounts;
+        const char* says;
+    } cases[] = {
+        {"nothing", {0, 0, 0, 0}, "nothing is ordered"},
+        {"over the limit", {0, 28000, 0, 0}, "more than 27"},
+        {"over the room", {0, 15000, 0, 0}, "no room"},
+        {"more than money can hold", {0, 0, 0, big}, "more than 27"},
+        {"too little money", {0, 0, 0, 5000}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string why = Harbor().OrderRefused(c.amounts);
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
+    }
+    // The price is summed in 64 bits: what 32 bits would wrap is refused, not charged.
+    EXPECT_EQ(Porto::PriceOf({0, 0, 0, big}), int64_t{big} * Porto::kUnitPrice[3]);
+    Run("set money 10");
+    EXPECT_EQ(Harbor().OrderRefused({0, 1000, 0, 0}), "too little money");
+    EXPECT_FALSE(Harbor().ConfirmOrder({0, 1000, 0, 0}));
+    EXPECT_EQ(State()["money"], 10.0);
+}
+
+TEST_F(HarborTest, FuelTakenEmptiesPartlyFilledContainersFirst) {
+    ASSERT_TRUE(Boot());
+    Run("set fuel oil 2500");
+    Run("set fuel nuclear 200");
+    EXPECT_EQ(Porto::GetFromStorage(Porto::stackItem::Nuclear, 300), 200);
+    EXPECT_EQ(Porto::GetFromStorage(Porto::stackItem::Oil, 600), 600);
+    Run("frames 2");
+    // The emptiest first, then among equals the later one: 500 goes, the second 1000 keeps 900.
+    EXPECT_EQ(Porto::containerInsideValue, (std::vector<Porto::InsideContainerData>{{1000, 1}, {900, 1}}));
+    nlohmann::json h = State()["harbor"];
+    EXPECT_EQ(h["storage"], nlohmann::json({0, 1900, 0, 0}));
+    EXPECT_EQ(h["containers"], 2);
+}
+
+// A save in each phase of an order reloads into that phase, and the order ends with the stock and the
+// containers it should have: nothing doubled, nothing lost.
+TEST_F(HarborTest, ASaveInEachPhaseReloadsIntoIt) {
+    enum Phase { Loading, Sailing, Unloading, Leaving };
+    auto phaseNow = [] {
+        if (Porto::startedShipUnload) return Unloading;
+        if (Porto::shipIsComing) return Sailing;
+        if (!Porto::shippingIncoming && Navio::IsMovingOut()) return Leaving;
+        return Loading;
+    };
+    for (Phase phase : {Loading, Sailing, Unloading, Leaving}) {
+        SCOPED_TRACE(phase);
+        std::filesystem::remove_all(Folder() / "data");  // a new game each time
+        ASSERT_TRUE(Boot());
+        Run("set money 100000000");
+        ASSERT_TRUE(Harbor().ConfirmOrder(kOilAndCoal));
+        Run("seconds 60");
+        for (int i = 0; i < 400 && phaseNow() != phase; ++i) Run("seconds 0.5");
+        if (phase == Sailing) Run("seconds 20");
+        if (phase == Unloading) Run("seconds 2");
+        ASSERT_EQ(phaseNow(), phase);
+        const nlohmann::json saved = State();
+        Run("save");
+        engine::Engine::Reset();
+        ASSERT_TRUE(Boot());
+        EXPECT_EQ(phaseNow(), phase) << saved["harbor"].dump() << saved["ship"].dump() << "\n"
+                                     << State()["harbor"].dump() << State()["ship"].dump();
+        Run("seconds 260");
+        EXPECT_EQ(Porto::storage, (Fuel{5000, 2500, 0, 0}));
+        EXPECT_EQ(Porto::containerInsideValue, kDelivered);
+        EXPECT_EQ(State()["harbor"]["containers"], 4);
+        EXPECT_FALSE(State()["ship"]["modelShown"]);
+        engine::Engine::Reset();
+    }
+}
+
+}  // namespace
