@@ -1,10 +1,12 @@
 #include "maps/PurchaseField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "maps/FieldsData.h"
+#include "maps/RockTreeData.h"
 #include "persistence/SaveContext.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
@@ -80,6 +82,18 @@ glm::vec2 PurchaseField::ButtonScreen(int i) const {
     if (!rect) return glm::vec2(-1.0f);
     const engine::Rect r = rect->GetWorldRect();
     return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
+
+bool PurchaseField::UnboughtAt(glm::vec3 point) const {
+    const FieldsData* fields = fields_.Get();
+    for (int i = 0; fields && i < PlotCount(); ++i) {
+        const engine::GameObject* area = fields->Area(i);
+        const auto* box = area && !Bought(i) && area->activeSelf() ? area->GetComponent<engine::BoxCollider>() : nullptr;
+        if (!box) continue;
+        const glm::vec3 d = point - area->transform().position();
+        if (std::fabs(d.x) <= box->size().x * 0.5f && std::fabs(d.z) <= box->size().z * 0.5f) return true;
+    }
+    return false;
 }
 
 float PurchaseField::ButtonScale(float distance) { return std::clamp(2.0f - distance / 120.0f, 0.5f, 2.0f); }
@@ -183,6 +197,7 @@ void PurchaseField::ConfirmPurchase() {
     if (engine::GameObject* area = fields_.Get() ? fields_.Get()->Area(i) : nullptr) area->SetActive(false);
     engine::Log::Info("PurchaseField: plot {} of map {} bought", i, currentMapIndex);
     RemoveFences(i);
+    if (RockTreeData* scenery = engine::SceneService<RockTreeData>::Get()) scenery->FollowLand(this);
     engine::Physics::SyncTransforms();
     GameManagerClasses::RemoveMoney(static_cast<double>(price));
     SetMode(false);
@@ -210,6 +225,7 @@ void PurchaseField::CheckAlreadyPurchasedFields() {
         if (engine::GameObject* area = fields->Area(i)) area->SetActive(false);
         RemoveFences(i);
     }
+    if (RockTreeData* scenery = engine::SceneService<RockTreeData>::Get()) scenery->FollowLand(this);
     engine::Physics::SyncTransforms();
 }
 

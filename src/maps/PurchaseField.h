@@ -76,6 +76,8 @@ public:
     // Plot i's button: shown, and where a tap lands on it (pixels, bottom-left origin).
     bool ButtonShown(int i) const;
     glm::vec2 ButtonScreen(int i) const;
+    // A point (x, z of a world point) on a plot of the current map not bought yet.
+    bool UnboughtAt(glm::vec3 point) const;
     // The current map's plots as its FieldsData lists them (null before a map handed them over).
     const FieldsData* Fields() const { return fields_.Get(); }
     // Size of a plot button at a camera distance.

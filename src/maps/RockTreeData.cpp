@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameManager.h"
+#include "maps/PurchaseField.h"
 #include "maps/RemovableSceneObject.h"
 #include "maps/TerrainGenerator.h"
 #include "platform/Physics.h"
@@ -136,6 +137,18 @@ void RockTreeData::Update() {
     KeepAwake(AnyTaken());
 }
 
+void RockTreeData::FollowLand(const PurchaseField* plots) {
+    for (const bool tree : {true, false}) {
+        engine::Transform* parent = Parent(tree);
+        for (int i = 0; parent && i < parent->gameObject()->childObjectCount(); ++i) {
+            engine::GameObject* go = parent->gameObject()->childObject(i);
+            const bool solid = !plots || !plots->UnboughtAt(go->transform().position());
+            for (engine::Collider* collider : go->GetComponents<engine::Collider>())
+                if (collider->enabled() != solid) collider->SetEnabled(solid);
+        }
+    }
+}
+
 void RockTreeData::RefreshScenery() {
     if (engine::GameObject* go = terrain.Get())
         if (auto* generator = go->GetComponent<TerrainGenerator>()) generator->RefreshDecoration();
@@ -184,6 +197,7 @@ void RockTreeData::ApplyCurrentMap() {
         for (int i = 0; parent && i < parent->gameObject()->childObjectCount(); ++i)
             if (auto* object = parent->gameObject()->childObject(i)->GetComponent<RemovableSceneObject>()) object->RemoveCheck();
     }
+    FollowLand(engine::SceneService<PurchaseField>::Get());
     RefreshScenery();
     KeepAwake(AnyTaken());
 }

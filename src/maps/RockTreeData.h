@@ -19,6 +19,7 @@
 #include "platform/SceneServices.h"
 
 struct SaveContext;
+class PurchaseField;
 
 class RockTreeData : public engine::Component {
     VI_COMPONENT(RockTreeData)
@@ -134,6 +135,9 @@ public:
     // After a load or when the map starts: the map's flags applied, its slots checked against its
     // scenery, and every object in clearing showing its countdown again.
     void ApplyCurrentMap();
+    // Trees and rocks on land not bought yet take no part in physics (that land refuses taps and building
+    // by itself, and hundreds of colliders would cost every physics step): their colliders follow the plots.
+    void FollowLand(const PurchaseField* plots);
     // Rebuilds the drawn trees and rocks from the ones standing.
     void RefreshScenery();
 
