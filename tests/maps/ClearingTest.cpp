@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <string>
 
 #include "maps/LoadGame.h"
@@ -211,6 +212,30 @@ TEST_F(ClearingTest, ASavedClearingIsCheckedAgainstTheMap) {
     EXPECT_EQ(c["map1"]["trees"]["standing"], trees);
     Run("seconds 4");
     EXPECT_EQ(Clearing()["map1"]["trees"]["standing"], trees - 1) << "the sound clearing ends";
+}
+
+// A tree on land not bought yet takes no tap (nor a collider); once its plot is bought it does.
+TEST_F(ClearingTest, OnlyTreesOnBoughtLandCanBeTapped) {
+    ASSERT_TRUE(Boot());
+    Run("camera 232 222 200 0 -60");
+    Run("frames 2");
+    const auto onUnboughtPlot = [](const json& land, const json& object) {
+        for (const json& p : land["list"])
+            if (!p["bought"].get<bool>() && std::abs(object["position"][0].get<double>() - p["centre"][0].get<double>()) <= 30.0 &&
+                std::abs(object["position"][2].get<double>() - p["centre"][1].get<double>()) <= 30.0)
+                return true;
+        return false;
+    };
+    const json before = State();
+    for (const json& o : before["clearing"]["nearest"]) EXPECT_FALSE(onUnboughtPlot(before["land"], o)) << o.dump();
+    OverTheWoods();
+    const json after = State();
+    int onNewLand = 0;
+    for (const json& o : after["clearing"]["nearest"]) {
+        EXPECT_FALSE(onUnboughtPlot(after["land"], o)) << o.dump();
+        onNewLand += onUnboughtPlot(before["land"], o);
+    }
+    EXPECT_GT(onNewLand, 0) << "trees of the plots just bought take taps";
 }
 
 }  // namespace
