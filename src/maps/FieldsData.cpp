@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "maps/PurchaseField.h"
 #include "maps/TerrainGenerator.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/SceneServices.h"
 
 void FieldsData::Plot::Reflect(engine::FieldVisitor& v) {
@@ -39,6 +44,43 @@ void FieldsData::Update() {
     handedOver_ = true;
     field->Initialize(this);
     SetEnabled(false);
+}
+
+// A fence piece is drawn as one mesh: its posts and rails (unit boxes, in the piece's space) joined, with
+// the first part's material; the parts go. A few dozen renderers a map instead of a thousand.
+void FieldsData::MergeParts(engine::GameObject& piece) {
+    const std::shared_ptr<engine::Mesh> box = engine::Meshes::Box();
+    auto mesh = std::make_shared<engine::Mesh>();
+    std::shared_ptr<engine::Material> material;
+    std::vector<engine::GameObject*> parts;
+    for (int k = 0; k < piece.childObjectCount(); ++k) {
+        engine::GameObject* part = piece.childObject(k);
+        const auto* renderer = part->GetComponent<engine::MeshRenderer>();
+        if (!renderer) continue;
+        if (!material && !renderer->materials.empty()) material = renderer->materials.front();
+        const engine::Transform& t = part->transform();
+        const glm::mat4 m = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                            glm::scale(glm::mat4(1.0f), t.localScale());
+        const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(m)));
+        const auto base = static_cast<uint32_t>(mesh->positions.size());
+        for (size_t i = 0; i < box->positions.size(); ++i) {
+            mesh->positions.push_back(glm::vec3(m * glm::vec4(box->positions[i], 1.0f)));
+            if (i < box->normals.size()) mesh->normals.push_back(glm::normalize(normals * box->normals[i]));
+            mesh->colors.push_back(i < box->colors.size() ? box->colors[i] : glm::vec4(1.0f));
+            mesh->uvs.push_back(i < box->uvs.size() ? box->uvs[i] : glm::vec2(0.0f));
+        }
+        for (const uint32_t index : box->indices) mesh->indices.push_back(base + index);
+        parts.push_back(part);
+    }
+    if (parts.empty()) return;
+    mesh->RecalculateBounds();
+    auto* filter = piece.GetComponent<engine::MeshFilter>();
+    if (!filter) filter = piece.AddComponent<engine::MeshFilter>();
+    filter->SetMesh(mesh);
+    auto* renderer = piece.GetComponent<engine::MeshRenderer>();
+    if (!renderer) renderer = piece.AddComponent<engine::MeshRenderer>();
+    if (material) renderer->materials = {material};
+    for (engine::GameObject* part : parts) engine::DestroyImmediate(part);
 }
 
 void FieldsData::FitToTerrain() {
@@ -87,6 +129,7 @@ void FieldsData::FitToTerrain() {
                 part.SetLocalPosition({local.x, std::min(h0, h1) > 0.3f ? mean + above : -40.0f, local.z});
                 part.SetLocalEulerAngles({0.0f, 0.0f, glm::degrees(std::atan2(h1 - h0, halfStep * 2.0f))});
             }
+            MergeParts(*piece.gameObject());
         }
     engine::Physics::SyncTransforms();
 }

@@ -31,6 +31,7 @@ public:
 
 private:
     void FitToTerrain();
+    static void MergeParts(engine::GameObject& piece);
     engine::GameObject* Child(const char* group, int i) const;
     bool handedOver_ = false;
 };
