@@ -370,6 +370,34 @@ def alarm(seconds=1.0):
     return normalise(out, 0.6)
 
 
+def tree_fall(seed=31, seconds=2.6):
+    # A creak that rises as the trunk gives way, a rush of leaves, then the thud of the trunk on the ground.
+    rng = random.Random(seed)
+    n = n_samples(seconds)
+    creak = apply(sweep(140.0, 260.0, 1.2, shape=1.5, harmonics=((1, 1.0), (2, 0.5), (3, 0.3))),
+                  envelope(n_samples(1.2), 0.2, release=0.3))
+    rush = apply(lowpass(noise(1.2, rng), lambda i: 900.0 + 2500.0 * i / n_samples(1.2)), envelope(n_samples(1.2), 0.6, release=0.1))
+    thud = explosion(seed, 1.2, body_hz=40.0, rumble_decay=5.0)
+    out = silence(seconds)
+    mix(out, creak, 0, 0.35)
+    mix(out, rush, n_samples(0.7), 0.45)
+    mix(out, thud, n_samples(1.8), 0.8)
+    return normalise(fade_edges(out[:n], 0.005, 0.1), 0.85)
+
+
+def rock_sink(seed=32, seconds=2.2):
+    # Stone grinding on stone as the rock settles into the ground, ending in a low knock.
+    rng = random.Random(seed)
+    n = n_samples(seconds)
+    grind = apply(lowpass(noise(seconds, rng), lambda i: 380.0 + 180.0 * math.sin(TAU * 3.0 * i / RATE)),
+                  envelope(n, 0.15, release=0.5))
+    knock = apply(sweep(90.0, 50.0, 0.5, shape=0.5), envelope(n_samples(0.5), 0.003, decay_rate=9.0))
+    out = silence(seconds)
+    mix(out, grind, 0, 0.8)
+    mix(out, knock, n_samples(1.8), 0.7)
+    return normalise(fade_edges(out[:n], 0.005, 0.05), 0.8)
+
+
 SOUNDS = {
     "SFX/Explosao/1": lambda: explosion(seed=1, seconds=1.6, body_hz=55.0, rumble_decay=3.2),
     "SFX/Explosao/2": lambda: explosion(seed=2, seconds=1.9, body_hz=45.0, rumble_decay=2.6),
@@ -389,6 +417,8 @@ SOUNDS = {
     "SFX/Raio/2": lambda: thunder(seed=24, seconds=4.8, crack=True),
     "SFX/Loop/electric_hum": electric_hum,
     "SFX/Loop/alarm": alarm,
+    "SFX/Clearing/tree": tree_fall,
+    "SFX/Clearing/rock": rock_sink,
 }
 
 

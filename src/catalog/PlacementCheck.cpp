@@ -68,7 +68,8 @@ Column ColumnAt(glm::vec2 p, Ignored ignore) {
         if (go->CompareTag("Terrain")) higher(c.land);
         if (go->CompareTag("Ocean")) higher(c.water);
         if (go->CompareTag("River")) higher(c.river);
-        if (!c.claimed && Claims(go, ignore)) c.claimed = go;
+        // A plot not bought yet is the reason before whatever stands on it (a tree taller than its blocker).
+        if (Claims(go, ignore) && (!c.claimed || (IsUnboughtPlot(go) && !IsUnboughtPlot(c.claimed)))) c.claimed = go;
     }
     return c;
 }

@@ -1,5 +1,6 @@
 #include "maps/MapsRegistration.h"
 
+#include "maps/FieldsData.h"
 #include "maps/Heliporto.h"
 #include "maps/LoadGame.h"
 #include "maps/PurchaseField.h"
@@ -18,6 +19,8 @@ void RegisterMaps() {
     engine::RegisterComponent<RockTreeData>();
     engine::RegisterComponent<RemovableSceneObject>();
     engine::RegisterComponent<PurchaseField>();
+    engine::RegisterComponent<FieldsData>();
     engine::Engine::RegisterStaticReset(RockTreeData::ResetStatics);
     engine::Engine::RegisterStaticReset(LoadGame::ResetStatics);
+    RegisterMapsState();
 }

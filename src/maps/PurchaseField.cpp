@@ -1,6 +1,233 @@
 #include "maps/PurchaseField.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
+#include "maps/FieldsData.h"
+#include "maps/RockTreeData.h"
 #include "persistence/SaveContext.h"
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Resources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "settings/Localisation.h"
+#include "ui/Notification.h"
+
+namespace {
+
+constexpr float kButtonHeight = 30.0f;  // a plot's button floats this far above the plot's middle
+
+engine::Text* TextOf(engine::GameObject* button, const char* child) {
+    engine::Transform* t = button ? button->transform().Find(child) : nullptr;
+    return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+}
+
+}  // namespace
+
+void PurchaseField::Reflect(engine::FieldVisitor& v) {
+    Component::Reflect(v);
+    v("plots1", plots1);
+    v("plots2", plots2);
+    v("toggleButton", toggleButton);
+    v("buttonTemplate", buttonTemplate);
+}
+
+void PurchaseField::Awake() {
+    purchasedTerrains.assign(static_cast<size_t>(std::max(0, plots1)), false);
+    purchasedTerrains1.assign(static_cast<size_t>(std::max(0, plots2)), false);
+    SetUpdateMode(engine::UpdateMode::WhenWoken);
+}
+
+void PurchaseField::Start() {
+    if (engine::GameObject* go = toggleButton.Get())
+        if (auto* button = go->GetComponent<engine::Button>())
+            button->onClick.push_back([self = engine::Ref<PurchaseField>(this)] {
+                if (PurchaseField* p = self.Get()) p->ButtonEnable();
+            });
+}
+
+std::vector<bool>& PurchaseField::Flags() { return currentMapIndex == 1 ? purchasedTerrains : purchasedTerrains1; }
+const std::vector<bool>& PurchaseField::Flags() const {
+    return currentMapIndex == 1 ? purchasedTerrains : purchasedTerrains1;
+}
+
+int PurchaseField::PlotCount() const {
+    const FieldsData* fields = fields_.Get();
+    return fields ? std::min(fields->PlotCount(), static_cast<int>(Flags().size())) : 0;
+}
+
+int PurchaseField::Price(int i) const {
+    const FieldsData* fields = fields_.Get();
+    return fields && i >= 0 && i < PlotCount() ? fields->plots[static_cast<size_t>(i)].price : 0;
+}
+
+bool PurchaseField::Bought(int i) const { return i >= 0 && i < PlotCount() && Flags()[static_cast<size_t>(i)]; }
+
+engine::GameObject* PurchaseField::Button(int i) const {
+    return i >= 0 && i < static_cast<int>(buttons_.size()) ? buttons_[static_cast<size_t>(i)].Get() : nullptr;
+}
+
+bool PurchaseField::ButtonShown(int i) const {
+    const engine::GameObject* b = Button(i);
+    return b && b->activeSelf();
+}
+
+glm::vec2 PurchaseField::ButtonScreen(int i) const {
+    const engine::RectTransform* rect = engine::RectTransform::Of(Button(i));
+    if (!rect) return glm::vec2(-1.0f);
+    const engine::Rect r = rect->GetWorldRect();
+    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
+
+bool PurchaseField::UnboughtAt(glm::vec3 point) const {
+    const FieldsData* fields = fields_.Get();
+    for (int i = 0; fields && i < PlotCount(); ++i) {
+        const engine::GameObject* area = fields->Area(i);
+        const auto* box = area && !Bought(i) && area->activeSelf() ? area->GetComponent<engine::BoxCollider>() : nullptr;
+        if (!box) continue;
+        const glm::vec3 d = point - area->transform().position();
+        if (std::fabs(d.x) <= box->size().x * 0.5f && std::fabs(d.z) <= box->size().z * 0.5f) return true;
+    }
+    return false;
+}
+
+float PurchaseField::ButtonScale(float distance) { return std::clamp(2.0f - distance / 120.0f, 0.5f, 2.0f); }
+
+void PurchaseField::Initialize(FieldsData* fields) {
+    fields_ = engine::Ref<FieldsData>(fields);
+    currentMapIndex = GameManager::CurrentMapIndex;
+    currentPurchase = -1;
+    const int plots = fields ? fields->PlotCount() : 0;
+    if (plots > static_cast<int>(Flags().size()))
+        engine::Log::Error("PurchaseField: map {} has {} plots but the interface keeps {} flags; the plots from {} on "
+                           "stay unbought",
+                           currentMapIndex, plots, Flags().size(), Flags().size());
+    // One button per plot, under this object, reused across maps.
+    const int wanted = PlotCount();
+    const engine::GameObject* model = engine::Resources::LoadTemplate(buttonTemplate);
+    while (model && static_cast<int>(buttons_.size()) < wanted) {
+        const int i = static_cast<int>(buttons_.size());
+        engine::GameObject* b = engine::Instantiate(model, &transform());
+        b->SetName("Plot" + std::to_string(i));
+        b->SetActive(false);
+        if (auto* button = b->GetComponent<engine::Button>())
+            button->onClick.push_back([self = engine::Ref<PurchaseField>(this), i] {
+                if (PurchaseField* p = self.Get()) p->BuyTerrain(i);
+            });
+        buttons_.emplace_back(b);
+    }
+    CheckAlreadyPurchasedFields();
+    SetMode(false);
+}
+
+void PurchaseField::FillButtonTexts() {
+    const std::string caption = Localisation::Choose("Desbloquar", "Unlock", "Desbloquear");
+    for (int i = 0; i < PlotCount(); ++i) {
+        engine::GameObject* b = Button(i);
+        if (engine::Text* t = TextOf(b, "Caption")) t->SetText(caption);
+        if (engine::Text* t = TextOf(b, "Price")) t->SetText(GameManagerClasses::FormatCurrency(static_cast<float>(Price(i))));
+    }
+}
+
+void PurchaseField::SetMode(bool on) {
+    mode_ = on;
+    KeepAwake(on);
+    if (on) {
+        FillButtonTexts();
+        PlaceButtons();
+    } else {
+        HideButtons();
+    }
+}
+
+void PurchaseField::HideButtons() {
+    for (const engine::Ref<engine::GameObject>& ref : buttons_)
+        if (engine::GameObject* b = ref.Get(); b && b->activeSelf()) b->SetActive(false);
+}
+
+void PurchaseField::Update() {
+    if (mode_) PlaceButtons();
+}
+
+void PurchaseField::PlaceButtons() {
+    const FieldsData* fields = fields_.Get();
+    const engine::Camera* camera = engine::Camera::main();
+    for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
+        engine::GameObject* b = Button(i);
+        if (!b) continue;
+        const engine::GameObject* area = fields && i < PlotCount() ? fields->Area(i) : nullptr;
+        bool show = area && camera && !Bought(i);
+        if (show) {
+            const glm::vec3 at = area->transform().position() + glm::vec3(0.0f, kButtonHeight, 0.0f);
+            const glm::vec3 screen = camera->WorldToScreenPoint(at);
+            show = screen.x >= 0.0f && screen.y >= 0.0f && screen.z >= 0.0f &&
+                   screen.x <= static_cast<float>(camera->pixelWidth()) && screen.y <= static_cast<float>(camera->pixelHeight());
+            if (engine::RectTransform* rect = engine::RectTransform::Of(b); rect && show) {
+                rect->SetPosition(glm::vec2(screen));
+                rect->SetLocalScale(ButtonScale(glm::distance(camera->transform().position(), area->transform().position())));
+            }
+        }
+        if (b->activeSelf() != show) b->SetActive(show);
+    }
+}
+
+void PurchaseField::BuyTerrain(int i) {
+    if (i == currentPurchase) return;
+    currentPurchase = i;
+    ConfirmPurchase();
+}
+
+void PurchaseField::ConfirmPurchase() {
+    const int i = currentPurchase;
+    currentPurchase = -1;
+    if (i < 0 || i >= PlotCount() || Bought(i)) return;
+    const int price = Price(i);
+    if (GameManager::Money < static_cast<double>(price)) {
+        Notification::Send(engine::SceneService<Notification>::Get(),
+                           Localisation::Choose("Dinheiro insuficiente", "Not enough money", "Dinero insuficiente"),
+                           Notification::Type::Error, nullptr);
+        return;
+    }
+    Flags()[static_cast<size_t>(i)] = true;
+    if (engine::GameObject* area = fields_.Get() ? fields_.Get()->Area(i) : nullptr) area->SetActive(false);
+    engine::Log::Info("PurchaseField: plot {} of map {} bought", i, currentMapIndex);
+    RemoveFences(i);
+    if (RockTreeData* scenery = engine::SceneService<RockTreeData>::Get()) scenery->FollowLand(this);
+    engine::Physics::SyncTransforms();
+    GameManagerClasses::RemoveMoney(static_cast<double>(price));
+    SetMode(false);
+}
+
+void PurchaseField::RemoveFences(int fieldId) {
+    const FieldsData* fields = fields_.Get();
+    if (!fields || fieldId < 0 || fieldId >= fields->PlotCount()) return;
+    for (const int piece : fields->plots[static_cast<size_t>(fieldId)].fences) {
+        bool bordersUnbought = false;
+        for (int k = 0; k < fields->PlotCount() && !bordersUnbought; ++k) {
+            if (k == fieldId || Bought(k)) continue;
+            const std::vector<int>& list = fields->plots[static_cast<size_t>(k)].fences;
+            bordersUnbought = std::find(list.begin(), list.end(), piece) != list.end();
+        }
+        if (engine::GameObject* f = fields->Fence(piece); f && !bordersUnbought) f->SetActive(false);
+    }
+}
+
+void PurchaseField::CheckAlreadyPurchasedFields() {
+    const FieldsData* fields = fields_.Get();
+    if (!fields) return;
+    for (int i = 0; i < PlotCount(); ++i) {
+        if (!Bought(i)) continue;
+        if (engine::GameObject* area = fields->Area(i)) area->SetActive(false);
+        RemoveFences(i);
+    }
+    if (RockTreeData* scenery = engine::SceneService<RockTreeData>::Get()) scenery->FollowLand(this);
+    engine::Physics::SyncTransforms();
+}
 
 PurchaseField::SaveState PurchaseField::SaveState::Take(const SaveContext& c) {
     if (!c.plots) return {};

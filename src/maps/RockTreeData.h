@@ -1,11 +1,18 @@
 // The tree and rock clearing controller of a map scene. Its clearing state is class-wide: the clearing
 // costs and counters of each map, the four clearing slots of each map and which trees and rocks of each
-// map still stand. The clearing work gives it its behaviour; the save file keeps its state already.
+// map still stand.
+//
+// A clearing costs and takes its kind's base (a tree 205 and 5 s, a rock 340 and 5 s) times the map's
+// percentage of that kind, which starts at 1 on the island and 20 in the valley and grows by 0.4 with every
+// clearing started there (price and time grow together). Each map clears at most two trees and two rocks
+// at once; the countdowns of both maps run whichever map is shown, and one whose time is up while its map
+// is not shown ends when the map is back. The controller sleeps while no slot is taken.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -13,6 +20,7 @@
 #include "persistence/SaveChecks.h"
 
 struct SaveContext;
+class PurchaseField;
 
 class RockTreeData : public engine::Component {
     VI_COMPONENT(RockTreeData)
@@ -75,6 +83,16 @@ public:
         void Give(const SaveContext&) const;
     };
 
+    // Scene fields: the map's terrain (its "Trees" and "Rocks" are the map's trees and rocks, numbered
+    // by their place there) and the sounds of a falling tree and a sinking rock.
+    engine::Ref<engine::GameObject> terrain;
+    std::string removeTreeClip = "SFX/Clearing/tree";
+    std::string removeRockClip = "SFX/Clearing/rock";
+
+    static constexpr int32_t MaxRemovingTrees = 2, MaxRemovingRocks = 2;
+    static constexpr float kTreeBaseTime = 5.0f, kRockBaseTime = 5.0f, kTreeBasePrice = 205.0f, kRockBasePrice = 340.0f;
+    static constexpr float kPercentageStep = 0.4f;
+
     static TreeData rockTreeData, rockTreeData2;
     // The valley's clearing costs start at 20 times the island's.
     static TreeData ValleyTreeData() {
@@ -86,12 +104,48 @@ public:
     // One byte per tree, then per rock, of each map: 1 still standing. None until the map was saved.
     static std::optional<std::vector<uint8_t>> map1Data, map2Data;
 
-    // Forgets the clearing state of both maps, for a new game.
+    // A new game on both maps: free slots, every tree and rock standing, and the first prices and times
+    // again (a restart after a game over that kept the counts would leave clearing blocked for good).
     static void RestartStaticVars();
-    // Keeps which trees and rocks of the current map still stand. The clearing work fills it in.
-    void SaveCurrentMapProgress() {}
-
     static void ResetStatics();
+
+    // Map 1's records and slots for map 1, the valley's for any other.
+    static TreeData& DataOf(int map);
+    static std::array<RemovingData, 4>& SlotsOf(int map);
+    // What clearing the next tree (or rock) on a map costs, and how long it takes.
+    static float PriceOf(int map, bool tree);
+    static float TimeOf(int map, bool tree);
+    static int32_t InClearing(int map, bool tree);
+
+    // Books a clearing of object `index` on the current map: false when that kind's limit is reached or
+    // no slot is free (or the object is being cleared already).
+    bool StartRemoving(int index, bool isTree);
+    // Seconds left (or, with baseTime, the whole time) of the current map's clearing of the object; -1
+    // when it is not being cleared.
+    float GetRemoveTime(int index, bool isTree, bool baseTime) const;
+    bool ImBeingRemoved(int index, bool isTree) const;
+
+    // The map's trees and rocks, each numbered by its place under its parent.
+    engine::Transform* Parent(bool tree) const;
+    int CountOf(bool tree) const;
+    // Applies presence flags (all trees in order, then all rocks): a list of another length (another
+    // scenery) leaves every tree and rock standing.
+    void LoadMapData(const std::vector<uint8_t>& flags);
+    // Keeps which trees and rocks of the current map still stand (before a save and before travel).
+    void SaveCurrentMapProgress();
+    // After a load or when the map starts: the map's flags applied, its slots checked against its
+    // scenery, and every object in clearing showing its countdown again.
+    void ApplyCurrentMap();
+    // Trees and rocks on land not bought yet take no part in physics (that land refuses taps and building
+    // by itself, and hundreds of colliders would cost every physics step): their colliders follow the plots.
+    void FollowLand(const PurchaseField* plots);
+    // Rebuilds the drawn trees and rocks from the ones standing.
+    void RefreshScenery();
+
+    void Reflect(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
 
     // The scene's clearing controller (engine::SceneService<RockTreeData>) while enabled.
     void OnEnable() override { engine::SceneService<RockTreeData>::Enter(this); }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "maps/RemovableSceneObject.h"
 #include "platform/Content.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -268,9 +271,10 @@ float TerrainGenerator::HeightAt(float worldX, float worldZ) const {
     return origin.y + heightmap_.HeightAt(worldX - origin.x, worldZ - origin.z);
 }
 
-std::shared_ptr<engine::Mesh> TerrainGenerator::BuildDecoration() const {
-    if (trees <= 0 && rocks <= 0) return nullptr;
-    auto mesh = std::make_shared<engine::Mesh>();
+void TerrainGenerator::PlaceScenery() {
+    trees_.clear();
+    rocks_.clear();
+    if (trees <= 0 && rocks <= 0) return;
     const engine::Heightmap& hm = heightmap_;
     auto nearFlat = [&](float x, float z, float margin) {
         for (const FlatArea& f : flats)
@@ -280,12 +284,6 @@ std::shared_ptr<engine::Mesh> TerrainGenerator::BuildDecoration() const {
     auto nearRiver = [&](float x, float z) {
         return shape == Shape::Valley && RiverDistance(x, z) < riverWidth * 0.5f + 14.0f;
     };
-    const glm::vec4 trunk(0.45f, 0.32f, 0.22f, 1.0f);
-    const auto pine = engine::Meshes::Cone(1.0f, 1.0f, 7, glm::vec4(0.20f, 0.45f, 0.24f, 1.0f));
-    const auto leafy = engine::Meshes::Sphere(1.0f, 0, glm::vec4(0.34f, 0.58f, 0.26f, 1.0f));
-    const auto stem = engine::Meshes::Cylinder(1.0f, 1.0f, 6, trunk);
-    const auto stone = engine::Meshes::Sphere(1.0f, 0, glm::vec4(0.56f, 0.55f, 0.52f, 1.0f));
-
     Sequence rng(SeedOf(seed, 20));
     int placed = 0;
     for (int attempt = 0; placed < trees && attempt < trees * 40; ++attempt) {
@@ -297,18 +295,14 @@ std::shared_ptr<engine::Mesh> TerrainGenerator::BuildDecoration() const {
         // Woods: trees gather where a slow noise is high.
         const float woods = Fbm(SeedOf(seed, 21), x * 0.012f, z * 0.012f, 3) * 0.5f + 0.5f;
         if (keep > Smooth(0.35f, 0.7f, woods)) continue;
-        const float s = rng.Range(0.8f, 1.45f);
-        const float yaw = rng.Range(0.0f, 360.0f);
-        const float shade = rng.Range(0.85f, 1.12f);
-        const glm::vec4 tint(shade, shade, shade, 1.0f);
-        const glm::vec3 base(x, h - 0.3f, z);
-        AppendPart(*mesh, *stem, Place(base, yaw, {0.32f * s, 1.8f * s, 0.32f * s}));
-        if (rng.Next() < 0.65f) {
-            AppendPart(*mesh, *pine, Place(base + glm::vec3(0, 1.4f * s, 0), yaw, {2.0f * s, 4.0f * s, 2.0f * s}), tint);
-            AppendPart(*mesh, *pine, Place(base + glm::vec3(0, 3.4f * s, 0), yaw + 25.0f, {1.45f * s, 3.2f * s, 1.45f * s}), tint);
-        } else {
-            AppendPart(*mesh, *leafy, Place(base + glm::vec3(0, 3.0f * s, 0), yaw, {2.1f * s, 1.9f * s, 2.1f * s}), tint);
-        }
+        SceneryPiece t;
+        t.tree = true;
+        t.scale = rng.Range(0.8f, 1.45f);
+        t.yaw = rng.Range(0.0f, 360.0f);
+        t.shade = rng.Range(0.85f, 1.12f);
+        t.base = glm::vec3(x, h - 0.3f, z);
+        t.pine = rng.Next() < 0.65f;
+        trees_.push_back(t);
         ++placed;
     }
     placed = 0;
@@ -316,15 +310,105 @@ std::shared_ptr<engine::Mesh> TerrainGenerator::BuildDecoration() const {
         const float x = rng.Range(0.0f, size), z = rng.Range(0.0f, size);
         const float h = hm.HeightAt(x, z);
         if (h < 0.6f || nearFlat(x, z, 6.0f) || nearRiver(x, z)) continue;
-        const float s = rng.Range(0.7f, 2.2f);
-        const float shade = rng.Range(0.85f, 1.1f);
-        AppendPart(*mesh, *stone, Place({x, h - 0.25f * s, z}, rng.Range(0.0f, 360.0f), {1.3f * s, 0.75f * s, 1.0f * s}),
-                     glm::vec4(shade, shade, shade, 1.0f));
+        SceneryPiece r;
+        r.scale = rng.Range(0.7f, 2.2f);
+        r.shade = rng.Range(0.85f, 1.1f);
+        r.base = glm::vec3(x, h - 0.25f * r.scale, z);
+        r.yaw = rng.Range(0.0f, 360.0f);
+        rocks_.push_back(r);
         ++placed;
     }
+}
+
+void TerrainGenerator::AppendPiece(engine::Mesh& mesh, const SceneryPiece& piece, glm::vec3 origin) {
+    static const auto pine = engine::Meshes::Cone(1.0f, 1.0f, 7, glm::vec4(0.20f, 0.45f, 0.24f, 1.0f));
+    static const auto leafy = engine::Meshes::Sphere(1.0f, 0, glm::vec4(0.34f, 0.58f, 0.26f, 1.0f));
+    static const auto stem = engine::Meshes::Cylinder(1.0f, 1.0f, 6, glm::vec4(0.45f, 0.32f, 0.22f, 1.0f));
+    static const auto stone = engine::Meshes::Sphere(1.0f, 0, glm::vec4(0.56f, 0.55f, 0.52f, 1.0f));
+    const float s = piece.scale, yaw = piece.yaw;
+    const glm::vec4 tint(piece.shade, piece.shade, piece.shade, 1.0f);
+    const glm::vec3 base = piece.base - origin;
+    if (!piece.tree) {
+        AppendPart(mesh, *stone, Place(base, yaw, {1.3f * s, 0.75f * s, 1.0f * s}), tint);
+        return;
+    }
+    AppendPart(mesh, *stem, Place(base, yaw, {0.32f * s, 1.8f * s, 0.32f * s}));
+    if (piece.pine) {
+        AppendPart(mesh, *pine, Place(base + glm::vec3(0, 1.4f * s, 0), yaw, {2.0f * s, 4.0f * s, 2.0f * s}), tint);
+        AppendPart(mesh, *pine, Place(base + glm::vec3(0, 3.4f * s, 0), yaw + 25.0f, {1.45f * s, 3.2f * s, 1.45f * s}), tint);
+    } else {
+        AppendPart(mesh, *leafy, Place(base + glm::vec3(0, 3.0f * s, 0), yaw, {2.1f * s, 1.9f * s, 2.1f * s}), tint);
+    }
+}
+
+std::shared_ptr<engine::Mesh> TerrainGenerator::PieceMesh(bool tree, int index) const {
+    const std::vector<SceneryPiece>& list = tree ? trees_ : rocks_;
+    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
+    auto mesh = std::make_shared<engine::Mesh>();
+    AppendPiece(*mesh, list[static_cast<size_t>(index)], list[static_cast<size_t>(index)].base);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+std::shared_ptr<engine::Mesh> TerrainGenerator::BuildDecoration() const {
+    auto mesh = std::make_shared<engine::Mesh>();
+    const auto append = [&](const std::vector<SceneryPiece>& list, const engine::Transform* parent) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const engine::GameObject* piece =
+                parent && static_cast<int>(i) < parent->gameObject()->childObjectCount() ? parent->gameObject()->childObject(static_cast<int>(i)) : nullptr;
+            if (piece && !piece->activeSelf()) continue;  // cleared
+            AppendPiece(*mesh, list[i], glm::vec3(0.0f));
+        }
+    };
+    append(trees_, transform().Find("Trees"));
+    append(rocks_, transform().Find("Rocks"));
     if (mesh->vertexCount() == 0) return nullptr;
     mesh->RecalculateBounds();
     return mesh;
+}
+
+void TerrainGenerator::RefreshDecoration() {
+    engine::Transform* holder = transform().Find("Decoration");
+    engine::GameObject* d = holder ? holder->gameObject() : engine::GameObject::Create("Decoration", &transform());
+    auto* f = d->GetComponent<engine::MeshFilter>();
+    if (!f) f = d->AddComponent<engine::MeshFilter>();
+    f->SetMesh(BuildDecoration());
+    auto* scenery = d->GetComponent<engine::MeshRenderer>();
+    if (!scenery) scenery = d->AddComponent<engine::MeshRenderer>();
+    scenery->group = engine::RenderGroup::Scenery;
+}
+
+void TerrainGenerator::MakeSceneryObjects() {
+    for (const char* group : {"Trees", "Rocks"}) {
+        const bool tree = group[0] == 'T';
+        const std::vector<SceneryPiece>& list = tree ? trees_ : rocks_;
+        engine::Transform* holder = transform().Find(group);
+        if (holder) {
+            engine::DestroyImmediate(holder->gameObject());
+            holder = nullptr;
+        }
+        if (list.empty()) continue;
+        engine::GameObject* parent = engine::GameObject::Create(group, &transform());
+        for (size_t i = 0; i < list.size(); ++i) {
+            const SceneryPiece& p = list[i];
+            engine::GameObject* go = engine::GameObject::Create(fmt::format("{}{}", tree ? "Tree" : "Rock", i), &parent->transform());
+            go->SetTag("PlaceableObject");
+            go->transform().SetPosition(p.base);
+            go->transform().SetEulerAngles({0.0f, p.yaw, 0.0f});
+            auto* capsule = go->AddComponent<engine::CapsuleCollider>();
+            if (tree) {
+                capsule->SetCenter({0.0f, 3.0f * p.scale, 0.0f});
+                capsule->SetRadius(1.1f * p.scale);
+                capsule->SetHeight(6.0f * p.scale);
+            } else {
+                capsule->SetCenter({0.0f, 0.2f * p.scale, 0.0f});
+                capsule->SetRadius(1.1f * p.scale);
+                capsule->SetHeight(2.2f * p.scale);
+            }
+            auto* removable = go->AddComponent<RemovableSceneObject>();
+            removable->SceneObjectType = tree ? RemovableSceneObject::SceneObject::Tree : RemovableSceneObject::SceneObject::Rock;
+        }
+    }
 }
 
 void TerrainGenerator::Generate() {
@@ -349,16 +433,10 @@ void TerrainGenerator::Generate() {
     if (!collider) collider = go->AddComponent<engine::TerrainCollider>();
     collider->SetHeights(heightmap_.width, heightmap_.depth, heightmap_.cellSize, heightmap_.heights);
 
-    if (auto decoration = BuildDecoration()) {
-        engine::Transform* holder = transform().Find("Decoration");
-        engine::GameObject* d = holder ? holder->gameObject() : engine::GameObject::Create("Decoration", &transform());
-        auto* f = d->GetComponent<engine::MeshFilter>();
-        if (!f) f = d->AddComponent<engine::MeshFilter>();
-        f->SetMesh(decoration);
-        auto* scenery = d->GetComponent<engine::MeshRenderer>();
-        if (!scenery) scenery = d->AddComponent<engine::MeshRenderer>();
-        scenery->group = engine::RenderGroup::Scenery;
-    }
+    // Trees and rocks: one object each (to tap, to clear, to keep building away), drawn together in one mesh.
+    PlaceScenery();
+    MakeSceneryObjects();
+    if (!trees_.empty() || !rocks_.empty()) RefreshDecoration();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 // TerrainGenerator: a terrain over its object's local XZ plane, from (0, 0) to (size, size), built when it
 // wakes: the heights (deterministic from the seed), a faceted mesh coloured by height and slope (sea bed,
 // sand, grass, forest, rock) for the MeshRenderer on the same object, the TerrainCollider heights from the
-// same samples, and optional decorative trees and rocks (one mesh, no colliders). The object should carry
+// same samples, and optional trees and rocks: each an object under "Trees" or "Rocks" (a collider tagged
+// "PlaceableObject" and a RemovableSceneObject, numbered in placement order), all of them drawn together in
+// one mesh ("Decoration") that leaves out the cleared ones. The object should carry
 // the tag "Terrain"; missing MeshFilter, MeshRenderer and TerrainCollider components are added.
 //
 // Shapes:
@@ -85,6 +87,14 @@ public:
     // Builds the heights, mesh, collider and decoration now (Awake does it once).
     void Generate();
 
+    // Rebuilds the trees' and rocks' mesh from the ones still standing (active under "Trees" and "Rocks").
+    void RefreshDecoration();
+    // One tree's or rock's mesh around its own base point (for what falls when it is cleared); null when
+    // there is no such piece.
+    std::shared_ptr<engine::Mesh> PieceMesh(bool tree, int index) const;
+    int TreeCount() const { return static_cast<int>(trees_.size()); }
+    int RockCount() const { return static_cast<int>(rocks_.size()); }
+
     // The samples of the last Generate (empty before).
     const engine::Heightmap& heightmap() const { return heightmap_; }
     // Ground height at a world point (the terrain's position is its sample (0, 0); rotation and scale are
@@ -102,9 +112,20 @@ private:
     float ShapeHeight(float x, float z) const;
     float IslandHeight(float x, float z) const;
     float ValleyHeight(float x, float z) const;
+    // A tree or rock of the scenery.
+    struct SceneryPiece {
+        bool tree = false;
+        bool pine = false;
+        glm::vec3 base{0.0f};
+        float scale = 1.0f, yaw = 0.0f, shade = 1.0f;
+    };
+    void PlaceScenery();
+    void MakeSceneryObjects();
+    static void AppendPiece(engine::Mesh& mesh, const SceneryPiece& piece, glm::vec3 origin);
     std::shared_ptr<engine::Mesh> BuildDecoration() const;
 
     engine::Heightmap heightmap_;
+    std::vector<SceneryPiece> trees_, rocks_;
 };
 
 class WaterSurface : public engine::Component {

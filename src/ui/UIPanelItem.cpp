@@ -24,6 +24,7 @@
 #include "input/TapOnObject.h"
 #include "maps/Heliporto.h"
 #include "maps/RemovableSceneObject.h"
+#include "maps/RockTreeData.h"
 #include "platform/Log.h"
 #include "platform/Sprites.h"
 #include "platform/Time.h"
@@ -163,8 +164,12 @@ void UIPanelItem::Fill() {
         }
     for (const engine::Ref<engine::Image>& img : itemIcon)
         if (engine::Image* i = img.Get()) i->SetSprite(icon);
-    const std::string name = record ? record->GetName() : building->gameObject()->name();
-    const std::string description = record ? record->GetDescription() : std::string();
+    std::string name = record ? record->GetName() : building->gameObject()->name();
+    std::string description = record ? record->GetDescription() : std::string();
+    if (const auto* scenery = dynamic_cast<const RemovableSceneObject*>(building); scenery && !record) {
+        name = scenery->IsTree() ? Localisation::Choose("Árvore", "Tree", "Árbol") : Localisation::Choose("Pedra", "Rock", "Roca");
+        description = Localisation::Choose("Remova-a para construir aqui", "Clear it to build here", "Quítala para construir aquí");
+    }
     for (const engine::Ref<engine::Text>& t : itemTitle)
         if (engine::Text* text = t.Get()) text->SetText(name);
     for (const engine::Ref<engine::Text>& t : itemDescription)
@@ -202,6 +207,10 @@ void UIPanelItem::HomeItems() {
         if (IsOrSub<GenericEnergyTechnology>(building)) home->TryUpdateButtonAction(Items::Repair, [this] { RepairAction(); });
     }
     if (Is<ElectricCentral>(building)) home->TryUpdateButtonAction(Items::SellElectricity, [this] { SellAction(); });
+    if (IsOrSub<RemovableSceneObject>(building))
+        home->TryUpdateButtonAction(Items::Destroy, [this] {
+            if (auto* scenery = dynamic_cast<RemovableSceneObject*>(instance.Get())) scenery->RemoveThis();
+        });
     // The travel, wind and water-wheel buttons wait for the heliport's journey, the wind and the dam.
     home->TryUpdateButtonAction(Items::AddWaterWheel, [] { GameManagerClasses::PlayButtonSound(); });
     RefreshHomeWindowButtons();
@@ -227,6 +236,15 @@ void UIPanelItem::RefreshHomeWindowButtons() {
                                       GameManagerClasses::FormatCurrency(node ? node->GetRepairPrice() : 0.0f),
                                       GameManager::Currency::Money);
         }
+    }
+    // A tree's or rock's clearing: how many of its kind are being cleared on the map, of how many, and the price.
+    if (const auto* scenery = dynamic_cast<const RemovableSceneObject*>(building)) {
+        const int map = GameManager::CurrentMapIndex;
+        const bool tree = scenery->IsTree();
+        home->TryUpdateButtonInfo(Items::Destroy,
+                                  fmt::format("{} - {} / {}", home->GetButtonTitle(Items::Destroy), RockTreeData::InClearing(map, tree),
+                                              tree ? RockTreeData::MaxRemovingTrees : RockTreeData::MaxRemovingRocks),
+                                  GameManagerClasses::FormatCurrency(RockTreeData::PriceOf(map, tree)), GameManager::Currency::Money);
     }
     if (auto* central = dynamic_cast<ElectricCentral*>(building); central && Is<ElectricCentral>(building))
         home->TryUpdateButtonInfo(Items::SellElectricity, home->GetButtonTitle(Items::SellElectricity),

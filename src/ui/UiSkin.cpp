@@ -77,7 +77,7 @@ std::vector<std::string_view> UiSkin::Paths() {
             P::Coin, P::KindSolar, P::KindEolic, P::KindTransformator, P::KindElectricCentral, P::KindResearchCenter,
             P::KindWaterWheel, P::KindSteam, P::KindNuclear, P::KindDam, P::KindHarbor, P::KindHeliport,
             P::KindClock, P::In, P::Out, P::Bolt, P::Repair, P::Destroy, P::Plane, P::Wind,
-            P::Wheel, P::Plus};
+            P::Wheel, P::Plus, P::Land};
 }
 
 void UiSkin::ResetStatics() { g_registered = false; }
@@ -318,5 +318,11 @@ void UiSkin::Register() {
     });
     Make(P::Plus, kIcon, [=](glm::vec2 p) {
         return Union(Capsule(p, {32, 10}, {32, 54}, 6.0f), Capsule(p, {10, 32}, {54, 32}, 6.0f));
+    });
+    Make(P::Land, kIcon, [=](glm::vec2 p) {
+        const float posts = Union(Union(RoundBox(p, {10, 36}, {4, 22}, 2.0f), RoundBox(p, {32, 36}, {4, 22}, 2.0f)),
+                                  RoundBox(p, {54, 36}, {4, 22}, 2.0f));
+        const float rails = Union(Capsule(p, {6, 26}, {58, 26}, 3.0f), Capsule(p, {6, 44}, {58, 44}, 3.0f));
+        return Union(posts, rails);
     });
 }

@@ -53,6 +53,7 @@ inline constexpr std::string_view Plane = "UI/Skin/Plane";        // a helicopte
 inline constexpr std::string_view Wind = "UI/Skin/Wind";          // three gusts
 inline constexpr std::string_view Wheel = "UI/Skin/Wheel";        // a water wheel
 inline constexpr std::string_view Plus = "UI/Skin/Plus";          // a plus
+inline constexpr std::string_view Land = "UI/Skin/Land";          // a fence of three posts and two rails
 }  // namespace UiSkinPaths
 
 class UiSkin : public engine::Component {

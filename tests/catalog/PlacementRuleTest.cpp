@@ -134,7 +134,7 @@ TEST_F(PlacementRuleTest, TheDragTheConfirmAndSpawnJudgeEverySpotAlike) {
         {"free land", central + glm::vec2(-20.0f, -16.0f), ""},
         {"the sea", glm::vec2(40.0f, 256.0f), "On water"},
         {"the river", std::nullopt, "On water"},                 // the island has none
-        {"a plot not bought", std::nullopt, "Land not bought yet"},  // no plots on the island yet
+        {"a plot not bought", central + glm::vec2(-20.0f, -75.0f), "Land not bought yet"},
         {"a standing building (the central)", central + glm::vec2(1.0f, 1.0f), "Too close to "},
         {"a tree", tree + glm::vec2(0.5f, 0.5f), "Too close to a tree"},
     };

@@ -131,13 +131,18 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Int(at + 6 + 4), 2);
     at += 22;
 
-    // Clearing: map 1's head and four free slots, no standing flags, no map 2.
+    // Clearing: map 1's head and four free slots, a standing flag for each of the island's trees and
+    // rocks (all standing), no map 2.
     EXPECT_EQ(a.Float(at + 8), 1.0f);
     EXPECT_EQ(a.Int(at + 16), -1) << "a free clearing slot";
     EXPECT_EQ(a.Float(at + 16 + 5), -1.0f);
-    EXPECT_EQ(a.Int(at + 68), 0);
-    EXPECT_EQ(a.Byte(at + 72), 0);
-    at += 73;
+    const json island = State()["clearing"]["map1"];
+    const int scenery = island["trees"]["standing"].get<int>() + island["rocks"]["standing"].get<int>();
+    ASSERT_GT(scenery, 0);
+    ASSERT_EQ(a.Int(at + 68), scenery);
+    for (int i = 0; i < scenery; ++i) EXPECT_EQ(a.Byte(at + 72 + i), 1) << "standing flag " << i;
+    EXPECT_EQ(a.Byte(at + 72 + scenery), 0);
+    at += 73 + scenery;
     // Technologies, automatic-repair flags, economy.
     EXPECT_EQ(a.Int(at), 9);
     EXPECT_EQ(a.Float(at + 4), 1.0f) << "Solar's percentage";
@@ -168,7 +173,13 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Int(at + 11), -1) << "currentPathIndex";
     EXPECT_EQ(a.Float(at + 39), -1.0f) << "nothing due at the harbor";
     at += 39 + 4;
-    // No land plots; the river (21), the fuel stock, total research, the offline record, the outflow.
+    // The land plots: a flag per plot of each map, none bought.
+    const SaveSchema lengths = SaveGameManager::ContentLengths();
+    ASSERT_GT(lengths.landPlots1, 0);
+    ASSERT_GT(lengths.landPlots2, 0);
+    for (int i = 0; i < lengths.landPlots1 + lengths.landPlots2; ++i) EXPECT_EQ(a.Byte(at + i), 0) << "plot flag " << i;
+    at += lengths.landPlots1 + lengths.landPlots2;
+    // The river (21), the fuel stock, total research, the offline record, the outflow.
     EXPECT_EQ(parsed.Find("river")->offset + 4, at);
     EXPECT_EQ(a.Float(at), 1.0f) << "vazaoBarragem";
     EXPECT_EQ(a.Float(at + 4), 50.0f) << "fillController: no division by zero once the river runs";
@@ -202,7 +213,7 @@ TEST_F(SaveFormatTest, AFileOfAnEarlierBuildLoads) {
     const json before = ParseSaveFile(old, schema).ToJson();
     Run("save");
     const json after = ParseSaveFile(ReadBytes(SaveFilePath()), schema).ToJson();
-    for (const char* part : {"cables", "connections", "technologies", "river", "clearing"})
+    for (const char* part : {"cables", "connections", "technologies", "river"})
         EXPECT_EQ(before[part], after[part]) << part;
     // The harbor keeps every value but two the reader mends: with no order nothing is due (-1), and the
     // paths are those of the harbor's level.
@@ -210,6 +221,14 @@ TEST_F(SaveFormatTest, AFileOfAnEarlierBuildLoads) {
     harbor["globalShippingTimeInfo"] = -1.0;
     harbor["harbor"]["loadedPathLevel"] = 1;
     EXPECT_EQ(harbor, after["harbor"]);
+    // The clearing's counts and slots are kept; the island's trees and rocks (none in that build's file)
+    // all stand.
+    EXPECT_EQ(before["clearing"]["map1"]["head"], after["clearing"]["map1"]["head"]);
+    EXPECT_EQ(before["clearing"]["map1"]["removing"], after["clearing"]["map1"]["removing"]);
+    EXPECT_EQ(before["clearing"]["map2"], after["clearing"]["map2"]);
+    EXPECT_TRUE(before["clearing"]["map1"]["standing"].empty());
+    ASSERT_FALSE(after["clearing"]["map1"]["standing"].empty());
+    for (const json& standing : after["clearing"]["map1"]["standing"]) EXPECT_TRUE(standing.get<bool>());
     // The building list has grown since at its end: the old flags keep their places, the new ones are off.
     ASSERT_GE(after["autoRepair"].size(), before["autoRepair"].size());
     for (size_t k = 0; k < after["autoRepair"].size(); ++k)

@@ -26,6 +26,10 @@ public:
     // test instead.
     std::string Error(std::string_view line, std::source_location where = std::source_location::current());
 
+    // Runs a line that may fail either way (a case that tries several spots): "" when it succeeded, else
+    // its error line.
+    std::string Try(std::string_view line) { return Execute(line).error; }
+
     engine::ConsoleContext& context() { return context_; }
     double StepSeconds() const { return context_.StepSeconds(); }
 

@@ -37,7 +37,7 @@ TEST_F(FrameLayout, NothingOverlapsAndTextsStayReadableAtEveryWindowSize) {
     Run("set research 123456789");
     Run("notify \"All <color=#00FF00>input</color> ports of Small Solar Panel are occupied\" alert");
     const std::vector<std::string> column = {"FoldButton", "BuildButton", "UpgradesButton", "ResearchButton",
-                                             "OverviewButton", "OptionsButton"};
+                                             "OverviewButton", "OptionsButton", "FlowButton", "LandButton"};
     const struct {
         int w, h;
     } sizes[] = {{640, 360}, {1280, 720}, {1920, 1080}, {3840, 2160}, {360, 640}, {720, 1280}, {1080, 1920},
