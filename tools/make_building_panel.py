@@ -215,7 +215,7 @@ PROGRESS_INFO = [("Tempo restante", "Time left", "Tiempo restante"), ("Container
 
 def text_button(name, pos, size, colour, value="", fsize=16, amin=(0, 1), pivot=(0, 1)):
     return node(name, rect(pos, size, amin, pivot=pivot), image("UI/Skin/Panel", colour, raycast=True), {"type": "Button"},
-                children=[node("Label", stretch(4, 4, 0, 0), text(value, fsize, WHITE, 4, True, fit=10))])
+                children=[node("Label", stretch(2, 2, 0, 0), text(value, fsize, WHITE, 4, True, fit=9))])
 
 
 def info_column(titles):
@@ -231,12 +231,12 @@ def info_column(titles):
 
 def fuel_row(name, y, height, buttons):
     children = [node("Icon", rect((8, 0), (34, 34), (0, 0.5), pivot=(0, 0.5)), image("UI/Skin/Circle")),
-                label("Title", (50, 0), (150, 30), "", 16, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=11),
-                node("Value", rect((200, 0), (90, 30), (0, 0.5), pivot=(0, 0.5)), text("0", 18, WHITE, 5, True, fit=11))]
+                label("Title", (50, 0), (130, 30), "", 16, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=11),
+                node("Value", rect((180, 0), (82, 30), (0, 0.5), pivot=(0, 0.5)), text("0", 18, WHITE, 5, True, fit=11))]
     if buttons:
         for j, step in enumerate(STEPS):
             colour = OUTPUT if step.startswith("-") else INPUT
-            children.append(text_button(f"Dial{j}", (298 + j * 51, 0), (48, 40), colour, step, 14, (0, 0.5), (0, 0.5)))
+            children.append(text_button(f"Dial{j}", (268 + j * 58, 0), (55, 40), colour, step, 14, (0, 0.5), (0, 0.5)))
     return node(name, rect((0, y), (500, height), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD), children=children)
 
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -155,7 +156,15 @@ void ShipOrdersWindow::RefundButton() {
     Update();
 }
 
-void ShipOrdersWindow::SetMessage(const std::string& text) { SetText(message, text.empty() ? text : Red(text)); }
+// A reason shown as a sentence of its own ("Too little money.").
+void ShipOrdersWindow::SetMessage(const std::string& text) {
+    std::string sentence = text;
+    if (!sentence.empty()) {
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        sentence = Red(sentence + ".");
+    }
+    SetText(message, sentence);
+}
 
 void ShipOrdersWindow::ShowProgress() {
     const float tmp = std::max(Porto::globalShippingTimeInfo, 0.0f);

@@ -190,7 +190,7 @@ TEST_F(HarborTest, AnOrderPlayedThroughTheOrdersTab) {
     const double before = State()["money"];
     Dial(1, 2, 1);
     Press("BuyView/Confirm");
-    EXPECT_NE(Orders()["message"].get<std::string>().find("the last ship is still in sight"), std::string::npos);
+    EXPECT_NE(Orders()["message"].get<std::string>().find("The last ship is still in sight."), std::string::npos);
     EXPECT_EQ(State()["money"], before);
     EXPECT_EQ(State()["harbor"]["order"], nullptr);
 }
@@ -237,7 +237,7 @@ TEST_F(HarborTest, TheDialsKeepToTheRoomAndAShortPurseIsRefusedInEachLanguage) {
     const struct {
         int language;
         const char* says;
-    } cases[] = {{10, "too little money"}, {28, "dinheiro insuficiente"}, {34, "dinero insuficiente"}};
+    } cases[] = {{10, "Too little money."}, {28, "Dinheiro insuficiente."}, {34, "Dinero insuficiente."}};
     for (const auto& c : cases) {
         Run(fmt::format("set language {}", c.language));
         Press("BuyView/Confirm");
