@@ -3,7 +3,8 @@
 #   ./build.sh play [game args]   install what is missing, build (release) and start the game
 #   ./build.sh test               install what is missing, build (debug) and run every test
 #   ./build.sh sanitize           the tests again, built with AddressSanitizer + UBSan
-#   ./build.sh bench [filter]     release build, run the benchmarks and the island's frames (`island`: only those)
+#   ./build.sh bench [filter]     release build, run the benchmarks, the island's frames (`island`: only those)
+#                                 and the scripted first game hour (`first-hour`: only that)
 #   ./build.sh package            the Debian package: build/package/voltisle_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -57,6 +58,10 @@ case "$cmd" in
   bench)
     install_missing
     configure_build release
+    # `bench first-hour`: only the scripted first game hour against the balance model (a few minutes).
+    if [ "${1:-}" = first-hour ]; then
+      exec python3 tools/first_hour.py
+    fi
     # `bench island`: only the island's frames; another filter: only the benchmarks it matches.
     [ "${1:-}" = island ] || ./build/release/bench/voltisle_bench ${1:+--benchmark_filter="$1"}
     [ -z "${1:-}" ] || [ "${1:-}" = island ] || exit 0
@@ -76,6 +81,7 @@ case "$cmd" in
     "${island[@]}" --buildings 200 --quality 0
     "${island[@]}" --buildings 1000
     "${island[@]}" --buildings 1000 --view far
+    [ -n "${1:-}" ] || python3 tools/first_hour.py
     ;;
   package)
     # A release build for installing: it reads its content from beside the executable only, never from

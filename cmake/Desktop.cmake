@@ -46,8 +46,11 @@ if(VOLTISLE_TESTS)
   add_test(NAME desktop.window_ends
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/desktop/window_ends_test.sh $<TARGET_FILE:voltisle>
                    $<TARGET_FILE:voltisle-save> 3)
+  # Run alone: its rounds kill an X server at chosen moments of the loading screen, and a machine busy with
+  # the rest of the suite moves those moments about.
   set_tests_properties(desktop.window_ends PROPERTIES
     LABELS "desktop;slow"
+    RUN_SERIAL TRUE
     SKIP_RETURN_CODE 77
     TIMEOUT 400
     ENVIRONMENT "LP_NUM_THREADS=2;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0")

@@ -17,9 +17,10 @@ The world it plays in:
     100 km/h, for what a cable must carry;
   - each map's central sells up to its capacity a tick; the valley's central counts once a heliport
     stands; producers go where their record allows and the central has room;
-  - a producer's energy reaches a central through transformers the player buys with it: every port's
-    share at the top of the wind must fit one transformer, and the map's transformers together carry the
-    map's output (solar by day, wind at its mean plus a quarter);
+  - a producer's energy reaches a central through transformers the player buys with it: each of its
+    cables goes into a transformer's input port, and the cables into one transformer carry at most its
+    capacity at their peak (solar by day, wind at its usual top): the wind is drawn anew many times a
+    day, and a transformer over its capacity for hours is destroyed;
   - wear: 0.2 health a tick times the level's wear factor, repaired by hand (1 % of the price a point)
     until the record's automatic repair is bought (1 money a point);
   - land: room for --land buildings a map (the plots' room, roughly); on a full map a new building
@@ -72,12 +73,14 @@ def load_game():
         r = read_json(path)
         r["name"] = name
         template = os.path.join(ROOT, "assets", "Templates", name + ".json")
-        r["ports"] = 1
+        r["ports"], r["inputs"] = 1, 0
         if r.get("BuildTemplate") and os.path.exists(template):
             t = read_json(template)
             for c in t.get("components", []):
                 if "OutputCableConnector" in c:
                     r["ports"] = max(1, len(c["OutputCableConnector"]))
+                if "InputCableConnector" in c:
+                    r["inputs"] = len(c["InputCableConnector"])
         records[name] = r
     with open(os.path.join(ROOT, "src", "core", "GameManager.cpp"), encoding="utf-8") as f:
         cpp = f.read()
@@ -145,10 +148,6 @@ class Game:
             return p * (1 - FUEL_SHARE)
         return p
 
-    def load_output(self, rec):  # what the map's transformers must carry
-        t, p = rec["EnergyType"], self.production(rec)
-        return p * (WIND_MEAN / 50.0 * 1.25 if t == "Eolic" else 1.0)
-
     def port_peak(self, rec):
         p = self.production(rec)
         return p * (WIND_TOP / 50.0 if rec["EnergyType"] == "Eolic" else 1.0) / rec["ports"]
@@ -203,27 +202,40 @@ class Game:
         return m / t, r / t
 
     # What a purchase needs --------------------------------------------------------------------------
-    def grid_for(self, m, added_load, peak, owned):
-        """Transformers to buy on map m so that `added_load` more is carried and a port of `peak` fits."""
-        cap_now = 0.0
-        load = 0.0
+    def grid_for(self, m, added, owned):
+        """Transformers to buy on map m so that every cable of the map's producers, and of `added` (a
+        producer record, or None), has a place: each transformer takes one cable an input port, and the
+        peaks of its cables (solar by day, wind at its usual top) within its capacity. The cables are
+        packed largest first, each into the transformer it fills best; None when a cable fits no
+        transformer unlocked."""
+        cables, bins = [], []  # bins: [room, free inputs]
         for (name, mm), n in owned.items():
-            if mm != m:
+            if mm != m or n == 0:
                 continue
             r = self.records[name]
             if r["EnergyType"] == "Transformator":
-                cap_now += n * self.production(r)
+                bins += [[self.production(r), r["inputs"]] for _ in range(n)]
             elif r["EnergyType"] in PRODUCERS:
-                load += n * self.load_output(r)
+                cables += [self.port_peak(r)] * (n * r["ports"])
+        if added is not None:
+            cables += [self.port_peak(added)] * added["ports"]
         tiers = [r for r in self.unlocked("SO_Build") if r["EnergyType"] == "Transformator" and r.get("BuildTemplate")
-                 and self.on_map(r, m) and self.production(r) >= peak]
-        if not tiers:
-            return None
-        need = load + added_load - cap_now
-        if need <= 0:
-            return []
-        best = min(tiers, key=lambda r: (r["price"] + 2000.0) / self.production(r))
-        return [best["name"]] * int(math.ceil(need / self.production(best) - 1e-9))
+                 and self.on_map(r, m) and r["inputs"] > 0]
+        bought = []
+        for cable in sorted(cables, reverse=True):
+            fits = [b for b in bins if b[1] > 0 and b[0] >= cable - 1e-9]
+            if not fits:
+                able = [r for r in tiers if self.production(r) >= cable - 1e-9]
+                if not able:
+                    return None
+                best = min(able, key=lambda r: (r["price"] + 2000.0) / self.production(r))
+                bought.append(best["name"])
+                bins.append([self.production(best), best["inputs"]])
+                fits = [bins[-1]]
+            b = min(fits, key=lambda b: b[0])
+            b[0] -= cable
+            b[1] -= 1
+        return bought
 
     def candidates(self):
         out = []
@@ -235,7 +247,7 @@ class Game:
                 for m in self.maps():
                     if not self.on_map(r, m):
                         continue
-                    grid = self.grid_for(m, self.load_output(r), self.port_peak(r), self.owned)
+                    grid = self.grid_for(m, r, self.owned)
                     if grid is None:
                         continue
                     items = [(r["name"], m)] + [(g, m) for g in grid]
@@ -291,7 +303,7 @@ class Game:
             # Upgrades that raise production bring the transformers they need.
             if t in PRODUCERS:
                 for m in self.maps():
-                    grid = self.grid_for(m, 0.0, 0.0, owned) or []
+                    grid = self.grid_for(m, None, owned) or []
                     for g in grid:
                         if not self.make_room(owned, m, g):
                             return None

@@ -20,10 +20,12 @@ import json
 import math
 import os
 import random
-import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from headless import Headless  # noqa: E402
 
 RECORDS = ["Solar_Small", "Eolic_Small", "Transformator_Small", "Solar_Medium", "Transformator_Medium",
            "ResearchCenter_Small"]
@@ -39,59 +41,6 @@ WIDGETS = [
     "MenuFrame/SafeArea/CameraMode",
 ]
 SCREEN_W, SCREEN_H = 1920, 1080
-
-
-class Game:
-    """The headless game behind a pipe: one command in, its output lines back."""
-
-    def __init__(self, binary, data_dir):
-        self.proc = subprocess.Popen(
-            [binary, "--headless", "--pref", "BasicTutorial=1", "--config-dir", os.path.join(data_dir, "config"), "--data-dir",
-             os.path.join(data_dir, "data")],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, bufsize=1)
-        self.marks = 0
-        self.errors = 0
-        os.set_blocking(self.proc.stderr.fileno(), False)
-
-    def run(self, line):
-        """Runs one line; returns its printed lines."""
-        self.marks += 1
-        mark = f"--soak-mark-{self.marks}--"
-        self.proc.stdin.write(f"{line}\necho {mark}\n")
-        self.proc.stdin.flush()
-        out = []
-        while True:
-            got = self.proc.stdout.readline()
-            if not got:
-                raise RuntimeError(f"the game ended during `{line}` (exit status {self.proc.wait()})")
-            got = got.rstrip("\n")
-            if got == mark:
-                break
-            out.append(got)
-        self.drain_errors()
-        return out
-
-    def drain_errors(self):
-        try:
-            text = self.proc.stderr.read()
-        except (BlockingIOError, TypeError):
-            text = None
-        if text:
-            self.errors += text.count("error:")
-
-    def memory_kib(self):
-        """(resident, peak resident) of the game process, in KiB."""
-        fields = {}
-        with open(f"/proc/{self.proc.pid}/status") as f:
-            for row in f:
-                key, _, value = row.partition(":")
-                fields[key] = value.strip()
-        return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
-
-    def quit(self):
-        self.proc.stdin.write("quit\n")
-        self.proc.stdin.close()
-        return self.proc.wait(timeout=60)
 
 
 def non_finite(value, path="state"):
@@ -165,7 +114,7 @@ def main():
 
     data_dir = args.data_dir or tempfile.mkdtemp(prefix="voltisle-soak-")
     rng = random.Random(args.seed)
-    game = Game(args.binary, data_dir)
+    game = Headless(args.binary, data_dir, prefs=["BasicTutorial=1"])
     failures = []
 
     # A grid of buildings over the island and beyond it (force: more than the island holds). The first

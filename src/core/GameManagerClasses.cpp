@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "catalog/AdjustRedMesh.h"
 #include "catalog/SO_Base.h"
@@ -244,6 +245,17 @@ glm::vec4 GameManagerClasses::LerpColor(glm::vec4 a, glm::vec4 b, float t) {
     return a + (b - a) * t;
 }
 
+namespace {
+
+std::vector<void (*)()>& NewGameListeners() {
+    static std::vector<void (*)()> listeners;
+    return listeners;
+}
+
+}  // namespace
+
+void GameManagerClasses::OnNewGame(void (*listener)()) { NewGameListeners().push_back(listener); }
+
 void GameManagerClasses::ResetStaticVar() {
     GameManager::Money = 20000.0;
     GameManager::Level = 0;
@@ -253,6 +265,8 @@ void GameManagerClasses::ResetStaticVar() {
     OfflineBonus::totalOfflineMoney = 0.0f;
     GameManager::technologies = GameManager::InitialTechnologies();
     GameManager::GameBuildings = {};
+    GenericEnergyTechnology::cableID = 0;
     RockTreeData::RestartStaticVars();
     isPlacingObject = false;
+    for (void (*listener)() : NewGameListeners()) listener();
 }

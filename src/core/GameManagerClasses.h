@@ -76,9 +76,13 @@ public:
     static bool IsPlacingObject() { return isPlacingObject; }
     static void SetIsPlacingObject(bool placing) { isPlacingObject = placing; }
 
-    // A new game: money, research, level, technologies, the building list and the other game statics back
-    // to their starting values. The language and the current map stay.
+    // A new game: money, research, level, technologies, the building list, the cable counter and the other
+    // game statics back to their starting values, then the new-game listeners. The language and the
+    // current map stay.
     static void ResetStaticVar();
+    // Adds a listener that ResetStaticVar runs (a folder's registration adds its own once: the overview's
+    // history starts afresh); the listeners outlive ResetStatics.
+    static void OnNewGame(void (*listener)());
 
     // Class-wide state, as first used.
     static std::vector<engine::Ref<AdjustRedMesh>> Redmesh;  // every red area seen so far

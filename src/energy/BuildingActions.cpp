@@ -1,6 +1,7 @@
 #include "energy/BuildingActions.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "catalog/SO_Base.h"
@@ -9,6 +10,8 @@
 #include "energy/ElectricCentral.h"
 #include "energy/EnergyLinks.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "settings/Localisation.h"
+#include "ui/Notification.h"
 
 namespace BuildingActions {
 
@@ -77,9 +80,18 @@ void Relocate(PObject_Base* old, PObject_Base* moved) {
     std::replace(list.begin(), list.end(), engine::Ref<PObject_Base>(old), engine::Ref<PObject_Base>(moved));
     moved->SetEnabled(true);
     engine::DestroyImmediate(old->gameObject());  // its cables and its neighbours' plugs go with it
-    for (const Link& link : links)
-        if (PObject_Base* other = link.other.Get())
-            EnergyLinks::Connect(link.otherSends ? other : moved, link.otherSends ? moved : other, false);
+    for (const Link& link : links) {
+        PObject_Base* other = link.other.Get();
+        if (!other) continue;  // the neighbour itself is gone
+        if (EnergyLinks::Connect(link.otherSends ? other : moved, link.otherSends ? moved : other, false).connected) continue;
+        // Connect said why; the player is also told that the link is lost.
+        const std::string a = EnergyLinks::NameOf(moved), b = EnergyLinks::NameOf(other);
+        Notification::Send(engine::SceneService<Notification>::Get(),
+                           Localisation::Choose("O cabo entre " + a + " e " + b + " não foi refeito após a mudança",
+                                                "The cable between " + a + " and " + b + " could not be laid again after the move",
+                                                "El cable entre " + a + " y " + b + " no se pudo tender de nuevo tras el traslado"),
+                           Notification::Type::Alert, nullptr);
+    }
 }
 
 }  // namespace BuildingActions

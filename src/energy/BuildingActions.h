@@ -24,7 +24,7 @@ bool Destroy(PObject_Base* building);
 
 // The end of a confirmed move: `moved` (the copy placed at the new spot) takes the old building's stored
 // state, its place in the building list and its links (laid again from the new place, with new cables),
-// and the old building goes.
+// and the old building goes. A link that cannot be laid again is told in a notification.
 void Relocate(PObject_Base* old, PObject_Base* moved);
 
 }  // namespace BuildingActions

@@ -9,6 +9,14 @@ float ElectricCentral::SaleCapacity() {
     return GameManager::GetProductionPerSecond(GameManager::EnergyType::ElectricCentral, GameManager::BuildLevel::Big);
 }
 
+void ElectricCentral::Credit(float sold) {
+    // A sale pays whole money; the total counts what was paid, so that the overview's spending (sales and
+    // grants minus the money held) does not grow by the dropped fractions while nothing is bought.
+    const float paid = std::trunc(sold);
+    TotalEnergySold += paid;
+    GameManagerClasses::AddMoney(paid);
+}
+
 void ElectricCentral::SellEnergy() {
     const float c = SaleCapacity();
     capacity = c;
@@ -21,15 +29,13 @@ void ElectricCentral::SellEnergy() {
         EnergyReceived = 0.0f;
         capacity = sold;
     }
-    TotalEnergySold += sold;
-    GameManagerClasses::AddMoney(std::trunc(sold));
+    Credit(sold);
     Wake();
 }
 
 bool ElectricCentral::SellAllEnergy() {
     const bool waiting = EnergyReceived > 0.0f;
-    TotalEnergySold += EnergyReceived;
-    GameManagerClasses::AddMoney(std::trunc(EnergyReceived));
+    Credit(EnergyReceived);
     EnergyReceived = 0.0f;
     return waiting;
 }

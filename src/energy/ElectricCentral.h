@@ -8,7 +8,7 @@
 class ElectricCentral : public GenericEnergyTechnology {
     VI_COMPONENT(ElectricCentral)
 public:
-    float TotalEnergySold = 0.0f;  // all energy ever sold
+    float TotalEnergySold = 0.0f;  // all the money its sales ever paid (whole units, as credited)
 
     // The sale limit of a tick: GameManager::GetProductionPerSecond(ElectricCentral, Big), whatever level
     // the record names.
@@ -39,4 +39,8 @@ public:
     // start-up again, which restores it.
     void FrameWork() override;
     bool NeedsFrameWork() const override { return GenericEnergyTechnology::NeedsFrameWork() || capacity == 0.0f; }
+
+private:
+    // Pays a sale of `sold` units (truncated to whole money) and counts what it paid.
+    void Credit(float sold);
 };

@@ -21,6 +21,15 @@ constexpr float kGravity = 9.81f;
 constexpr float kMinDuration = 0.05f;   // a shorter cycle would spin the emission loop
 constexpr float kSeekStep = 1.0f / 30.0f;
 
+// The time of every frame in which nothing was drawn (sleeping systems owe their share of it), and the
+// step of the last of them.
+double g_unseenClock = 0.0;
+float g_unseenStep = 0.0f;
+
+std::vector<ParticleSystem*>& AwakeList() {
+    static auto* list = new std::vector<ParticleSystem*>();  // never destroyed, like the live lists
+    return *list;
+}
 
 uint64_t SplitMix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -83,6 +92,7 @@ void ParticleSystem::PlayOne() {
 }
 
 void ParticleSystem::StopOne(ParticleStopBehavior behavior) {
+    Wake();
     if (behavior == ParticleStopBehavior::StopEmittingAndClear) owed_ = 0.0;  // nothing of it would stay
     WorkOff();
     state_ = State::Stopped;
@@ -124,6 +134,7 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::SetTime(float seconds) {
+    Wake();
     State keepState = state_;
     State keepPausedFrom = pausedFrom_;
     float target = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
@@ -308,6 +319,7 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Advance(float dt, bool seen) {
+    Wake();
     if (state_ == State::Paused || (state_ == State::Stopped && particles_.empty())) return;
     // A non-looping playback ends by itself (isPlaying turns false): it is never left owing.
     if (seen || (state_ == State::Playing && !loop)) {
@@ -319,11 +331,56 @@ void ParticleSystem::Advance(float dt, bool seen) {
     if (dt > 0.0f) owedStep_ = dt;
 }
 
+void ParticleSystem::AdvanceUnseen(float dt) {
+    if (state_ == State::Paused || (state_ == State::Stopped && particles_.empty())) return Sleep(false);
+    // A non-looping playback ends by itself (isPlaying turns false): it runs on, awake.
+    if (state_ == State::Playing && !loop) {
+        WorkOff();
+        Simulate(dt);
+        return;
+    }
+    owed_ += dt;
+    if (dt > 0.0f) owedStep_ = dt;
+    Sleep(true);
+}
+
+void ParticleSystem::Sleep(bool accrues) {
+    if (asleep_ || awakeIndex_ < 0) return;
+    asleep_ = true;
+    sleepAccrues_ = accrues;
+    sleptAt_ = g_unseenClock;
+    auto& list = AwakeList();
+    ParticleSystem* last = list.back();
+    list[static_cast<size_t>(awakeIndex_)] = last;
+    last->awakeIndex_ = awakeIndex_;
+    list.pop_back();
+    awakeIndex_ = -1;
+}
+
+void ParticleSystem::Wake() const {
+    if (!asleep_) return;
+    auto* self = const_cast<ParticleSystem*>(this);
+    self->asleep_ = false;
+    if (sleepAccrues_ && g_unseenClock > sleptAt_) {
+        self->owed_ += g_unseenClock - sleptAt_;
+        if (g_unseenStep > 0.0f) self->owedStep_ = g_unseenStep;
+    }
+    auto& list = AwakeList();
+    self->awakeIndex_ = static_cast<int32_t>(list.size());
+    list.push_back(self);
+}
+
+double ParticleSystem::owedSeconds() const {
+    return owed_ + (asleep_ && sleepAccrues_ ? g_unseenClock - sleptAt_ : 0.0);
+}
+
 void ParticleSystem::CatchUp() const {
+    Wake();
     if (owed_ > 0.0) const_cast<ParticleSystem*>(this)->WorkOff();
 }
 
 void ParticleSystem::WorkOff() {
+    Wake();
     if (owed_ <= 0.0) return;
     double owed = owed_;
     owed_ = 0.0;
@@ -375,6 +432,7 @@ bool ParticleSystem::InView(const glm::mat4& viewProjection) const {
 // Component hooks
 
 const std::vector<ParticleSystem*>& ParticleSystem::All() { return LiveList<ParticleSystem>(); }
+const std::vector<ParticleSystem*>& ParticleSystem::AllAwake() { return AwakeList(); }
 
 ParticleSystem::~ParticleSystem() {
     if (liveIndex_ >= 0) ParticleSystem::OnDisable();
@@ -382,12 +440,18 @@ ParticleSystem::~ParticleSystem() {
 
 void ParticleSystem::OnEnable() {
     AddLive(this, liveIndex_);
+    if (awakeIndex_ < 0 && !asleep_) {
+        awakeIndex_ = static_cast<int32_t>(AwakeList().size());
+        AwakeList().push_back(this);
+    }
     if (playOnAwake) PlayOne();
 }
 
 void ParticleSystem::OnDisable() {
     StopOne(ParticleStopBehavior::StopEmittingAndClear);
     RemoveLive(liveIndex_, &ParticleSystem::liveIndex_);
+    Sleep(false);  // off the awake list: a disabled system is not visited
+    asleep_ = false;
 }
 
 void ParticleSystem::Reflect(FieldVisitor& v) {
@@ -428,6 +492,15 @@ public:
     ParticleUpdate() { Engine::RegisterSystem(this, 800); }
     void AfterLateUpdate() override {
         float dt = Time::deltaTime();
+        // Nothing drawn: only the systems awake are visited; the rest sleep and owe the time.
+        if (!Presentation::Shown()) {
+            g_unseenClock += dt;
+            if (dt > 0.0f) g_unseenStep = dt;
+            // Downwards: a system falling asleep swaps in one already visited.
+            const auto& awake = ParticleSystem::AllAwake();
+            for (size_t i = awake.size(); i-- > 0;) awake[i]->AdvanceUnseen(dt);
+            return;
+        }
         // Only what the main camera can see is simulated (everything while the savings are off).
         const bool drawn = Presentation::Shown();
         const bool everything = !Presentation::Savings();

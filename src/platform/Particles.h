@@ -198,7 +198,7 @@ public:
         return particles_;
     }
     // Seconds of simulation owed while it could not be seen (0 while it is simulated every frame).
-    double owedSeconds() const { return owed_; }
+    double owedSeconds() const;
     // Maps particle positions to world space: the object's matrix for Local, identity for World.
     glm::mat4 particleToWorld() const;
 
@@ -211,6 +211,14 @@ public:
     // Whether it can be seen by a camera at `viewProjection` (world to clip): the sphere its particles
     // can reach, around the object, touches the view.
     bool InView(const glm::mat4& viewProjection) const;
+
+    // The particle system's frame for this system while nothing is drawn: like Advance(dt, false), but a
+    // system that only owes time (looping, stopped with particles left, paused, done) goes to sleep and is
+    // not visited again until something reads or changes it, or a frame is drawn; what it owes meanwhile
+    // follows from the time that passed. The `loop` field of a sleeping system is read when it wakes.
+    void AdvanceUnseen(float dt);
+    // The systems not asleep: the ones an unseen frame visits.
+    static const std::vector<ParticleSystem*>& AllAwake();
 
     // Every live system (enabled, on an active object), in no particular order.
     static const std::vector<ParticleSystem*>& All();
@@ -232,6 +240,9 @@ private:
     // Works off the owed time (a const reader may call it: particles are a cache of the playback).
     void CatchUp() const;
     void WorkOff();
+    // Sleeping: off the awake list, owing (when `accrues`) the unseen time since it fell asleep.
+    void Sleep(bool accrues);
+    void Wake() const;
     glm::vec3 Gravity() const;
     uint64_t Seed() const;
     float Random01();
@@ -246,6 +257,10 @@ private:
     int32_t liveIndex_ = -1;
     double owed_ = 0.0;      // seconds not simulated while unseen
     float owedStep_ = 0.0f;  // the last frame step owed: the replay goes in steps of it
+    int32_t awakeIndex_ = -1;
+    bool asleep_ = false;
+    bool sleepAccrues_ = false;
+    double sleptAt_ = 0.0;   // the unseen clock when it fell asleep
 };
 
 }  // namespace engine

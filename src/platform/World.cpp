@@ -900,47 +900,61 @@ void World::DestroyEverything() {
 // ---------------------------------------------------------------------------------------------------
 // Lookups
 
+namespace {
+// Every root of every loaded scene in order, read in place (a lookup runs no hooks, so nothing is added
+// or removed meanwhile); fn returns false to stop.
+template <class Fn>
+void VisitRoots(Fn&& fn) {
+    for (auto& s : World::Scenes())
+        for (auto& r : s->roots)
+            if (!fn(r.get())) return;
+}
+}  // namespace
+
 GameObject* FindWithTag(std::string_view tag) {
     GameObject* found = nullptr;
-    for (GameObject* r : AllRootObjects()) {
+    VisitRoots([&](GameObject* r) {
         r->VisitHierarchy(false, [&](const GameObject* g) {
             if (g->CompareTag(tag)) found = const_cast<GameObject*>(g);
             return found == nullptr;
         });
-        if (found) break;
-    }
+        return found == nullptr;
+    });
     return found;
 }
 
 std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
     std::vector<GameObject*> out;
-    for (GameObject* r : AllRootObjects())
+    VisitRoots([&](GameObject* r) {
         r->VisitHierarchy(false, [&](const GameObject* g) {
             if (g->CompareTag(tag)) out.push_back(const_cast<GameObject*>(g));
             return true;
         });
+        return true;
+    });
     return out;
 }
 
 GameObject* FindGameObject(std::string_view nameOrPath) {
+    GameObject* found = nullptr;
     size_t slash = nameOrPath.find('/');
     if (slash != std::string_view::npos) {
         std::string_view rootName = nameOrPath.substr(0, slash);
-        for (GameObject* r : AllRootObjects()) {
-            if (r->name() != rootName || !r->activeInHierarchy()) continue;
+        VisitRoots([&](GameObject* r) {
+            if (r->name() != rootName || !r->activeInHierarchy()) return true;
             if (Transform* t = r->transform().Find(nameOrPath.substr(slash + 1)))
-                if (t->gameObject()->activeInHierarchy()) return t->gameObject();
-        }
-        return nullptr;
+                if (t->gameObject()->activeInHierarchy()) found = t->gameObject();
+            return found == nullptr;
+        });
+        return found;
     }
-    GameObject* found = nullptr;
-    for (GameObject* r : AllRootObjects()) {
+    VisitRoots([&](GameObject* r) {
         r->VisitHierarchy(false, [&](const GameObject* g) {
             if (g->name() == nameOrPath) found = const_cast<GameObject*>(g);
             return found == nullptr;
         });
-        if (found) break;
-    }
+        return found == nullptr;
+    });
     return found;
 }
 

@@ -11,6 +11,8 @@
 #include "input/CameraSettings.h"
 #include "input/CameraTouchControl.h"
 #include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/ReflectionProbe.h"
@@ -39,6 +41,24 @@ int LanguageRow(int language) {
 }
 
 CameraTouchControl* Camera() { return engine::SceneService<CameraTouchControl>::Get(); }
+
+// The frame-rate key, read after the frame's input events: the options window may be hidden (its own
+// Update does not run then).
+class FrameRateKey final : public engine::EngineSystem {
+public:
+    FrameRateKey() { engine::Engine::RegisterSystem(this, 50); }
+    void BeforeUpdate() override {
+        if (!engine::Input::GetKeyDown(OptionWindow::kFrameRateKey)) return;
+        if (OptionWindow* window = engine::FindObjectOfType<OptionWindow>(true)) {
+            window->ToggleFrameRateCounter();
+        } else {  // no game scene yet: the stored setting, which the window applies when it wakes
+            const std::string key = OptionWindow::GetKey(OptionWindow::CounterId);
+            engine::Settings::SetInt(key, engine::Settings::GetInt(key, 0) == 1 ? 0 : 1);
+            engine::Settings::Flush();
+        }
+    }
+};
+FrameRateKey g_frameRateKey;
 
 }  // namespace
 
@@ -87,6 +107,7 @@ void OptionWindow::Reflect(engine::FieldVisitor& v) {
     v("cameraInvertRotate", cameraInvertRotate);
     v("cameraInvertZoom", cameraInvertZoom);
     v("minimumCanvasHeight", minimumCanvasHeight);
+    v("minimumCanvasWidth", minimumCanvasWidth);
 }
 
 engine::Dropdown* OptionWindow::Selector(int id) const {
@@ -104,6 +125,7 @@ void OptionWindow::Awake() {
     if (static_cast<int>(dSettings.size()) != SelectorCount)
         engine::Log::Warning("{}: {} graphics selectors instead of {}", transform().Path(), dSettings.size(), SelectorCount);
     engine::Canvas::minimumScaledHeight = minimumCanvasHeight;
+    engine::Canvas::minimumScaledWidth = minimumCanvasWidth;
     // 1. The language.
     const int index = Localisation::LoadLanguage();
     if (engine::Dropdown* d = languageDropdown.Get()) d->SetValueWithoutNotify(index);
@@ -249,6 +271,15 @@ void OptionWindow::ApplySettings(bool save) {
         if (engine::Dropdown* d = Selector(i)) ChangeSetting(d->value(), i);
 }
 
+void OptionWindow::ToggleFrameRateCounter() {
+    const bool on = !applied.counter;
+    applied.counter = on;
+    if (engine::Toggle* t = fpsToggle.Get()) t->SetIsOnWithoutNotify(on);
+    if (engine::GameObject* counterObject = fpsText.Get()) counterObject->SetActive(on);
+    engine::Settings::SetInt(GetKey(CounterId), on ? 1 : 0);
+    engine::Settings::Flush();
+}
+
 void OptionWindow::ChangeSetting(int value, int settingId) {
     if (settingId >= 0 && settingId < SelectorCount) applied.selectors[static_cast<size_t>(settingId)] = value;
     switch (settingId) {
@@ -392,8 +423,11 @@ nlohmann::json OptionWindow::StateJson() {
     j["frameCounter"] = applied.counter;
     j["renderScale"] = applied.renderScale;
     j["interfaceScale"] = applied.interfaceScale;
-    if (const engine::Canvas* c = engine::Canvas::All().empty() ? nullptr : engine::Canvas::All().front())
-        j["interfaceScaleInUse"] = c->EffectiveInterfaceScale();
+    // The largest scale a root canvas uses (each stops where its own canvas would get too small).
+    float inUse = 0.0f;
+    for (const engine::Canvas* c : engine::Canvas::All())
+        if (c->isRootCanvas()) inUse = std::max(inUse, c->EffectiveInterfaceScale());
+    if (inUse > 0.0f) j["interfaceScaleInUse"] = inUse;
     j["patterns"] = applied.patterns;
     j["language"] = GameManager::language;
     j["qualityLevel"] = engine::QualitySettings::level;

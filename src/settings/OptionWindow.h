@@ -86,9 +86,12 @@ public:
     engine::Ref<engine::Toggle> cameraInvertPan;
     engine::Ref<engine::Toggle> cameraInvertRotate;
     engine::Ref<engine::Toggle> cameraInvertZoom;
-    // The interface scale keeps every screen-scaled canvas at least this tall (units), so that the menus
-    // stay on the screen at any chosen scale (the window's own content scrolls when it has less room).
-    float minimumCanvasHeight = 576.0f;
+    // The interface scale keeps every screen-scaled canvas at least this tall and wide (units, for a
+    // landscape canvas; a portrait one swaps them): the size the windows are laid out for, so that at any
+    // chosen scale every window stays whole on the screen (the options' Apply and Revert without
+    // scrolling, the side panels below the counters and the clock).
+    float minimumCanvasHeight = 720.0f;
+    float minimumCanvasWidth = 960.0f;
 
     // Run-time state.
     engine::Ref<TextureRenderController> renderController;
@@ -109,6 +112,11 @@ public:
     void UpdateLanguage();
     // The language selector's change action: makes the language the game's and stores it.
     void OnLanguageChanged(int value);
+
+    // F3: shows or hides the frame-rate counter. It is the window's "Show frame rate" setting: applied,
+    // shown by the toggle and stored at once.
+    void ToggleFrameRateCounter();
+    static constexpr const char* kFrameRateKey = "f3";
 
     // Detail distance of selector 8's value.
     static float DetailDistanceOf(int value);

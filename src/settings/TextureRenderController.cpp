@@ -14,7 +14,8 @@ void TextureRenderController::Reflect(engine::FieldVisitor& v) {
 }
 
 void TextureRenderController::Start() {
-    antiAliasing = SamplesOf(engine::Settings::GetInt(kAntiAliasingKey, 1));
+    // A missing key is the options window's default, "Off": the window shows what is drawn.
+    antiAliasing = SamplesOf(engine::Settings::GetInt(kAntiAliasingKey, 0));
     SetTexture(engine::Settings::GetFloat(kRenderScaleKey, 1.0f));
 }
 

@@ -18,7 +18,7 @@ public:
     static constexpr float MinScale = 0.25f;
     static constexpr float MaxScale = 2.0f;
     // The stored settings it starts with (the options window writes them): the anti-aliasing selector's
-    // value and the render scale.
+    // value (missing: 0, the window's "Off") and the render scale.
     static constexpr const char* kAntiAliasingKey = "Settings_2";
     static constexpr const char* kRenderScaleKey = "Settings_12";
     // Render-image samples of the anti-aliasing selector's value: 1, 2, 4, 8.

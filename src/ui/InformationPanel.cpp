@@ -22,6 +22,14 @@ InformationPanel::InformationPanel() {
                      {"Production p/ second", "Total production"}}};
     transformerInfo = {{{"Entrada p/ segundo", "Sobrecarga"}, {"Entrada p/ segundo", "Sobrecarga"}, {"Input p/ second", "Overload"}}};
     electricCentralInfo = {{{"Lucro total"}, {"Beneficio total"}, {"Total profit"}}};
+    loadInfo = {"Carga / capacidade", "Carga / capacidad", "Load / capacity"};
+}
+
+std::string InformationPanel::LoadText(float load, float capacity) {
+    const std::string figures = GameManagerClasses::FormatCurrency(std::trunc(load)) + " / " +
+                                GameManagerClasses::FormatCurrency(std::trunc(capacity));
+    if (!(capacity > 0.0f)) return figures;
+    return figures + " (" + std::to_string(static_cast<long long>(std::lround(100.0 * load / capacity))) + " %)";
 }
 
 void InformationPanel::Reflect(engine::FieldVisitor& v) {
@@ -44,6 +52,13 @@ void InformationPanel::Reflect(engine::FieldVisitor& v) {
 
 void InformationPanel::AddRow(glm::vec4 colour, const std::string& icon, const std::string& label,
                               std::function<float()> value) {
+    AddTextRow(colour, icon, label, [value = std::move(value)] {
+        return GameManagerClasses::FormatCurrency(std::trunc(value ? value() : 0.0f));
+    });
+}
+
+void InformationPanel::AddTextRow(glm::vec4 colour, const std::string& icon, const std::string& label,
+                                  std::function<std::string()> text) {
     engine::GameObject* model = rowTemplate.Get();
     engine::GameObject* parent = container.Get();
     if (!model || !parent) return;
@@ -58,7 +73,7 @@ void InformationPanel::AddRow(glm::vec4 colour, const std::string& icon, const s
     }
     if (engine::Text* d = info->Description.Get()) d->color = colour;
     if (engine::Text* t = info->Title.Get()) t->SetText(label);
-    updateData.push_back({info, std::move(value)});
+    updateData.push_back({info, std::move(text)});
 }
 
 void InformationPanel::Initialize(PObject_Base* building) {
@@ -94,6 +109,13 @@ void InformationPanel::Initialize(PObject_Base* building) {
             AddRow(ElectricityColor, ElectricityIcon, producerInfo[lang][1], [producer] { auto* p = producer(); return p ? p->GetTotalProduction() : 0.0f; });
         }
         AddRow(OutputColor, ElectricityIcon, commonInfo[lang][1], [node] { auto* n = node(); return n ? n->GetTotalEnergySent() : 0.0f; });
+        if (EnergyLinks::EnergyTypeOf(building) == GameManager::EnergyType::Transformator) {
+            // What its inputs send a tick against what it passes on a tick: full at 100 %, overloaded above.
+            AddTextRow(ElectricityColor, ElectricityIcon, loadInfo[lang], [node] {
+                const auto* n = node();
+                return n ? LoadText(n->GetInputPerTick(), n->RecordProduction()) : LoadText(0.0f, 0.0f);
+            });
+        }
     } else if (central) {
         const auto c = [ref] { return dynamic_cast<ElectricCentral*>(ref.Get()); };
         AddRow(InputColor, ElectricityIcon, transformerInfo[lang][0], [c] { auto* n = c(); return n ? n->GetInputPerTick() : 0.0f; });
@@ -110,7 +132,7 @@ void InformationPanel::RefreshRows() {
     for (const Row& row : updateData)
         if (HomeButtonInfo* r = row.row.Get())
             if (engine::Text* d = r->Description.Get())
-                d->SetText(GameManagerClasses::FormatCurrency(std::trunc(row.value ? row.value() : 0.0f)));
+                d->SetText(row.text ? row.text() : std::string());
 }
 
 std::vector<std::pair<std::string, std::string>> InformationPanel::Rows() const {

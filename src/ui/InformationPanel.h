@@ -1,6 +1,6 @@
 // The "Informations" tab of the building panel: when the building was built, how long it has stood, and
-// live figures chosen by the kind of building (production, input, overload, totals, profit), each row
-// refreshed once a second as a whole money-formatted number.
+// live figures chosen by the kind of building (production, input, overload, totals, profit; a transformer's
+// load against its capacity), each row refreshed once a second.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -32,11 +32,12 @@ public:
     // Label tables: rows Portuguese (0), Spanish (1), English (2).
     using Labels = std::array<std::array<std::string, 2>, 3>;
     Labels commonInfo, producerInfo, transformerInfo;
+    std::array<std::string, 3> loadInfo;  // a transformer's load against its capacity
     std::array<std::array<std::string, 1>, 3> electricCentralInfo;
 
     struct Row {
         engine::Ref<HomeButtonInfo> row;
-        std::function<float()> value;
+        std::function<std::string()> text;  // the figure as shown
     };
     // Run-time state.
     engine::Ref<PObject_Base> instance;
@@ -49,6 +50,8 @@ public:
     void Initialize(PObject_Base* instance);
     // Writes every row's present figure.
     void RefreshRows();
+    // A transformer's load row: "load / capacity (percent %)", whole numbers; no percent without a capacity.
+    static std::string LoadText(float load, float capacity);
     // The labels and figures shown, in row order (scripts and tests).
     std::vector<std::pair<std::string, std::string>> Rows() const;
 
@@ -56,5 +59,7 @@ public:
     void Update() override;
 
 private:
+    // A row showing a number (whole, money-formatted), or one showing a text.
     void AddRow(glm::vec4 colour, const std::string& icon, const std::string& label, std::function<float()> value);
+    void AddTextRow(glm::vec4 colour, const std::string& icon, const std::string& label, std::function<std::string()> text);
 };

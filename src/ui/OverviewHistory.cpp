@@ -44,6 +44,18 @@ void OverviewHistory::RecordTick() {
     Record(s);
 }
 
+float OverviewHistory::PerRealSecond(Series series, double seconds) {
+    if (day_.size() < 2 || series >= kSeriesCount) return 0.0f;
+    const double end = day_.Last().time;
+    size_t first = day_.size() - 2;
+    while (first > 0 && end - day_.At(first - 1).time <= seconds) --first;
+    const double span = end - day_.At(first).time;
+    if (!(span > 0.0)) return 0.0f;
+    double sum = 0.0;
+    for (size_t i = first + 1; i < day_.size(); ++i) sum += day_.At(i).values[series];
+    return static_cast<float>(sum / span);
+}
+
 void OverviewHistory::Record(const Sample& sample) {
     day_.Push(sample);
     for (size_t i = 0; i < kSeriesCount; ++i) pending_.values[i] += sample.values[i];

@@ -42,6 +42,11 @@ public:
     // Adds a sample as a tick would (tests).
     static void Record(const Sample& sample);
 
+    // A series' amount per second of real time over the last `seconds` of the day ring: the sum of the
+    // samples after the window's first, over the time since it (a tick lasts longer than a second, and
+    // longer with every building). 0 before two samples.
+    static float PerRealSecond(Series series, double seconds);
+
     static const Ring& Day() { return day_; }
     static const Ring& TenDays() { return tenDays_; }
     // Changes with every sample (the graphs redraw only then).

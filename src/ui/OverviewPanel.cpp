@@ -55,6 +55,10 @@ constexpr std::array<std::array<const char*, 3>, 4> kGraphTitles = {{
     {"Research per second", "Pesquisa por segundo", "Búsqueda por segundo"},
     {"Production per kind", "Produção por tipo", "Producción por tipo"},
 }};
+// The rates per real second are taken over the last minute of ticks.
+constexpr double kRealRateSeconds = 60.0;
+// "real" reads the same in English, Portuguese and Spanish ("segundo real").
+constexpr std::array<const char*, 3> kPerRealSecond = {"/s real", "/s real", "/s real"};
 constexpr std::array<const char*, 3> kDayRange = {"Last day", "Último dia", "Último día"};
 constexpr std::array<const char*, 3> kTenDayRange = {"Last 10 days", "Últimos 10 dias", "Últimos 10 días"};
 
@@ -192,11 +196,18 @@ void OverviewPanel::Update() {
 
 void OverviewPanel::ShowRows(const Figures& f) {
     const auto L = static_cast<size_t>(lang);
+    // The per-tick rates, and beside them what they come to in a second of real time (the tick is longer
+    // than a second, and grows with every building).
+    const auto real = [L](OverviewHistory::Series series) {
+        return fmt::format(" ({}{})", GameManagerClasses::FormatCurrency(OverviewHistory::PerRealSecond(series, kRealRateSeconds)),
+                           kPerRealSecond[L]);
+    };
     for (size_t i = 0; i < moneyTexts.size() && i < f.money.size(); ++i)
-        SetText(moneyTexts[i], translationsMoney[i][L] + GameManagerClasses::FormatCurrency(f.money[i]));
+        SetText(moneyTexts[i], translationsMoney[i][L] + GameManagerClasses::FormatCurrency(f.money[i]) +
+                                   (i == 4 ? real(OverviewHistory::Profit) : std::string()));
     for (size_t i = 0; i < researchTexts.size() && i < f.research.size(); ++i) {
         const std::string value = i == 3 ? fmt::format("{:.2f}%", f.research[i]) : GameManagerClasses::FormatCurrency(f.research[i]);
-        SetText(researchTexts[i], translationsResearch[i][L] + value);
+        SetText(researchTexts[i], translationsResearch[i][L] + value + (i == 2 ? real(OverviewHistory::Research) : std::string()));
     }
     if (!buildingTexts.empty()) SetText(buildingTexts[0], translationsBuildings[0][L]);
     for (size_t i = 1; i < buildingTexts.size() && i <= f.production.size(); ++i)

@@ -1,6 +1,7 @@
 #include "ui/UiRegistration.h"
 
 #include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"
 #include "ui/ConnectionRowInfo.h"
@@ -53,6 +54,7 @@ void RegisterUi() {
     engine::Engine::RegisterStaticReset(Notification::ResetStatics);
     engine::Engine::RegisterStaticReset(OverviewHistory::ResetStatics);
     GameManager::OnTickEnd(OverviewHistory::RecordTick);  // the overview's graphs take one sample a tick
+    GameManagerClasses::OnNewGame(OverviewHistory::ResetStatics);  // and start afresh with a new game
     RegisterUiCommands();
     RegisterUiState();
 }

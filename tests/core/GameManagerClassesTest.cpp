@@ -154,6 +154,7 @@ TEST_F(GameManagerClassesTest, ResetStaticVarStartsANewGameButKeepsLanguageAndMa
     GM::technologies[1].Upgrade();
     OfflineBonus::totalOfflineMoney = 300;
     GMC::SetIsPlacingObject(true);
+    GenericEnergyTechnology::cableID = 12;
     engine::GameObject* go = engine::GameObject::Create("B");
     GM::GameBuildings.emplace_back(go->AddComponent<GenericResearch>());
 
@@ -169,6 +170,7 @@ TEST_F(GameManagerClassesTest, ResetStaticVarStartsANewGameButKeepsLanguageAndMa
     EXPECT_TRUE(GM::GameBuildings.empty());
     EXPECT_EQ(OfflineBonus::totalOfflineMoney, 0);
     EXPECT_FALSE(GMC::IsPlacingObject());
+    EXPECT_EQ(GenericEnergyTechnology::cableID, 0u);
     EXPECT_EQ(GM::CurrentMapIndex, 2);
     EXPECT_EQ(GM::language, 34);
 }

@@ -544,7 +544,10 @@ TEST_F(Screen, MouseAndKeysBecomeTouchesButtonsAndKeys) {
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_ESCAPE;
     push(e);
+    e.key.keysym.sym = SDLK_F3;  // the game's frame-rate key is the game's
+    push(e);
     app_->Step(1.0 / 60.0, false);
+    EXPECT_TRUE(Input::GetKeyDown("f3"));
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     ASSERT_EQ(Input::touchCount(), 1);  // the left button is the first touch
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);

@@ -28,15 +28,15 @@ struct SaleCase {
     const char* record;       // the central's catalog record
     std::vector<float> earned;  // per tick
     float waiting;
-    float sold;
+    float sold;  // the money the sales paid
     float capacity;
 };
 
 TEST_F(CentralTest, TheCentralSellsUpToItsCapacityAndPaysWholeMoneyOnly) {
     const SaleCase cases[] = {
         {"600 a tick: 550 sold, the rest waits", 600, 3, 1, "ElectricCentral", {550, 550, 550}, 150, 1650, 550},
-        {"0.6 a tick earns nothing yet counts as sold", 0.6f, 2, 1, "ElectricCentral", {0, 0}, 0, 1.2f, 0.6f},
-        {"fractions are cut, not rounded", 300.9f, 2, 1, "ElectricCentral", {300, 300}, 0, 601.8f, 300.9f},
+        {"0.6 a tick earns nothing and counts nothing", 0.6f, 2, 1, "ElectricCentral", {0, 0}, 0, 0, 0.6f},
+        {"fractions are cut, not rounded, and not counted", 300.9f, 2, 1, "ElectricCentral", {300, 300}, 0, 600, 300.9f},
         {"exactly the capacity", 550, 1, 1, "ElectricCentral", {550}, 0, 550, 550},
         {"an upgrade raises the sale limit", 900, 1, 1.5f, "ElectricCentral", {825}, 75, 825, 825},
         {"the record's level does not matter", 600, 1, 1, "Transformator_Small", {550}, 50, 550, 550},
@@ -93,7 +93,7 @@ TEST_F(CentralTest, SellingEverythingAtOncePaysTheWholeStockTruncated) {
     EXPECT_TRUE(central->SellAllEnergy());
     EXPECT_EQ(GM::Money, 21234.0f);
     EXPECT_EQ(central->EnergyReceived, 0.0f);
-    EXPECT_FLOAT_EQ(central->TotalEnergySold, 1234.75f);
+    EXPECT_FLOAT_EQ(central->TotalEnergySold, 1234.0f) << "the total counts the money paid";
     EXPECT_FALSE(central->SellAllEnergy());
 }
 

@@ -507,3 +507,27 @@ TEST_F(GameOverTest, OneContinuePerGameThenARestartDeletesTheSave) {
     EXPECT_TRUE(CheckGameOver::chance);
     EXPECT_EQ(engine::Settings::GetInt("GameOver", -1), 0);
 }
+
+// A new game after a game over starts the overview's history and the cable numbers afresh.
+TEST_F(GameOverTest, ARestartStartsTheOverviewsHistoryAndTheCableCounterAfresh) {
+    ASSERT_TRUE(Boot());
+    Run("spawn Transformator_Small");  // 2
+    Run("spawn Solar_Small");          // 3
+    Run("link 3 2");
+    Run("link 2 0");
+    Ticks(3);
+    ASSERT_EQ(State()["overview"]["samples"]["day"], 3);
+    ASSERT_EQ(GenericEnergyTechnology::cableID, 2u);
+    Run("unlink 3 2");
+    Run("destroy 3");
+    Check(500, 0);
+    ASSERT_FALSE(State()["gameOver"].is_null());
+    Run("press GameOver/Window/Restart");
+    console.context().RunUntil([] { return !LoadGame::LoadingGame; }, 60 * 60);
+    const json s = State();
+    EXPECT_EQ(s["buildings"].size(), 2u);
+    EXPECT_EQ(s["overview"]["samples"]["day"], 0);
+    EXPECT_EQ(s["overview"]["samples"]["tenDays"], 0);
+    EXPECT_EQ(GenericEnergyTechnology::cableID, 0u) << "the new game's first cable is cable 0";
+    EXPECT_EQ(s["overview"]["money"][0], 0.0) << "no profit yet";
+}

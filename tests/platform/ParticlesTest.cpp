@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Particles.h"
+#include "platform/Presentation.h"
 
 using namespace engine;
 
@@ -285,6 +287,58 @@ TEST_F(ParticlesTest, ChildrenFollowPlayStopAndTheCap) {
     EXPECT_FALSE(child->isPlaying());
     childObject->SetActive(false);  // switched off: stops and clears
     EXPECT_EQ(child->particleCount(), 0);
+}
+
+// Nothing drawn: a looping system falls asleep (the frame loop no longer visits it) and owes the time;
+// whatever reads or changes it wakes it with the particles a system simulated every frame would have.
+TEST_F(ParticlesTest, UnseenSystemsSleepAndWakeWithTheSameParticles) {
+    struct Snapshot {
+        std::vector<Particle> smoke;
+        int burst = 0;
+        bool burstPlaying = false;
+        float pausedTime = 0.0f;
+    };
+    auto run = [&](bool savings) {
+        Engine::Reset();
+        Presentation::SetSavings(savings);
+        ParticleSystem* smoke = System(40.0f, 1.5f);
+        smoke->randomSeed = 3;
+        smoke->startSpeed = ParticleRange(0.5f, 2.0f);
+        smoke->shape.shapeType = ParticleShapeType::Cone;
+        ParticleSystem* burst = System(30.0f, 0.4f, false, 2.0f);  // ends by itself: awake until it has
+        ParticleSystem* paused = System(10.0f, 5.0f);
+        Step(20);
+        paused->Pause();
+        Step(50);
+        Snapshot s;
+        if (savings) {
+            const auto& awake = ParticleSystem::AllAwake();
+            EXPECT_EQ(std::count(awake.begin(), awake.end(), smoke), 0);
+            EXPECT_EQ(std::count(awake.begin(), awake.end(), paused), 0);
+            EXPECT_EQ(std::count(awake.begin(), awake.end(), burst), 1);
+            EXPECT_NEAR(smoke->owedSeconds(), 70.0 / 60.0, 1e-6);  // never simulated since it started
+            EXPECT_EQ(paused->owedSeconds(), 0.0);  // its first 20 frames were worked off by the pause
+        }
+        s.burstPlaying = burst->isPlaying();
+        s.burst = burst->particleCount();
+        s.pausedTime = paused->time();
+        // Stopped while asleep: the owed time is worked off first, then the particles die out unseen.
+        smoke->Stop();
+        Step(30);
+        s.smoke = smoke->particles();
+        Presentation::SetSavings(true);
+        return s;
+    };
+    const Snapshot every = run(false), sleeping = run(true);
+    EXPECT_EQ(sleeping.burstPlaying, every.burstPlaying);
+    EXPECT_EQ(sleeping.burst, every.burst);
+    EXPECT_FLOAT_EQ(sleeping.pausedTime, every.pausedTime);
+    ASSERT_EQ(sleeping.smoke.size(), every.smoke.size());
+    ASSERT_FALSE(every.smoke.empty());
+    for (size_t i = 0; i < every.smoke.size(); ++i) {
+        EXPECT_NEAR(sleeping.smoke[i].age, every.smoke[i].age, 1e-4f) << i;
+        EXPECT_NEAR(glm::distance(sleeping.smoke[i].position, every.smoke[i].position), 0.0f, 1e-3f) << i;
+    }
 }
 
 }  // namespace

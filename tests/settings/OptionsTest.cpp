@@ -2,6 +2,7 @@
 // and buttons, restarts of the game on the same settings folder, the stored language and the device's.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <glm/glm.hpp>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Draw.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/FrameRateCounter.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -84,8 +87,91 @@ TEST_F(OptionsTest, FirstRunShowsTheDefaultsAndStoresNoSettingUntilApply) {
     // The language and the detail values are stored at start already.
     EXPECT_TRUE(engine::Settings::HasKey("Language"));
     EXPECT_TRUE(engine::Settings::HasKey("DetailDistance_Dist"));
-    // The render component's own start reads the missing anti-aliasing key as 1: two samples.
-    EXPECT_EQ(s["antiAliasing"], 2);
+    // What the anti-aliasing selector shows is what is drawn: "Off", one sample, also after the render
+    // component's own start has read the missing key.
+    Run("frames 2");
+    const OptionWindow* window = engine::FindObjectOfType<OptionWindow>(true);
+    ASSERT_NE(window, nullptr);
+    const engine::Dropdown* aa = window->dSettings.at(2).Get();
+    ASSERT_TRUE(aa && aa->captionText);
+    EXPECT_EQ(aa->captionText->text, "Off");
+    EXPECT_EQ(State()["settings"]["antiAliasing"], 1);
+}
+
+// WCAG's contrast ratio of two opaque colours (1 … 21).
+double Contrast(glm::vec3 a, glm::vec3 b) {
+    const auto lum = [](glm::vec3 c) {
+        const auto lin = [](float v) { return v <= 0.03928f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.x) + 0.7152 * lin(c.y) + 0.0722 * lin(c.z);
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The language and graphics lists: every label reads against what lies under it (its item over the list),
+// the chosen one too, with either palette.
+TEST_F(OptionsTest, DropdownListsAreReadableInBothPalettes) {
+    ASSERT_TRUE(Boot());
+    Open();
+    for (const bool patterns : {false, true}) {
+        Palette::SetPatterns(patterns);
+        for (const char* selector : {"Game/Language/Dropdown", "Graphics/AntiAliasing/Dropdown", "Graphics/Preset/Dropdown"}) {
+            SCOPED_TRACE(fmt::format("{}, patterns {}", selector, patterns));
+            Run("press " + Path(selector));
+            Run("frames 1");
+            engine::GameObject* list = engine::FindGameObject("WindowManager/Dropdown List");
+            ASSERT_NE(list, nullptr);
+            const glm::vec4 under = list->GetComponent<engine::Image>()->color;
+            int items = 0;
+            for (engine::Transform* item = nullptr; (item = list->transform().Find("Item " + std::to_string(items)));
+                 ++items) {
+                const glm::vec4 lit = item->gameObject()->GetComponent<engine::Image>()->color;
+                const glm::vec3 back = glm::mix(glm::vec3(under), glm::vec3(lit), lit.w);
+                const auto* label = item->gameObject()->GetComponentInChildren<engine::Text>();
+                ASSERT_NE(label, nullptr);
+                EXPECT_GE(Contrast(glm::vec3(label->color), back), 4.5) << label->text;
+            }
+            EXPECT_GE(items, 3);
+            Run("tap 2 2");  // outside the list: it closes
+            Run("frames 1");
+            EXPECT_EQ(engine::FindGameObject("WindowManager/Dropdown List"), nullptr);
+        }
+    }
+}
+
+// F3 and the window's "Show frame rate" are one setting: the key shows the counter, ticks the toggle and
+// stores the choice, which a restart keeps; the toggle and Apply turn it off again, and F3 follows.
+TEST_F(OptionsTest, F3AndShowFrameRateAreOneKeptSetting) {
+    ASSERT_TRUE(Boot());
+    const auto counterShown = [] {
+        const auto* counter = engine::FindObjectOfType<engine::FrameRateCounter>(true);
+        return counter && counter->gameObject()->activeInHierarchy();
+    };
+    const auto toggleOn = [] {
+        const OptionWindow* window = engine::FindObjectOfType<OptionWindow>(true);
+        return window && window->fpsToggle && window->fpsToggle->isOn();
+    };
+    ASSERT_FALSE(counterShown());
+    Run("key f3");
+    EXPECT_TRUE(counterShown());
+    EXPECT_TRUE(toggleOn());
+    EXPECT_EQ(State()["settings"]["frameCounter"], true);
+    EXPECT_EQ(engine::Settings::GetInt("Settings_11", 0), 1);
+
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(counterShown()) << "kept";
+    EXPECT_TRUE(toggleOn());
+    Open();
+    Run("press " + Path("Game/Fps/Toggle"));
+    Run("press " + Path("Buttons/Apply"));
+    Run("seconds 0.6");
+    EXPECT_FALSE(counterShown());
+    Run("key f3");
+    EXPECT_TRUE(counterShown()) << "F3 goes on from what the window applied";
+    Run("key f3");
+    EXPECT_FALSE(counterShown());
+    EXPECT_FALSE(toggleOn());
+    EXPECT_EQ(engine::Settings::GetInt("Settings_11", 1), 0);
 }
 
 // Every control the player can change, through the window, survives Apply and a restart.
@@ -204,7 +290,12 @@ TEST_F(OptionsTest, AChangeOfLanguageRelabelsTheOpenWindowInTheNextFrame) {
 // The interface scale changes where widgets are hit, not only how they are drawn.
 TEST_F(OptionsTest, InterfaceScaleMovesHitRectangles) {
     constexpr const char* kButton = "MenuFrame/SafeArea/CameraMode";
+    // A tablet held upright: its canvas (about 960 × 1280 units) has room for a third more than the windows
+    // need (720 × 960 upright).
+    constexpr int kW = 1024, kH = 1366;
     ASSERT_TRUE(Boot());
+    engine::Screen::SetSize(kW, kH);
+    Run("frames 2");
     auto screenRect = [&] {
         engine::GameObject* button = engine::FindGameObject(kButton);
         if (!button) return engine::Rect();
@@ -217,9 +308,12 @@ TEST_F(OptionsTest, InterfaceScaleMovesHitRectangles) {
         SCOPED_TRACE(scale);
         Run("pref InterfaceScale " + std::to_string(scale));
         ASSERT_TRUE(Restart());
+        engine::Screen::SetSize(kW, kH);
+        Run("frames 2");
         const engine::Rect scaled = screenRect();
-        // Large scales stop where the menus would leave a 720-unit screen (576 units must stay).
-        const float inUse = std::min(scale, 720.0f / 576.0f);
+        // Large scales stop where the canvas would get narrower than the windows' 720 units.
+        const float canvasWidth = static_cast<float>(kW) * 1280.0f / static_cast<float>(kH);
+        const float inUse = std::min(scale, canvasWidth / 720.0f);
         EXPECT_NEAR(scaled.width, normal.width * inUse, 0.5f);
         EXPECT_NEAR(State()["settings"]["interfaceScaleInUse"].get<double>(), inUse, 1e-4);
         // A tap inside the scaled button, where the unscaled one would not be, presses it.

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,7 +18,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/EnergyTestUtil.h"
 #include "support/Scenario.h"
+#include "ui/InformationPanel.h"
 #include "ui/UIHomeWindow.h"
 
 namespace {
@@ -153,12 +156,14 @@ TEST_F(BuildingPanelTest, TheInformationTabFollowsTheEconomyOnceASecond) {
     json s = State();
     EXPECT_EQ(s["panel"]["tab"], 8);
     const json info = s["panel"]["info"];
-    ASSERT_EQ(info.size(), 4u) << info.dump();
+    ASSERT_EQ(info.size(), 5u) << info.dump();
     EXPECT_EQ(info[0][0], "Input p/ second");
     EXPECT_EQ(info[1][0], "Overload");
     EXPECT_EQ(info[2][0], "Total input");
     EXPECT_EQ(info[3][0], "Total output");
     EXPECT_EQ(info[0][1], GameManagerClasses::FormatCurrency(50.0f));
+    EXPECT_EQ(info[4][0], "Load / capacity");
+    EXPECT_EQ(info[4][1], InformationPanel::LoadText(50.0f, 100.0f));
 
     // The rows show the totals as they were at the last refresh: between the totals before and after it.
     Ticks(3);
@@ -188,6 +193,50 @@ TEST_F(BuildingPanelTest, TheInformationTabFollowsTheEconomyOnceASecond) {
     PressTab(8);
     Run("seconds 1.1");
     EXPECT_EQ(State()["panel"]["info"][2][0], "Total profit");
+}
+
+TEST_F(BuildingPanelTest, ATransformersLoadShowsAgainstItsCapacityInEachLanguage) {
+    EXPECT_EQ(InformationPanel::LoadText(50.0f, 100.0f), "50.00 / 100.00 (50 %)");
+    EXPECT_EQ(InformationPanel::LoadText(0.0f, 0.0f), "0.00 / 0.00") << "no percent without a capacity";
+
+    ASSERT_TRUE(Boot());
+    Run("spawn Transformator_Small 250 230");  // 2
+    Run("spawn Solar_Small 262 236");          // 3
+    Run("spawn Solar_Small 244 220");          // 4
+    Run("spawn Solar_Big 270 226");            // 5: a solar farm, 200 over three cables
+    Run("link 3 2");
+    Run("link 2 0");
+    Ticks(1);
+    struct Case {
+        int extraPanels;  // 0: the first panel alone; 1: a second panel; 2: a solar farm's cable instead
+        const char* language;
+        const char* label;
+        std::string figure;
+    };
+    const Case cases[] = {
+        {0, "10", "Load / capacity", InformationPanel::LoadText(50.0f, 100.0f)},
+        {1, "28", "Carga / capacidade", InformationPanel::LoadText(100.0f, 100.0f)},  // full: two small panels
+        {2, "34", "Carga / capacidad", "116.00 / 100.00 (117 %)"},                     // overloaded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The second input holds the other panel, then a solar farm's cable (66.7 a tick) in its place.
+        if (c.extraPanels == 1) Run("link 4 2");
+        if (c.extraPanels == 2) {
+            Run("unlink 4 2");
+            Run("link 5 2");
+        }
+        Run(fmt::format("set language {}", c.language));
+        ASSERT_TRUE(OpenPanel(2));
+        PressTab(8);
+        Run("seconds 1.1");
+        const json info = State()["panel"]["info"];
+        ASSERT_EQ(info.size(), 5u) << info.dump();
+        EXPECT_EQ(info[4][0], c.label);
+        EXPECT_EQ(info[4][1], c.figure);
+        Run("key escape");
+        Run("seconds 0.6");
+    }
 }
 
 TEST_F(BuildingPanelTest, TheConnectionTabsListLinksAndCutThemByRow) {
@@ -293,6 +342,46 @@ TEST_F(BuildingPanelTest, MoveKeepsTheStateAndTheLinksAndCancelChangesNothing) {
     EXPECT_EQ(engine::FindGameObjectsWithTag("ElectricCable").size(), 2u);
     Ticks(1);
     EXPECT_GT(State()["buildings"][2]["totalEnergySent"].get<double>(), before["totalEnergySent"].get<double>());
+}
+
+// A link the move cannot lay again (a double link between two transformers, as an older save may hold:
+// the second is refused as already connected) is told, in the player's language.
+TEST_F(BuildingPanelTest, AMovedBuildingsLinkThatCannotBeLaidAgainIsToldInANotification) {
+    const struct {
+        int language;
+        const char* text;
+    } languages[] = {
+        {10, "The cable between Small Transformer and Small Transformer could not be laid again after the move"},
+        {28, "O cabo entre Transformador Pequeno e Transformador Pequeno não foi refeito após a mudança"},
+        {34, "El cable entre Transformador Pequeño y Transformador Pequeño no se pudo tender de nuevo tras el traslado"},
+    };
+    for (const auto& c : languages) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(Boot());
+        GameManager::language = c.language;
+        Run("spawn Transformator_Small 250 230");  // 2
+        Run("spawn Transformator_Small 262 236");  // 3
+        auto* a = dynamic_cast<GenericEnergyTechnology*>(GameManager::GameBuildings[2].Get());
+        auto* b = dynamic_cast<GenericEnergyTechnology*>(GameManager::GameBuildings[3].Get());
+        ASSERT_TRUE(a && b);
+        energytest::Link(a, b);
+        energytest::Link(a, b);
+        Run("frames 2");
+        OpenPanel(3);
+        Run(std::string("press ") + kHome + "MoveButton");
+        Run("seconds 1.2");
+        const json at = Building(3)["screen"];
+        Run(fmt::format("drag {:.0f} {:.0f} {:.0f} {:.0f} 0.5", at[0].get<double>(), at[1].get<double>(),
+                        at[0].get<double>() + 200, at[1].get<double>() - 250));
+        Run("seconds 0.3");
+        Run("press WindowManager/BuildWindow/Panel/Ok_");
+        Run("seconds 0.5");
+        const json s = State();
+        EXPECT_EQ(s["buildings"][3]["inputs"], json({2, nullptr})) << "the first link is laid again";
+        EXPECT_NE(std::find(s["notifications"].begin(), s["notifications"].end(), c.text), s["notifications"].end())
+            << s["notifications"];
+        engine::Engine::Reset();
+    }
 }
 
 }  // namespace

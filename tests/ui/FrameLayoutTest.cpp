@@ -13,6 +13,7 @@
 #include "platform/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "support/Scenario.h"
 #include "ui/Notification.h"
@@ -185,6 +186,76 @@ TEST_F(FrameLayout, BannersShownAtOnceStackClearOfTheCountersTheClockAndThePanel
             for (const auto& [name, rect] : avoid) EXPECT_FALSE(b.Overlaps(rect)) << banners[i].first << " covers " << name;
         }
         Run("seconds 6");
+    }
+}
+
+// At the largest interface size the options allow, at every window size: every window is whole on the
+// screen, the shops' cards lie inside their lists, the options' Apply and Revert show without scrolling,
+// and neither the counters nor the clock cover a window's header.
+TEST_F(FrameLayout, EveryWindowStaysWholeAtTheLargestInterfaceSize) {
+    ASSERT_TRUE(Boot());
+    const std::string page = "WindowManager/OptionsWindow/Panel/Content/OptionWindow/Page/";
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/OptionsButton");
+    Run("seconds 1.2");
+    engine::GameObject* sizeSlider = engine::FindGameObject(page + "Game/InterfaceScale/Slider");
+    ASSERT_NE(sizeSlider, nullptr);
+    auto* slider = sizeSlider->GetComponent<engine::Slider>();
+    slider->SetValue(slider->maxValue);
+    Run("press " + page + "Buttons/Apply");
+    Run("seconds 0.6");
+    ASSERT_EQ(engine::Canvas::interfaceScale, engine::Canvas::MaxInterfaceScale);
+    Run("press WindowManager/OptionsWindow/Panel/Header/Close");
+    Run("seconds 1.2");
+
+    WindowManager* manager = engine::FindObjectOfType<WindowManager>();
+    ASSERT_NE(manager, nullptr);
+    const auto inside = [](const engine::Rect& r, const engine::Rect& in) {
+        return r.x >= in.x - 0.5f && r.y >= in.y - 0.5f && r.xMax() <= in.xMax() + 0.5f && r.yMax() <= in.yMax() + 0.5f;
+    };
+    // The other sizes of this file, and 1600x900. Not 640x360 and 360x640: there the canvas is smaller
+    // than the windows' layout already at 100 % (the text size floor keeps it from shrinking further), and
+    // the build panel meets the counters and the options scroll whatever the interface size.
+    const struct {
+        int w, h;
+    } sizes[] = {{1280, 720}, {1600, 900}, {1920, 1080}, {3840, 2160}, {720, 1280},
+                 {1080, 1920}, {2160, 3840}, {800, 600}, {1024, 1366}};
+    for (const int index : {0, 1, 2, 5, 7, WindowManager::BuildWindowIndex}) {
+        manager->Display(index);
+        Run("seconds 1.2");
+        engine::GameObject* window = manager->windows.at(static_cast<size_t>(index))->gameObject();
+        const bool side = WindowManager::IsSidePanel(index);
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(fmt::format("window {} at {}x{}", window->name(), size.w, size.h));
+            engine::Screen::SetSize(size.w, size.h);
+            Run("frames 2");
+            const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.w), static_cast<float>(size.h)};
+            engine::Transform* panel = window->transform().Find("Panel");
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(inside(engine::RectTransform::Of(panel->gameObject())->GetWorldRect(), screen)) << "whole on the screen";
+            if (engine::Transform* list = panel->Find("Scroll/Viewport/Content")) {
+                const engine::Rect view = engine::RectTransform::Of(panel->Find("Scroll/Viewport")->gameObject())->GetWorldRect();
+                for (int i = 0; i < list->childCount(); ++i) {
+                    const engine::Rect card = engine::RectTransform::Of(list->GetChild(i)->gameObject())->GetWorldRect();
+                    EXPECT_TRUE(card.x >= view.x - 0.5f && card.xMax() <= view.xMax() + 0.5f)
+                        << list->GetChild(i)->gameObject()->name() << " is cut at the sides";
+                }
+            }
+            if (index == 5) {
+                const engine::Rect shown = Element("WindowManager/OptionsWindow/Panel/Content")->GetWorldRect();
+                for (const char* button : {"Buttons/Apply", "Buttons/Revert"})
+                    EXPECT_TRUE(inside(Element(page + button)->GetWorldRect(), shown)) << button << " needs scrolling";
+            }
+            engine::Transform* header = panel->Find(side ? "Title" : "Header");
+            ASSERT_NE(header, nullptr);
+            const engine::Rect top = engine::RectTransform::Of(header->gameObject())->GetWorldRect();
+            for (const char* path : {"MenuFrame/SafeArea/Counters/Money", "MenuFrame/SafeArea/Counters/Research", "DayClock/SafeArea/Panel"}) {
+                engine::GameObject* over = engine::FindGameObject(path);
+                if (!over || !over->activeInHierarchy()) continue;
+                EXPECT_FALSE(engine::RectTransform::Of(over)->GetWorldRect().Overlaps(top)) << path << " covers the header";
+            }
+        }
+        manager->CloseAll();
+        Run("seconds 1.2");
     }
 }
 

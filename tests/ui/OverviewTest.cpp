@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
 #include "energy/ElectricCentral.h"
 #include "energy/GenericResearch.h"
 #include "platform/Settings.h"
@@ -114,6 +115,30 @@ TEST(OverviewHistoryTest, TheRingsKeepTheirSizeAndTheLatestSamplesOverALongRun) 
     EXPECT_EQ(OverviewHistory::Day().size(), 0u);
 }
 
+TEST(OverviewHistoryTest, ARateComesToItsAmountOverTheRealSecondsOfTheLastMinute) {
+    engine::Engine::Reset();
+    EXPECT_EQ(OverviewHistory::PerRealSecond(OverviewHistory::Profit, 60.0), 0.0f) << "no samples";
+    OverviewHistory::Sample s;
+    s.values[OverviewHistory::Profit] = 100.0f;
+    OverviewHistory::Record(s);
+    EXPECT_EQ(OverviewHistory::PerRealSecond(OverviewHistory::Profit, 60.0), 0.0f) << "one sample has no span";
+    // Ticks of 2 s selling 100 each: 50 a real second. Then ticks of 4 s selling 100: the last minute's
+    // samples alone count (the first in the window only opens it).
+    for (int i = 1; i <= 40; ++i) {
+        s.time = 2.0 * i;
+        OverviewHistory::Record(s);
+    }
+    EXPECT_FLOAT_EQ(OverviewHistory::PerRealSecond(OverviewHistory::Profit, 60.0), 50.0f);
+    for (int i = 1; i <= 15; ++i) {
+        s.time = 80.0 + 4.0 * i;
+        OverviewHistory::Record(s);
+    }
+    EXPECT_FLOAT_EQ(OverviewHistory::PerRealSecond(OverviewHistory::Profit, 60.0), 25.0f);
+    EXPECT_FLOAT_EQ(OverviewHistory::PerRealSecond(OverviewHistory::Profit, 4.0), 25.0f) << "the last tick alone";
+    EXPECT_EQ(OverviewHistory::PerRealSecond(OverviewHistory::Research, 60.0), 0.0f) << "another series";
+    engine::Engine::Reset();
+}
+
 class OverviewWindowTest : public Scenario {};
 
 TEST_F(OverviewWindowTest, TheOpenWindowShowsTheRowsInThePlayersLanguageAndTheStateCarriesThem) {
@@ -127,20 +152,30 @@ TEST_F(OverviewWindowTest, TheOpenWindowShowsTheRowsInThePlayersLanguageAndTheSt
     Run("frames 2");
     auto* panel = engine::FindObjectOfType<OverviewPanel>();
     ASSERT_NE(panel, nullptr);
+    // Beside the rates a tick, what they come to in a real second: 50 sold a tick of about 1.1 s.
+    const float real = OverviewHistory::PerRealSecond(OverviewHistory::Profit, 60.0);
+    EXPECT_GT(real, 50.0f / 1.3f);
+    EXPECT_LT(real, 50.0f);
+    const std::string perSecond = GameManagerClasses::FormatCurrency(real);
     const struct {
         int language;
         const char* profit;
         const char* progress;
         const char* salesGraph;  // the graph of what the centrals sell says so
+        std::string rate;        // the profit row with its figure per real second
     } languages[] = {
-        {10, "Total profit: 150.00", "Current progress: 0.00%", "Sales per second"},
-        {28, "Lucro total: 150.00", "Progresso atual: 0.00%", "Vendas por segundo"},
-        {34, "Beneficio total: 150.00", "Progreso actual: 0.00%", "Ventas por segundo"},
+        {10, "Total profit: 150.00", "Current progress: 0.00%", "Sales per second",
+         "Profit per second: 50.00 (" + perSecond + "/s real)"},
+        {28, "Lucro total: 150.00", "Progresso atual: 0.00%", "Vendas por segundo",
+         "Lucro por segundo: 50.00 (" + perSecond + "/s real)"},
+        {34, "Beneficio total: 150.00", "Progreso actual: 0.00%", "Ventas por segundo",
+         "Beneficio por segundo: 50.00 (" + perSecond + "/s real)"},
     };
     for (const auto& c : languages) {
         GM::language = c.language;
         Run("frames 1");
         EXPECT_EQ(panel->moneyTexts[0]->text, c.profit);
+        EXPECT_EQ(panel->moneyTexts[4]->text, c.rate);
         EXPECT_EQ(panel->researchTexts[3]->text, c.progress);
         ASSERT_GE(panel->graphTitles.size(), 2u);
         EXPECT_EQ(panel->graphTitles[1]->text, c.salesGraph);
@@ -153,6 +188,36 @@ TEST_F(OverviewWindowTest, TheOpenWindowShowsTheRowsInThePlayersLanguageAndTheSt
     ASSERT_FALSE(panel->graphs.empty());
     ASSERT_FALSE(panel->graphs[0]->series().empty());
     EXPECT_EQ(panel->graphs[0]->series()[0].points.size(), 3u);
+}
+
+// Sales pay whole money: at a wind speed that makes fractional energy, the total spent stays the same while
+// nothing is bought, also across a save and reload, and the total profit is the money the game earned.
+TEST_F(OverviewWindowTest, TotalSpentDoesNotGrowWhileNothingIsBoughtAtAnyWindSpeed) {
+    for (const char* wind : {"wind 13.7", "wind 27.3", "wind 50"}) {
+        SCOPED_TRACE(wind);
+        ASSERT_TRUE(Boot());
+        Run("spawn Transformator_Small");  // 2
+        Run("spawn Eolic_Small");          // 3
+        Run("link 3 2");
+        Run("link 2 0");
+        const nlohmann::json before = State();
+        const double spent = before["overview"]["money"][3];
+        Run(wind);
+        Ticks(60);
+        const nlohmann::json s = State();
+        EXPECT_EQ(s["overview"]["money"][3], spent);
+        EXPECT_GT(s["money"].get<double>(), before["money"].get<double>());
+        EXPECT_EQ(s["overview"]["money"][0].get<double>() - before["overview"]["money"][0].get<double>(),
+                  s["money"].get<double>() - before["money"].get<double>())
+            << "the profit grows by the money earned";
+        Run("save");
+        engine::Engine::SendApplicationQuit();
+        engine::Engine::Reset();
+        ASSERT_TRUE(Boot());
+        Ticks(30);
+        EXPECT_EQ(State()["overview"]["money"][3], spent) << "after a reload";
+        engine::Engine::Reset();
+    }
 }
 
 }  // namespace

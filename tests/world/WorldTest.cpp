@@ -136,14 +136,39 @@ TEST_F(WorldTest, TheHourLabelHasItsLeadingZeroBefore10AndFromMidnight) {
     }
 }
 
-TEST(DayClockLabel, HourLabelsAndTheirPrefix) {
-    struct Case {
-        float horario;
-        const char* label;
+// The clock on screen and the state's clock read the same hour and minute as the clock itself, minute by
+// minute through a whole day (midnight and the hours before 10 among them), also with frames of an
+// in-game minute (0.2 s) and of an hour.
+TEST_F(WorldTest, TheShownHourAndTheStatesClockFollowTheClockThroughADay) {
+    World w = BuildWorld();
+    engine::Text* label = engine::GameObject::Create("Hour")->AddComponent<engine::Text>();
+    w.clock->_DisplayHorario = label;
+    Step();
+    const auto minutes = [](const std::string& shown) {
+        const size_t colon = shown.find(':');
+        if (colon == std::string::npos || shown.size() - colon != 3) return -1;
+        return std::stoi(shown.substr(0, colon)) * 60 + std::stoi(shown.substr(colon + 1));
     };
-    const Case cases[] = {{0.0f, "00:00"}, {425.4f, "07:05"}, {599.9f, "09:59"}, {600.0f, "10:00"},
-                          {1110.0f, "18:30"}, {1439.99f, "23:59"}};
-    for (const Case& c : cases) EXPECT_EQ(DayManager::HourLabel(c.horario), c.label) << c.horario;
+    struct Case {
+        double dt;
+        int atLeast;  // minutes seen change
+    };
+    for (const auto [dt, atLeast] : {Case{1.0 / 30.0, 1400}, Case{0.2, 1300}, Case{12.0, 20}}) {
+        SCOPED_TRACE(dt);
+        int checked = 0, last = -1;
+        const double until = w.clock->AbsoluteMinutes() + 1440.0;
+        while (w.clock->AbsoluteMinutes() < until) {
+            engine::Engine::Frame(dt);
+            const int now = w.clock->CurrentHour() * 60 + w.clock->CurrentMinute();
+            if (now == last) continue;
+            last = now;
+            ++checked;
+            ASSERT_EQ(minutes(label->text), now) << label->text;
+            ASSERT_EQ(label->text.size(), 5u) << label->text << ": two digits for the hour";
+            ASSERT_EQ(GameState::Build()["clock"], label->text);
+        }
+        EXPECT_GE(checked, atLeast);
+    }
 }
 
 TEST_F(WorldTest, FixedEventsFireOnceADayAlsoAcrossLongFrames) {
@@ -467,35 +492,43 @@ TEST_F(WorldTest, ConsoleSetsTheClockTheWeatherAndTheWindAndRefusesBadInput) {
     World w = BuildWorld();
     Step();
     ConsoleCapture console;
-    auto run = [&](const std::string& line) {
-        console.Run(line);
-        return std::string();
-    };
-    EXPECT_EQ(run("time 18:30"), "");
+    auto run = [&](const std::string& line) { console.Run(line); };
+    run("time 18:30");
+    EXPECT_FLOAT_EQ(w.clock->horario, 18 * 60 + 30);
     nlohmann::json state = GameState::Build();
     EXPECT_EQ(state["clock"], "18:30");
     EXPECT_EQ(state["night"], true);
     EXPECT_EQ(state["day"], 1);
     EXPECT_EQ(engine::RenderSettings::ambientIntensity, 0.0f);
     EXPECT_TRUE(w.stars->isPaused());
-    EXPECT_EQ(run("time 05:00"), "");
+    run("time 05:00");
+    EXPECT_FLOAT_EQ(w.clock->horario, 5 * 60);
+    EXPECT_TRUE(w.clock->noite) << "05:00 is still night";
     EXPECT_TRUE(engine::RenderSettings::fog) << "05:00 has its morning fog";
-    EXPECT_EQ(run("time 12:00"), "");
+    run("time 12:00");
+    EXPECT_FLOAT_EQ(w.clock->horario, 12 * 60);
+    EXPECT_FALSE(w.clock->noite);
     EXPECT_FALSE(engine::RenderSettings::fog);
     EXPECT_EQ(engine::RenderSettings::ambientIntensity, 1.0f);
 
-    EXPECT_EQ(run("weather storm"), "");
+    run("weather storm");
+    EXPECT_TRUE(w.rain->forte);
+    EXPECT_TRUE(w.rain->TempestadeON) << "the thunder starts with the command";
+    EXPECT_EQ(w.icon->spritePath(), w.clock->sprite_tempestade);
     RunSeconds(30);
     state = GameState::Build();
     EXPECT_EQ(state["raining"], true);
     EXPECT_EQ(state["storm"], true);
-    EXPECT_EQ(run("weather dry"), "");
+    run("weather dry");
+    EXPECT_EQ(w.clock->duracaoChuva, -1);
+    EXPECT_EQ(w.icon->spritePath(), w.clock->sprite_sol);
     RunSeconds(20);
     state = GameState::Build();
     EXPECT_EQ(state["raining"], false);
     EXPECT_EQ(state["storm"], false);
 
-    EXPECT_EQ(run("wind 30 90"), "");
+    run("wind 30 90");
+    EXPECT_TRUE(WindControl::held) << "the 40-second draws leave a set wind alone";
     state = GameState::Build();
     EXPECT_FLOAT_EQ(state["wind"]["speed"].get<float>(), 30.0f);
     EXPECT_FLOAT_EQ(state["wind"]["direction"].get<float>(), 90.0f);

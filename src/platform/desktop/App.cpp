@@ -370,7 +370,8 @@ void App::PumpEvents() {
     I.input.BeginFrame();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        // While the console is open, the keyboard is its own (the toggle keys excepted, below).
+        // While the console is open, the keyboard is its own (the toggle keys excepted, below; F3 reaches
+        // the game, whose frame-rate setting it toggles).
         const bool toggle = e.type == SDL_KEYDOWN && !e.key.repeat &&
                             (e.key.keysym.sym == SDLK_BACKQUOTE || e.key.keysym.sym == SDLK_F11 || e.key.keysym.sym == SDLK_F3);
         if (I.console.open && !toggle && I.console.HandleEvent(e)) continue;
@@ -410,10 +411,6 @@ void App::PumpEvents() {
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
                     const bool full = SDL_GetWindowFlags(I.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                     SDL_SetWindowFullscreen(I.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    break;
-                }
-                if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) {
-                    I.options.fpsCounter = !I.options.fpsCounter;
                     break;
                 }
                 I.input.HandleEvent(e, width_, height_);

@@ -22,7 +22,7 @@ struct AppOptions {
     bool resizable = true;
     bool vsync = true;        // QualitySettings::vSyncCount decides later frames
     bool sound = true;        // open the sound device (OpenAL); false: the silent backend
-    bool fpsCounter = false;  // the small frame-rate counter in the corner
+    bool fpsCounter = false;  // the engine's frame-rate figure in the corner (showcase runs; the game has its own)
     bool drawConsoleFrames = true;  // frames run by console commands (frames, seconds, ticks) are drawn
 };
 

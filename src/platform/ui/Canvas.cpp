@@ -54,9 +54,13 @@ float Canvas::ScreenScale() const {
 
 float Canvas::EffectiveInterfaceScale() const {
     // Shrinking always fits; growing stops where the canvas would get shorter than the minimum.
-    if (interfaceScale <= 1.0f || scaleMode != CanvasScaleMode::ScaleWithScreenSize || minimumScaledHeight <= 0.0f)
-        return interfaceScale;
-    const float room = static_cast<float>(Screen::height()) / (ScreenScale() * minimumScaledHeight);
+    if (interfaceScale <= 1.0f || scaleMode != CanvasScaleMode::ScaleWithScreenSize) return interfaceScale;
+    const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+    float minW = minimumScaledWidth, minH = minimumScaledHeight;
+    if (turnWithScreen && sh > sw) std::swap(minW, minH);
+    float room = interfaceScale;
+    if (minH > 0.0f) room = std::min(room, sh / (ScreenScale() * minH));
+    if (minW > 0.0f) room = std::min(room, sw / (ScreenScale() * minW));
     return std::min(interfaceScale, std::max(room, 1.0f));
 }
 
@@ -167,6 +171,7 @@ void ResetCanvasState() {
     ++g_canvasVersion;
     Canvas::interfaceScale = 1.0f;
     Canvas::minimumScaledHeight = 0.0f;
+    Canvas::minimumScaledWidth = 0.0f;
 }
 }  // namespace ui_detail
 

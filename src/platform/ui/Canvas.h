@@ -51,9 +51,11 @@ public:
     static constexpr float MaxInterfaceScale = 2.0f;
     static inline float interfaceScale = 1.0f;
     static void SetInterfaceScale(float scale);
-    // The interface scale never makes a screen-scaled root canvas shorter than this many units (0: no
-    // limit), so that fixed layouts keep fitting the screen; the game sets it from its layouts' needs.
+    // The interface scale never makes a screen-scaled root canvas shorter or narrower than this many units
+    // (0: no limit), so that fixed layouts keep fitting the screen; the game sets them from its layouts'
+    // needs. They describe a landscape canvas: a canvas turned with a portrait screen swaps them.
     static inline float minimumScaledHeight = 0.0f;
+    static inline float minimumScaledWidth = 0.0f;
     // The interface scale a root canvas uses on the current screen (interfaceScale, limited as above).
     float EffectiveInterfaceScale() const;
 

@@ -32,7 +32,8 @@ public:
     // Shows the chosen option's text (and image).
     Ref<Text> captionText;
     Ref<Image> captionImage;
-    // Look of the generated list.
+    // Look of the generated list: its items lie on listColor (the chosen one lit slightly towards the
+    // text colour), so the two colours alone decide how readable the labels are.
     glm::vec4 listColor{1.0f, 1.0f, 1.0f, 1.0f};
     glm::vec4 itemTextColor{0.1f, 0.1f, 0.1f, 1.0f};
     int itemFontSize = 0;  // 0: the caption's size (or 14)

@@ -103,6 +103,11 @@ public:
     Axis startAxis = Axis::Horizontal;
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
+    // With FixedColumnCount: the grid fits its own width. It keeps the asked columns while each cell can be
+    // at least minCellWidth wide, else takes fewer (at least one); cells are never wider than cellSize.x
+    // nor than their share of the width, so no cell reaches past the grid's sides.
+    bool fitWidth = false;
+    float minCellWidth = 0.0f;
 
     GridLayoutGroup() { kind_ = Kind::Grid; }
     void Reflect(FieldVisitor& v) override;

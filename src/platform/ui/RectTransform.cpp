@@ -181,6 +181,21 @@ Sizes GroupTotals(HorizontalOrVerticalLayoutGroup& g, RectTransform* rt, int axi
 
 int CeilDiv(int a, int b) { return b <= 0 ? 0 : (a + b - 1) / b; }
 
+// A fixed-column grid that fits its width: the asked columns while each keeps minCellWidth, else fewer
+// (at least one); the cells no wider than cellSize.x nor than their share of the width.
+struct FittedColumns {
+    int columns;
+    float cellWidth;
+};
+FittedColumns FitColumns(const GridLayoutGroup& g, float width) {
+    const float avail = width - static_cast<float>(g.padding.horizontal());
+    int columns = std::max(1, g.constraintCount);
+    const auto share = [&](int n) { return (avail - g.spacing.x * static_cast<float>(n - 1)) / static_cast<float>(n); };
+    while (columns > 1 && share(columns) < std::min(g.minCellWidth, g.cellSize.x) - 0.001f) --columns;
+    return {columns, std::max(0.0f, std::min(g.cellSize.x, share(columns)))};
+}
+bool FitsWidth(const GridLayoutGroup& g) { return g.fitWidth && g.constraint == GridLayoutGroup::Constraint::FixedColumnCount; }
+
 Sizes GridTotals(GridLayoutGroup& g, RectTransform* rt, int axis, const std::vector<RectTransform*>& children) {
     const int count = static_cast<int>(children.size());
     Sizes t;
@@ -195,11 +210,13 @@ Sizes GridTotals(GridLayoutGroup& g, RectTransform* rt, int axis, const std::vec
             preferredColumns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
         }
         const float pad = static_cast<float>(g.padding.horizontal());
-        t.min = pad + (g.cellSize.x + g.spacing.x) * static_cast<float>(minColumns) - g.spacing.x;
+        t.min = FitsWidth(g) ? pad : pad + (g.cellSize.x + g.spacing.x) * static_cast<float>(minColumns) - g.spacing.x;
         t.preferred = pad + (g.cellSize.x + g.spacing.x) * static_cast<float>(preferredColumns) - g.spacing.x;
     } else {
         int minRows = 1;
-        if (g.constraint == GridLayoutGroup::Constraint::FixedColumnCount) {
+        if (FitsWidth(g)) {
+            minRows = CeilDiv(count, FitColumns(g, LayoutAccess::size(*rt, 0)).columns);
+        } else if (g.constraint == GridLayoutGroup::Constraint::FixedColumnCount) {
             minRows = CeilDiv(count, std::max(1, g.constraintCount));
         } else if (g.constraint == GridLayoutGroup::Constraint::FixedRowCount) {
             minRows = std::max(1, g.constraintCount);
@@ -315,14 +332,20 @@ void ArrangeHV(HorizontalOrVerticalLayoutGroup& g, RectTransform* rt, int axis, 
 void ArrangeGrid(GridLayoutGroup& g, RectTransform* rt, int axis, uint64_t stamp) {
     const std::vector<RectTransform*>& children = LayoutChildren(rt, stamp);
     const int count = static_cast<int>(children.size());
+    const FittedColumns fitted =
+        FitsWidth(g) ? FitColumns(g, LayoutAccess::size(*rt, 0)) : FittedColumns{std::max(1, g.constraintCount), g.cellSize.x};
+    const float cellWidth = fitted.cellWidth;
     if (axis == 0) {
         // Widths only: positions need the height, known in the vertical pass.
-        for (RectTransform* c : children) SetChildAlongAxis(c, 0, 0.0f, g.cellSize.x, true);
+        for (RectTransform* c : children) SetChildAlongAxis(c, 0, 0.0f, cellWidth, true);
         return;
     }
     const float width = LayoutAccess::size(*rt, 0), height = LayoutAccess::size(*rt, 1);
     int cellCountX = 1, cellCountY = 1;
-    if (g.constraint == GridLayoutGroup::Constraint::FixedColumnCount) {
+    if (FitsWidth(g)) {
+        cellCountX = fitted.columns;
+        if (count > cellCountX) cellCountY = CeilDiv(count, cellCountX);
+    } else if (g.constraint == GridLayoutGroup::Constraint::FixedColumnCount) {
         cellCountX = std::max(1, g.constraintCount);
         if (count > cellCountX) cellCountY = CeilDiv(count, cellCountX);
     } else if (g.constraint == GridLayoutGroup::Constraint::FixedRowCount) {
@@ -347,7 +370,7 @@ void ArrangeGrid(GridLayoutGroup& g, RectTransform* rt, int axis, uint64_t stamp
         actualY = std::clamp(cellCountY, 1, std::max(1, count));
         actualX = std::clamp(cellCountX, 1, std::max(1, CeilDiv(count, cellsPerMainAxis)));
     }
-    const glm::vec2 required{static_cast<float>(actualX) * g.cellSize.x + static_cast<float>(actualX - 1) * g.spacing.x,
+    const glm::vec2 required{static_cast<float>(actualX) * cellWidth + static_cast<float>(actualX - 1) * g.spacing.x,
                              static_cast<float>(actualY) * g.cellSize.y + static_cast<float>(actualY - 1) * g.spacing.y};
     const glm::vec2 start{StartOffset(g, rt, 0, required.x), StartOffset(g, rt, 1, required.y)};
     for (int i = 0; i < count; ++i) {
@@ -362,7 +385,7 @@ void ArrangeGrid(GridLayoutGroup& g, RectTransform* rt, int axis, uint64_t stamp
         if (cornerX == 1) px = actualX - 1 - px;
         if (cornerY == 1) py = actualY - 1 - py;
         RectTransform* c = children[static_cast<size_t>(i)];
-        SetChildAlongAxis(c, 0, start.x + (g.cellSize.x + g.spacing.x) * static_cast<float>(px), g.cellSize.x, true);
+        SetChildAlongAxis(c, 0, start.x + (cellWidth + g.spacing.x) * static_cast<float>(px), cellWidth, true);
         SetChildAlongAxis(c, 1, start.y + (g.cellSize.y + g.spacing.y) * static_cast<float>(py), g.cellSize.y, true);
     }
 }
@@ -968,6 +991,8 @@ void GridLayoutGroup::Reflect(FieldVisitor& v) {
     v("startAxis", startAxis);
     v("constraint", constraint);
     v("constraintCount", constraintCount);
+    v("fitWidth", fitWidth);
+    v("minCellWidth", minCellWidth);
 }
 
 void ContentSizeFitter::SetLayoutDirty() { DirtyOwner(this); }

@@ -375,7 +375,9 @@ void Dropdown::Show() {
         ir->SetSizeDelta({0, itemHeight});
         ir->SetAnchoredPosition({0, -itemHeight * static_cast<float>(i)});
         auto* img = item->AddComponent<Image>();
-        img->color = static_cast<int>(i) == value_ ? glm::vec4(0.85f, 0.9f, 1.0f, 1.0f) : glm::vec4(1.0f);
+        // The list's own colour shows through the items; the chosen one is lit a little towards the text
+        // colour, so that every label keeps the contrast of the text on the list.
+        img->color = static_cast<int>(i) == value_ ? glm::vec4(glm::vec3(itemTextColor), 0.18f) : glm::vec4(0.0f);
         const int index = static_cast<int>(i);
         item->AddComponent<Button>()->onClick.push_back([me, index] {
             if (Dropdown* d = me.Get()) {
