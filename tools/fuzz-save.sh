@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Fuzzes the save-file reader with libFuzzer (clang-14, AddressSanitizer, UndefinedBehaviorSanitizer),
-# seeded with files the game writes.
-#   tools/fuzz-save.sh [SECONDS] [more libFuzzer options]     default 50 seconds
-#   tools/fuzz-save.sh 0 -runs=10000000                       a fixed number of runs instead
+# seeded with files the game writes: half the time changing bytes, half changing one value of a file that
+# reads (the structured mode, tests/fuzz/SaveFileFuzz.cpp).
+#   tools/fuzz-save.sh [SECONDS] [more libFuzzer options]     default 50 seconds, shared by the modes
+#   tools/fuzz-save.sh 0 -runs=10000000                       a fixed number of runs in each mode instead
+#   FUZZ_MODES=structured tools/fuzz-save.sh 600              one mode only
 # Needs the game built (build/debug, as `./build.sh test` leaves it). Work files go to build/fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +35,10 @@ seed centrals 'save\n'
 seed network 'spawn Transformator_Small\nspawn Solar_Small\nspawn Eolic_Small\nspawn ResearchCenter_Small\nlink 3 2\nlink 4 2\nlink 2 0\nticks 2\nsave\n'
 seed bigger 'spawn Transformator_Big\nspawn Transformator_Medium\nspawn Solar_Big\nspawn Eolic_Medium\nlink 4 2\nlink 5 3\nlink 3 2\nlink 2 0\nticks 1\nseconds 6\nsave\n'
 
-args=(-max_len=65536 -rss_limit_mb=2048 -print_final_stats=1)
-[ "$seconds" != 0 ] && args+=(-max_total_time="$seconds")
-VOLTISLE_FUZZ_SCHEMA="$out/schema.json" "$out/save_fuzz" "${args[@]}" "$@" "$out/corpus"
+modes=(${FUZZ_MODES:-bytes structured})
+for mode in "${modes[@]}"; do
+  args=(-max_len=65536 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1)
+  [ "$seconds" != 0 ] && args+=(-max_total_time="$(( (seconds + ${#modes[@]} - 1) / ${#modes[@]} ))")
+  echo "fuzz-save: $mode mode"
+  VOLTISLE_FUZZ_MODE=$mode VOLTISLE_FUZZ_SCHEMA="$out/schema.json" "$out/save_fuzz" "${args[@]}" "$@" "$out/corpus"
+done

@@ -1,5 +1,8 @@
 #include "catalog/SO_Base.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/GameManagerClasses.h"
 #include "platform/Resources.h"
 #include "platform/Sprites.h"
@@ -103,9 +106,8 @@ std::string SO_Upgrade::GetDescription() const {
 }
 
 float SO_Upgrade::GetPrice(int32_t upgradeLevel) const {
-    float result = price;
-    for (int32_t i = 0; i < upgradeLevel; ++i) result += result;
-    return result;
+    // The price doubles with each level: exactly a power of two (infinite once past the largest float).
+    return upgradeLevel > 0 ? std::ldexp(price, std::min(upgradeLevel, 1024)) : price;
 }
 
 float SO_Upgrade::GetPrice() const { return GetPrice(UpgradeLevelOf(Upgrade)); }

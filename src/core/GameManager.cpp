@@ -1,6 +1,7 @@
 #include "core/GameManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "maps/LoadGame.h"
 #include "maps/RockTreeData.h"
 #include "persistence/AutoSave.h"
+#include "persistence/SaveChecks.h"
 #include "persistence/SaveGameManager.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -69,8 +71,12 @@ void GameManager::ResetStatics() {
 }
 
 float GameManager::Technology::GetProductionPerSecond() const {
+    // One factor per level, in single precision as the levels were bought; a level past any reachable one
+    // (no finite price is left beyond it) counts as that one, and the product stops changing once it is 0
+    // or infinite.
     float production = BaseProduction;
-    for (int32_t i = 0; i < UpgradeLevel; ++i) production *= CurrentPercentage;
+    const int32_t levels = std::clamp(UpgradeLevel, 0, SaveChecks::kMostUpgradeLevel);
+    for (int32_t i = 0; i < levels && production != 0.0f && std::isfinite(production); ++i) production *= CurrentPercentage;
     return production;
 }
 

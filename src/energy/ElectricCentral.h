@@ -4,6 +4,7 @@
 #pragma once
 
 #include "energy/GenericEnergyTechnology.h"
+#include "persistence/SaveChecks.h"
 
 class ElectricCentral : public GenericEnergyTechnology {
     VI_COMPONENT(ElectricCentral)
@@ -29,7 +30,7 @@ public:
     template <class V>
     static void SaveRecord(V& v) {
         GenericEnergyTechnology::SaveRecord(v);
-        v.Float("TotalEnergySold", &ElectricCentral::TotalEnergySold);
+        v.Float("TotalEnergySold", &ElectricCentral::TotalEnergySold, {SaveChecks::NotNegative});
     }
     SaveRecordKind SaveKind() const override { return SaveRecordKind::Central; }
     void OnSaveRecordRead() override;

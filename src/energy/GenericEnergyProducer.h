@@ -4,6 +4,7 @@
 #pragma once
 
 #include "energy/GenericEnergyTechnology.h"
+#include "persistence/SaveChecks.h"
 
 class GenericEnergyProducer : public GenericEnergyTechnology {
     VI_COMPONENT(GenericEnergyProducer)
@@ -31,7 +32,7 @@ public:
     template <class V>
     static void SaveRecord(V& v) {
         GenericEnergyTechnology::SaveRecord(v);
-        v.Float("TotalEnergyProduced", &GenericEnergyProducer::TotalEnergyProduced);
+        v.Float("TotalEnergyProduced", &GenericEnergyProducer::TotalEnergyProduced, {SaveChecks::NotNegative});
     }
     SaveRecordKind SaveKind() const override { return SaveRecordKind::Producer; }
 };

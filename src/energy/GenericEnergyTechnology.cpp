@@ -22,7 +22,7 @@
 #include "world/RiverController.h"
 
 uint32_t GenericEnergyTechnology::cableID = 0;
-std::vector<engine::Ref<engine::GameObject>> GenericEnergyTechnology::loadedCables;
+std::unordered_map<uint32_t, engine::Ref<engine::GameObject>> GenericEnergyTechnology::loadedCables;
 uint64_t GenericEnergyTechnology::linksVersion_ = 1;
 
 void GenericEnergyTechnology::ResetStatics() {
@@ -392,7 +392,7 @@ int GenericEnergyTechnology::LoadSavedCableData(const std::vector<uint8_t>& data
             if (building < 0 || static_cast<size_t>(building) >= GameManager::GameBuildings.size()) continue;
             const auto s = static_cast<size_t>(slot);
             slots[s] = GameManager::GameBuildings[static_cast<size_t>(building)];
-            if (number < loadedCables.size()) cables[s] = loadedCables[number];
+            if (const auto cable = loadedCables.find(number); cable != loadedCables.end()) cables[s] = cable->second;
             if (engine::GameObject* connector = connectors[s].Get()) {
                 engine::GameObject* copy = plug ? engine::Instantiate(plug, &connector->transform())
                                                 : engine::GameObject::Create("Plug", &connector->transform());

@@ -18,6 +18,7 @@
 #include "core/GameManager.h"
 #include "energy/BuildSign.h"
 #include "energy/PObject_Base.h"
+#include "persistence/SaveChecks.h"
 
 namespace engine {
 class AudioSource;
@@ -82,8 +83,9 @@ public:
 
     // The next cable number; every new cable takes it as its name. Saved with the game.
     static uint32_t cableID;
-    // The cables of a save being loaded, by number (filled before the buildings re-link, then cleared).
-    static std::vector<engine::Ref<engine::GameObject>> loadedCables;
+    // The cables of a save being loaded, by number (filled before the buildings re-link, then cleared): as
+    // many entries as the file has cables, whatever their numbers.
+    static std::unordered_map<uint32_t, engine::Ref<engine::GameObject>> loadedCables;
     static void ResetStatics();
 
     // --- Queries ---
@@ -151,10 +153,10 @@ public:
     template <class V>
     static void SaveRecord(V& v) {
         PObject_Base::SaveRecord(v);
-        v.Float("TotalEnergyReceived", &GenericEnergyTechnology::TotalEnergyReceived);
-        v.Float("TotalEnergySent", &GenericEnergyTechnology::TotalEnergySent);
-        v.Float("Health", &GenericEnergyTechnology::Health);
-        v.Float("EnergyReceived", &GenericEnergyTechnology::EnergyReceived);
+        v.Float("TotalEnergyReceived", &GenericEnergyTechnology::TotalEnergyReceived, {SaveChecks::NotNegative});
+        v.Float("TotalEnergySent", &GenericEnergyTechnology::TotalEnergySent, {SaveChecks::NotNegative});
+        v.Float("Health", &GenericEnergyTechnology::Health, {SaveChecks::Health});
+        v.Float("EnergyReceived", &GenericEnergyTechnology::EnergyReceived, {SaveChecks::NotNegative});
         v.Bool("AutoRepairEnabled", &GenericEnergyTechnology::AutoRepairEnabled);
     }
     SaveRecordKind SaveKind() const override { return SaveRecordKind::Node; }

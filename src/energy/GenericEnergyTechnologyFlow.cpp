@@ -87,8 +87,10 @@ float GenericEnergyTechnology::OverloadStep(float waiting, float capacity) {
     if (!(w > 2.0 * c)) return kNoOverload;  // also a stock that is not a number
     if (!std::isfinite(w / c)) return std::numeric_limits<float>::max();
     double k = std::max(1.0, std::ceil((w / c - 2.0) / 5.0));
-    while (w > (2.0 + 5.0 * k) * c) k += 1.0;
-    while (k > 1.0 && !(w > (2.0 + 5.0 * (k - 1.0)) * c)) k -= 1.0;
+    // The division may round k one off either way; past 2^52 a step of 1 no longer changes k, so the
+    // corrections are counted.
+    for (int i = 0; i < 4 && w > (2.0 + 5.0 * k) * c; ++i) k += 1.0;
+    for (int i = 0; i < 4 && k > 1.0 && !(w > (2.0 + 5.0 * (k - 1.0)) * c); ++i) k -= 1.0;
     return static_cast<float>(kNoOverload + kStepGrowth * k);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "energy/PObject_Base.h"
+#include "persistence/SaveChecks.h"
 
 class GenericResearch : public PObject_Base {
     VI_COMPONENT(GenericResearch)
@@ -20,7 +21,7 @@ public:
     template <class V>
     static void SaveRecord(V& v) {
         PObject_Base::SaveRecord(v);
-        v.Float("totalProduction", &GenericResearch::totalProduction);
+        v.Float("totalProduction", &GenericResearch::totalProduction, {SaveChecks::NotNegative});
     }
     SaveRecordKind SaveKind() const override { return SaveRecordKind::Research; }
 };

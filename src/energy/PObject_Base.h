@@ -12,6 +12,7 @@
 #include "persistence/SaveRecordKind.h"
 #include "platform/Device.h"
 #include "platform/GameObject.h"
+#include "persistence/SaveChecks.h"
 
 class AdjustRedMesh;
 class Notification;
@@ -57,16 +58,18 @@ public:
     // z, heading); subclasses append their own fields to it in their own SaveRecord.
     template <class V>
     static void SaveRecord(V& v) {
-        v.Int32("builtMapIndex", &PObject_Base::builtMapIndex);
+        v.Int32("builtMapIndex", &PObject_Base::builtMapIndex, {SaveChecks::MapIndex});
         v.Date("buildDate", &PObject_Base::buildDate);
         v.Vec3("position", SaveFields::Computed{[](const PObject_Base& b) { return b.transform().position(); },
-                                                [](PObject_Base& b, const glm::vec3& p) { b.transform().SetPosition(p); }});
+                                                [](PObject_Base& b, const glm::vec3& p) { b.transform().SetPosition(p); }},
+               {SaveChecks::WorldCoordinate});
         // The heading about the vertical axis; the other two angles keep the template's.
         v.Float("rotationY", SaveFields::Computed{[](const PObject_Base& b) { return b.transform().eulerAngles().y; },
                                                   [](PObject_Base& b, float y) {
                                                       const glm::vec3 e = b.transform().eulerAngles();
                                                       b.transform().SetEulerAngles({e.x, y, e.z});
-                                                  }});
+                                                  }},
+                {nullptr, SaveChecks::Angle});
     }
     // The record the building writes in the buildings section (None: it is not saved there).
     virtual SaveRecordKind SaveKind() const { return SaveRecordKind::None; }

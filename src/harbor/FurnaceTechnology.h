@@ -3,6 +3,7 @@
 #pragma once
 
 #include "energy/GenericEnergyProducer.h"
+#include "persistence/SaveChecks.h"
 
 class FurnaceTechnology : public GenericEnergyProducer {
     VI_COMPONENT(FurnaceTechnology)
@@ -18,8 +19,8 @@ public:
     static void SaveRecord(V& v) {
         using F = FurnaceTechnology;
         GenericEnergyProducer::SaveRecord(v);
-        v.Int32("fuelType", &F::fuelType);
-        v.Int32("fuelTick", &F::fuelTick);
+        v.Int32("fuelType", &F::fuelType, {SaveChecks::FuelKind});
+        v.Int32("fuelTick", &F::fuelTick, {SaveChecks::Count});
         v.Bool("isOn", &F::isOn);
         v.Bool("forceOff", &F::forceOff);
         v.Bools("vfx_blueFire", SaveFields::Computed{[](const F& f) { return Playing(f.vfx_blueFire); },

@@ -18,6 +18,7 @@
 #include "harbor/EditorPathMaker.h"
 #include "persistence/SaveFile.h"
 #include "platform/GameObject.h"
+#include "persistence/SaveChecks.h"
 
 namespace engine {
 class AudioSource;
@@ -168,8 +169,8 @@ public:
             v.Bool("goingToHarbor", &SaveState::goingToHarbor);
             v.Int32("currentPathProgress", &SaveState::currentPathProgress, {PointRefused});
             v.Int32("currentPathIndex", &SaveState::currentPathIndex, {PointRefused});
-            v.Vec3("trackerPosition", &SaveState::trackerPosition);
-            v.Vec3("trackerRotation", &SaveState::trackerRotation);
+            v.Vec3("trackerPosition", &SaveState::trackerPosition, {SaveChecks::WorldCoordinate});
+            v.Vec3("trackerRotation", &SaveState::trackerRotation, {nullptr, SaveChecks::Angle});
         }
         static SaveState Take();
         void Give() const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "energy/GenericEnergyProducer.h"
+#include "persistence/SaveChecks.h"
 
 class NuclearTechnology : public GenericEnergyProducer {
     VI_COMPONENT(NuclearTechnology)
@@ -22,14 +23,14 @@ public:
     static void SaveRecord(V& v) {
         using N = NuclearTechnology;
         GenericEnergyProducer::SaveRecord(v);
-        v.Int32("targetFuelAmount", &N::targetFuelAmount);
-        v.Int32("tickCountPerFuelUnit", &N::tickCountPerFuelUnit);
-        v.Int32("fuelTick", &N::fuelTick);
-        v.Int32("currentFuelAmount", &N::currentFuelAmount);
+        v.Int32("targetFuelAmount", &N::targetFuelAmount, {SaveChecks::Count});
+        v.Int32("tickCountPerFuelUnit", &N::tickCountPerFuelUnit, {SaveChecks::TicksPerUnit});
+        v.Int32("fuelTick", &N::fuelTick, {SaveChecks::Count});
+        v.Int32("currentFuelAmount", &N::currentFuelAmount, {SaveChecks::Count});
         v.Bool("isOn", &N::isOn);
         v.Bool("forceOff", &N::forceOff);
         v.Bool("overheatNotification", &N::overheatNotification);
-        v.Float("temperature", &N::temperature);
+        v.Float("temperature", &N::temperature, {SaveChecks::Temperature});
     }
     SaveRecordKind SaveKind() const override { return SaveRecordKind::Nuclear; }
     static void ResetStatics() { tickCountPerFuelUnit = kTickCountPerFuelUnit; }

@@ -20,6 +20,7 @@
 #include "harbor/EditorPathMaker.h"
 #include "harbor/Navio.h"
 #include "platform/SceneServices.h"
+#include "persistence/SaveChecks.h"
 
 struct SaveContext;
 
@@ -156,15 +157,15 @@ public:
                 v.Int32("currentShippingPrice", &HarborRecord::currentShippingPrice, {NotNegative});
                 v.Int32("selectedPathToHarbor", &HarborRecord::selectedPathToHarbor, {NotNegative});
                 v.Int32("loadedPathLevel", &HarborRecord::loadedPathLevel, {LevelRefused});
-                v.Float("timeRemaining", &HarborRecord::timeRemaining);
-                v.Float("initialTime", &HarborRecord::initialTime);
+                v.Float("timeRemaining", &HarborRecord::timeRemaining, {SaveChecks::Seconds});
+                v.Float("initialTime", &HarborRecord::initialTime, {SaveChecks::Seconds});
                 v.template Flagged<Amounts>("shippingIncoming", &HarborRecord::shippingIncoming);
                 v.template Flagged<Amounts>("storage", &HarborRecord::storage);
                 v.template FixedRecords<Navio::AreaRecord>(
                     "containerAreas", [level](const SaveSchema& s) { return AreasAt(s, level); },
                     &HarborRecord::containerAreas);
                 v.template Records<Content>("containerInsideValue", &HarborRecord::containerInsideValue);
-            });
+            }, {SaveChecks::HarborLevel});
         }
     };
     // The harbor record as last produced or loaded; none: the harbor's first values.
@@ -183,7 +184,7 @@ public:
         static void SaveRecord(V& v) {
             v.template Record<HarborRecord>("harbor", &SaveState::harbor);
             v.template Record<Navio::SaveState>("ship", &SaveState::ship);
-            v.Float("globalShippingTimeInfo", &SaveState::globalShippingTimeInfo);
+            v.Float("globalShippingTimeInfo", &SaveState::globalShippingTimeInfo, {SaveChecks::Seconds});
         }
         static SaveState Take(const SaveContext&);
         void Give(const SaveContext&) const;
@@ -198,8 +199,8 @@ public:
 
             template <class V>
             static void SaveRecord(V& v) {
-                v.Int32("pendingContainerRemove", &Kind::pendingContainerRemove);
-                v.Int32("storage", &Kind::storage);
+                v.Int32("pendingContainerRemove", &Kind::pendingContainerRemove, {SaveChecks::Amount});
+                v.Int32("storage", &Kind::storage, {SaveChecks::Amount});
             }
         };
         std::vector<Kind> stock;

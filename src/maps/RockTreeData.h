@@ -10,6 +10,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/SceneServices.h"
+#include "persistence/SaveChecks.h"
 
 struct SaveContext;
 
@@ -25,10 +26,10 @@ public:
 
         template <class V>
         static void SaveRecord(V& v) {
-            v.Int32("index", &RemovingData::index);
+            v.Int32("index", &RemovingData::index, {SaveChecks::ClearingIndex});
             v.Bool("isTree", &RemovingData::isTree);
-            v.Float("removeTime", &RemovingData::removeTime);
-            v.Float("baseRemoveTime", &RemovingData::baseRemoveTime);
+            v.Float("removeTime", &RemovingData::removeTime, {SaveChecks::Seconds});
+            v.Float("baseRemoveTime", &RemovingData::baseRemoveTime, {SaveChecks::Seconds});
         }
     };
     // The clearing state of one map that the save file keeps.
@@ -40,10 +41,10 @@ public:
 
         template <class V>
         static void SaveRecord(V& v) {
-            v.Int32("CurrentRemoveNumberRock", &TreeData::CurrentRemoveNumberRock);
-            v.Int32("CurrentRemoveNumberTree", &TreeData::CurrentRemoveNumberTree);
-            v.Float("RocksPercentage", &TreeData::RocksPercentage);
-            v.Float("TreesPercentage", &TreeData::TreesPercentage);
+            v.Int32("CurrentRemoveNumberRock", &TreeData::CurrentRemoveNumberRock, {SaveChecks::Count});
+            v.Int32("CurrentRemoveNumberTree", &TreeData::CurrentRemoveNumberTree, {SaveChecks::Count});
+            v.Float("RocksPercentage", &TreeData::RocksPercentage, {SaveChecks::NotNegative});
+            v.Float("TreesPercentage", &TreeData::TreesPercentage, {SaveChecks::NotNegative});
         }
     };
     // One map's part of the clearing record: its head, its four slots, its standing flags (none: the

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Device.h"
+#include "persistence/SaveChecks.h"
 
 struct SaveContext;
 
@@ -57,10 +58,10 @@ public:
         template <class V>
         static void SaveRecord(V& v) {
             v.NeverDate("lastOnlineTime", &SaveState::lastOnlineTime);
-            v.Float("totalOfflineMoney", &SaveState::totalOfflineMoney);
-            v.Float("totalPerSecond", &SaveState::totalPerSecond);
-            v.Float("totalResearchPerSecond", &SaveState::totalResearchPerSecond);
-            v.Float("maxMinutes", &SaveState::maxMinutes);
+            v.Float("totalOfflineMoney", &SaveState::totalOfflineMoney, {SaveChecks::NotNegative});
+            v.Float("totalPerSecond", &SaveState::totalPerSecond, {SaveChecks::NotNegative});
+            v.Float("totalResearchPerSecond", &SaveState::totalResearchPerSecond, {SaveChecks::NotNegative});
+            v.Float("maxMinutes", &SaveState::maxMinutes, {SaveChecks::NotNegative});
         }
         static SaveState Take(const SaveContext&);
         void Give(const SaveContext&) const;

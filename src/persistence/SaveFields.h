@@ -19,7 +19,9 @@
 // Array (a fixed array of element records, no count), FixedRecords (element records whose count comes from
 // the content), Int32With (an int32 that the rest of the record depends on: the rest is a function of it).
 //
-// Every field may carry a Check, the values it accepts; the describer applies it.
+// Every field may carry a Check, the values it accepts (SaveChecks.h); the describer applies it, with the
+// checks of the kinds themselves (finite floats, bool bytes 0 or 1, dates of the calendar), and the reader
+// takes a mended value where the check mends.
 #pragma once
 
 #include <fmt/format.h>
@@ -27,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -201,7 +204,7 @@ public:
         for (size_t i = 0; i < n; ++i) Element(i < list.size() ? list[i] : T{});
     }
     template <class A, class Rest>
-    void Int32With(const char* n, const A& a, Rest&& rest) {
+    void Int32With(const char* n, const A& a, Rest&& rest, Check = {}) {
         const int32_t v = detail::Get(o_, a);
         Int32(n, a);
         rest(*this, v);
@@ -226,11 +229,11 @@ class Reader {
 public:
     Reader(O& owner, Cursor& in, const SaveSchema* schema) : o_(owner), in_(in), schema_(schema) {}
 
-    template <class A> void Int32(const char* n, const A& a, Check = {}) { detail::Set(o_, a, in_.Int(n)); }
-    template <class A> void UInt32(const char* n, const A& a, Check = {}) { detail::Set(o_, a, in_.Take<uint32_t>(n)); }
-    template <class A> void Float(const char* n, const A& a, Check = {}) { detail::Set(o_, a, in_.Float(n)); }
+    template <class A> void Int32(const char* n, const A& a, Check c = {}) { detail::Set(o_, a, Mended(c, in_.Int(n))); }
+    template <class A> void UInt32(const char* n, const A& a, Check c = {}) { detail::Set(o_, a, Mended(c, in_.Take<uint32_t>(n))); }
+    template <class A> void Float(const char* n, const A& a, Check c = {}) { detail::Set(o_, a, Mended(c, in_.Float(n))); }
     template <class A> void Bool(const char* n, const A& a, Check = {}) { detail::Set(o_, a, in_.Bool(n)); }
-    template <class A> void Vec3(const char* n, const A& a, Check = {}) { detail::Set(o_, a, in_.Vector(n)); }
+    template <class A> void Vec3(const char* n, const A& a, Check c = {}) { detail::Set(o_, a, Mended(c, in_.Vector(n))); }
     template <class A> void Date(const char* n, const A& a, Check = {}) { detail::Set(o_, a, in_.Date(n)); }
     template <class A> void NeverDate(const char* n, const A& a, Check c = {}) { Date(n, a, c); }
     template <class A>
@@ -241,17 +244,17 @@ public:
         detail::Set(o_, a, std::move(v));
     }
     template <class A>
-    void Int32s(const char* n, const A& a, Check = {}) {
+    void Int32s(const char* n, const A& a, Check c = {}) {
         const int32_t count = in_.Count(n, 4);
         std::vector<int32_t> v(static_cast<size_t>(count));
-        for (int32_t& x : v) x = in_.Int(n);
+        for (int32_t& x : v) x = Mended(c, in_.Int(n));
         detail::Set(o_, a, std::move(v));
     }
     template <class A>
-    void Polyline(const char* n, const A& a, Check = {}) {
+    void Polyline(const char* n, const A& a, Check c = {}) {
         const int32_t count = in_.Count(n, 12);
         std::vector<glm::vec3> v(static_cast<size_t>(count));
-        for (glm::vec3& p : v) p = in_.Vector(n);
+        for (glm::vec3& p : v) p = Mended(c, in_.Vector(n));
         detail::Set(o_, a, std::move(v));
     }
     template <class A>
@@ -298,13 +301,21 @@ public:
         for (T& e : list) Element(e);
     }
     template <class A, class Rest>
-    void Int32With(const char* n, const A& a, Rest&& rest) {
-        const int32_t v = in_.Int(n);
+    void Int32With(const char* n, const A& a, Rest&& rest, Check c = {}) {
+        const int32_t v = Mended(c, in_.Int(n));
         detail::Set(o_, a, v);
         rest(*this, v);
     }
 
 private:
+    template <class V>
+    static V Mended(const Check& c, V v) {
+        if constexpr (std::is_same_v<V, glm::vec3>) {
+            return c.mend ? glm::vec3(Mended(c, v.x), Mended(c, v.y), Mended(c, v.z)) : v;
+        } else {
+            return c.mend ? static_cast<V>(c.mend(static_cast<double>(v))) : v;
+        }
+    }
     template <class T>
     void Element(T& e) {
         Reader<T> r(e, in_, schema_);
@@ -317,49 +328,45 @@ private:
 
 // ---------------------------------------------------------------------------------------------------
 // The describer: reads a record without an owner, checks it, and gives its fields as JSON when asked
-// (json null: check only).
+// (json null: check only). A value its check mends is shown as the file holds it, and the mending goes to
+// `repairs` (when given).
 
 class Describer {
 public:
-    Describer(Cursor& in, const SaveSchema& schema, nlohmann::json* out) : in_(in), schema_(schema), j_(out) {}
+    Describer(Cursor& in, const SaveSchema& schema, nlohmann::json* out, std::vector<SaveFile::Repair>* repairs = nullptr,
+              std::vector<SaveFile::Value>* values = nullptr)
+        : in_(in), schema_(schema), j_(out), repairs_(repairs), values_(values) {}
 
-    template <class A> void Int32(const char* n, const A&, Check c = {}) { Keep(n, Checked(c, in_.Int(n))); }
-    template <class A> void UInt32(const char* n, const A&, Check = {}) { Keep(n, in_.Take<uint32_t>(n)); }
-    template <class A> void Float(const char* n, const A&, Check = {}) { Keep(n, in_.Float(n)); }
-    template <class A> void Bool(const char* n, const A&, Check = {}) { Keep(n, in_.Bool(n)); }
-    template <class A>
-    void Vec3(const char* n, const A&, Check = {}) {
-        const glm::vec3 v = in_.Vector(n);
-        Keep(n, nlohmann::json::array({v.x, v.y, v.z}));
-    }
-    template <class A> void Date(const char* n, const A&, Check = {}) { Keep(n, DateJson(in_.Take<uint64_t>(n))); }
+    template <class A> void Int32(const char* n, const A&, Check c = {}) { Keep(n, Checked(n, c, in_.Int(n))); }
+    template <class A> void UInt32(const char* n, const A&, Check c = {}) { Keep(n, Checked(n, c, in_.Take<uint32_t>(n))); }
+    template <class A> void Float(const char* n, const A&, Check c = {}) { Keep(n, Checked(n, c, in_.Float(n))); }
+    template <class A> void Bool(const char* n, const A&, Check = {}) { Keep(n, TakeBool(n)); }
+    template <class A> void Vec3(const char* n, const A&, Check c = {}) { Keep(n, TakeVector(n, c)); }
+    template <class A> void Date(const char* n, const A&, Check = {}) { Keep(n, DateJson(TakeDate(n))); }
     template <class A> void NeverDate(const char* n, const A& a, Check c = {}) { Date(n, a, c); }
-    template <class A> void Bools(const char* n, const A&, Check = {}) { Values(n, in_.Count(n, 1), [&] { return in_.Bool(n); }); }
+    template <class A> void Bools(const char* n, const A&, Check = {}) { Values(n, Counted(n, 1), [&] { return TakeBool(n); }); }
     template <class A>
     void Int32s(const char* n, const A&, Check c = {}) {
-        Values(n, in_.Count(n, 4), [&] { return Checked(c, in_.Int(n)); });
+        Values(n, Counted(n, 4), [&] { return Checked(n, c, in_.Int(n)); });
     }
     template <class A>
-    void Polyline(const char* n, const A&, Check = {}) {
-        Values(n, in_.Count(n, 12), [&] {
-            const glm::vec3 v = in_.Vector(n);
-            return nlohmann::json::array({v.x, v.y, v.z});
-        });
+    void Polyline(const char* n, const A&, Check c = {}) {
+        Values(n, Counted(n, 12), [&] { return TakeVector(n, c); });
     }
     template <class A>
     void FixedBools(const char* n, CountOf count, const A&, Check = {}) {
-        Values(n, count(schema_), [&] { return in_.Bool(n); });
+        Values(n, count(schema_), [&] { return TakeBool(n); });
     }
     template <class T, class A>
     void Records(const char* n, const A&) {
-        const int32_t count = in_.Count(n, 0);
+        const int32_t count = Counted(n, 0);
         nlohmann::json list = nlohmann::json::array();
         for (int32_t i = 0; i < count; ++i) list.push_back(Element<T>());
         Keep(n, std::move(list));
     }
     template <class T, class A>
     void Flagged(const char* n, const A&) {
-        Keep(n, in_.Bool(n) ? Element<T>() : nlohmann::json(nullptr));
+        Keep(n, TakeBool(n) ? Element<T>() : nlohmann::json(nullptr));
     }
     template <class T, class A>
     void Record(const char* n, const A&) { Keep(n, Element<T>()); }
@@ -373,30 +380,70 @@ public:
         Values(n, count(schema_), [&] { return Element<T>(); });
     }
     template <class A, class Rest>
-    void Int32With(const char* n, const A& a, Rest&& rest) {
-        const int32_t v = in_.Int(n);
-        Keep(n, v);
-        rest(*this, v);
+    void Int32With(const char* n, const A&, Rest&& rest, Check c = {}) {
+        const int32_t read = Checked(n, c, in_.Int(n));
+        Keep(n, read);
+        rest(*this, c.mend ? static_cast<int32_t>(c.mend(read)) : read);
     }
 
     static nlohmann::json DateJson(uint64_t raw) {
         const uint64_t mask = (uint64_t{1} << 62) - 1;
         return nlohmann::json{{"ticks", static_cast<int64_t>(raw & mask)}, {"kind", static_cast<int>(raw >> 62)}};
     }
+    // The last tick of 31 December 9999, the calendar's end.
+    static constexpr uint64_t kLastTick = 3'155'378'975'999'999'999ULL;
 
 private:
     template <class V>
     void Keep(const char* n, V&& v) {
         if (j_) (*j_)[n] = std::forward<V>(v);
     }
-    // The value, once its check accepts it.
+    SaveValueError Refused(const char* n, const std::string& why, int width) const {
+        return SaveValueError(fmt::format("{}: {}", n, why), in_.index() - width);
+    }
+    // The value, once its kind and its check accept it (a value the check mends is reported).
+    void Noted(int width, char type) {
+        if (values_) values_->push_back({in_.index() - width, type});
+    }
+    int32_t Counted(const char* n, int width) {
+        const int32_t count = in_.Count(n, width);
+        Noted(4, 'i');
+        return count;
+    }
     template <class V>
-    V Checked(const Check& c, V v) {
+    V Checked(const char* n, const Check& c, V v) {
+        Noted(sizeof(V), std::is_floating_point_v<V> ? 'f' : std::is_signed_v<V> ? 'i' : 'u');
+        if constexpr (std::is_floating_point_v<V>)
+            if (!std::isfinite(v)) throw Refused(n, fmt::format("{} is not a finite number", v), sizeof(V));
         if (c.refuse) {
             const std::string why = c.refuse(static_cast<double>(v), schema_);
-            if (!why.empty()) throw SaveFileError(why, in_.index() - static_cast<int>(sizeof(V)));
+            if (!why.empty()) throw Refused(n, why, sizeof(V));
+        }
+        if (c.mend) {
+            const double mended = c.mend(static_cast<double>(v));
+            if (mended != static_cast<double>(v) && repairs_)
+                repairs_->push_back({in_.index() - static_cast<int>(sizeof(V)),
+                                     fmt::format("{} {} taken as {}", n, v, mended)});
         }
         return v;
+    }
+    bool TakeBool(const char* n) {
+        const uint8_t b = in_.Take<uint8_t>(n);
+        Noted(1, 'b');
+        if (b > 1) throw Refused(n, fmt::format("bool byte {} is neither 0 nor 1", b), 1);
+        return b != 0;
+    }
+    nlohmann::json TakeVector(const char* n, const Check& c) {
+        const float x = Checked(n, c, in_.Float(n)), y = Checked(n, c, in_.Float(n)), z = Checked(n, c, in_.Float(n));
+        return nlohmann::json::array({x, y, z});
+    }
+    uint64_t TakeDate(const char* n) {
+        const uint64_t raw = in_.Take<uint64_t>(n);
+        Noted(8, 'd');
+        const uint64_t ticks = raw & ((uint64_t{1} << 62) - 1);
+        if ((raw >> 62) == 3 || ticks > kLastTick)
+            throw Refused(n, fmt::format("date {} (kind {}) is not a date of the calendar", ticks, raw >> 62), 8);
+        return raw;
     }
     template <class F>
     void Values(const char* n, int32_t count, F&& take) {
@@ -410,13 +457,15 @@ private:
     template <class T>
     nlohmann::json Element() {
         nlohmann::json e = j_ ? nlohmann::json::object() : nlohmann::json();
-        Describer d(in_, schema_, j_ ? &e : nullptr);
+        Describer d(in_, schema_, j_ ? &e : nullptr, repairs_, values_);
         T::SaveRecord(d);
         return e;
     }
     Cursor& in_;
     const SaveSchema& schema_;
     nlohmann::json* j_;
+    std::vector<SaveFile::Repair>* repairs_;
+    std::vector<SaveFile::Value>* values_;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <limits>
 
 #include "persistence/SaveBlocks.h"
 #include "persistence/SaveBytes.h"
+#include "persistence/SaveChecks.h"
 #include "persistence/SaveFields.h"
 #include "persistence/SaveTable.h"
 
@@ -17,11 +19,18 @@ using Bytes = std::span<const uint8_t>;
 // The payload's running index, and whether the records' fields are kept for tools.
 class Reader : public SaveFields::Cursor {
 public:
-    Reader(Bytes payload, int index, bool describe) : Cursor(payload, index), describe_(describe) {}
+    Reader(Bytes payload, int index, bool describe, std::vector<SaveFile::Value>& values)
+        : Cursor(payload, index), describe_(describe), values_(values) {}
     bool describe() const { return describe_; }
+    // Where the values read go when the file is described.
+    std::vector<SaveFile::Value>* values() { return describe_ ? &values_ : nullptr; }
+    void Note(int at, char type) {
+        if (describe_) values_.push_back({at, type});
+    }
 
 private:
     bool describe_;
+    std::vector<SaveFile::Value>& values_;
 };
 
 json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
@@ -48,9 +57,10 @@ private:
 };
 
 // A building record as the field list of its kind gives it.
-void BuildingRecord(Reader& r, SaveRecordKind kind, const SaveSchema& schema, Fields f) {
+void BuildingRecord(Reader& r, SaveRecordKind kind, const SaveSchema& schema, Fields f,
+                    std::vector<SaveFile::Repair>& repairs) {
     SaveBlocks::WithRecordClass(kind, [&]<class C>() {
-        SaveFields::Describer d(r, schema, f.target());
+        SaveFields::Describer d(r, schema, f.target(), &repairs, r.values());
         C::SaveRecord(d);
     });
 }
@@ -76,12 +86,38 @@ int OpenSection(Reader& r, const char* what) {
     return end;
 }
 
+// A bool byte: the game writes 0 or 1 only.
+bool TakeBool(Reader& r, const char* what) {
+    const int at = r.index();
+    const uint8_t b = r.Take<uint8_t>(what);
+    r.Note(at, 'b');
+    if (b > 1) throw SaveValueError(fmt::format("{}: bool byte {} is neither 0 nor 1", what, b), at);
+    return b != 0;
+}
+
+// A float that its check accepts (finite, whatever the check).
+float TakeFloat(Reader& r, const char* what, SaveChecks::Refusal check) {
+    const int at = r.index();
+    const float v = r.Float(what);
+    r.Note(at, 'f');
+    if (!std::isfinite(v)) throw SaveValueError(fmt::format("{}: {} is not a finite number", what, v), at);
+    if (const std::string why = check(v, SaveSchema{}); !why.empty()) throw SaveValueError(fmt::format("{}: {}", what, why), at);
+    return v;
+}
+
+glm::vec3 TakePoint(Reader& r, const char* what) {
+    const float x = TakeFloat(r, what, SaveChecks::WorldCoordinate);
+    const float y = TakeFloat(r, what, SaveChecks::WorldCoordinate);
+    return {x, y, TakeFloat(r, what, SaveChecks::WorldCoordinate)};
+}
+
 std::vector<SaveFile::Slot> Slots(Reader& r, int count, size_t listSize, uint32_t cableID) {
     std::vector<SaveFile::Slot> slots;
     for (int i = 0; i < count; ++i) {
         SaveFile::Slot s;
         const int at = r.index();
         s.slot = r.Int("slot number");
+        r.Note(at, 'i');
         if (s.slot == -1) {
             slots.push_back(s);
             continue;
@@ -90,17 +126,19 @@ std::vector<SaveFile::Slot> Slots(Reader& r, int count, size_t listSize, uint32_
             throw SaveFileError(fmt::format("slot number {} outside the building's {} ports", s.slot, count), at);
         const int buildingAt = r.index();
         s.building = r.Int("slot building");
+        r.Note(buildingAt, 'i');
         if (s.building < 0 || static_cast<size_t>(s.building) >= listSize)
             throw SaveFileError(fmt::format("slot {} points at building {}, but the list holds {}", s.slot,
                                             s.building, listSize),
                                 buildingAt);
         const int cableAt = r.index();
         s.cable = r.Take<uint32_t>("slot cable number");
+        r.Note(cableAt, 'u');
         if (s.cable >= cableID)
             throw SaveFileError(fmt::format("slot {} uses cable {}, at or above the next cable number {}", s.slot,
                                             s.cable, cableID),
                                 cableAt);
-        s.scale = r.Float("plug scale");
+        s.scale = TakeFloat(r, "plug scale", SaveChecks::PlugScale);
         slots.push_back(s);
     }
     return slots;
@@ -245,7 +283,7 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
     file.lengths.containerTextures = schema.containerTextures;
     file.lengths.landPlots1 = schema.landPlots1;
     file.lengths.landPlots2 = schema.landPlots2;
-    Reader r(payload, 0, describe);
+    Reader r(payload, 0, describe, file.values);
 
     // 1 Buildings.
     int end = OpenSection(r, "the buildings section length");
@@ -253,6 +291,7 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
         SaveFile::Building b;
         const int at = r.index();
         b.tag = r.Int("building tag");
+        r.Note(at, 'i');
         if (b.tag == -1 || b.tag == -2) {
             b.kind = SaveRecordKind::Central;
         } else if (b.tag < 0 || static_cast<size_t>(b.tag) >= schema.items.size()) {
@@ -263,24 +302,29 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
             if (b.kind == SaveRecordKind::None)
                 throw SaveFileError(fmt::format("item {} is not a building the save holds", b.tag), at);
         }
-        b.record = ReadRecord(r, [&](Fields f) { BuildingRecord(r, b.kind, schema, f); });
+        b.record = ReadRecord(r, [&](Fields f) { BuildingRecord(r, b.kind, schema, f, file.repairs); });
         file.buildings.push_back(std::move(b));
     }
     r.Unlimit();
 
     // 2 Cables.
     end = OpenSection(r, "the cables section length");
+    const int cableIDAt = r.index();
     file.cableID = r.Take<uint32_t>("the next cable number");
+    r.Note(cableIDAt, 'u');
+    if (const std::string why = SaveChecks::CableNumber(file.cableID, schema); !why.empty())
+        throw SaveValueError(fmt::format("the next cable number: {}", why), cableIDAt);
     while (r.index() < end) {
         SaveFile::Cable c;
         const int at = r.index();
         c.number = r.Take<uint32_t>("cable number");
+        r.Note(at, 'u');
         if (c.number >= file.cableID)
             throw SaveFileError(
                 fmt::format("cable {} is at or above the next cable number {}", c.number, file.cableID), at);
         const int32_t n = r.Count("cable point count", 12);
         c.points.reserve(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) c.points.push_back(r.Vector("cable point"));
+        for (int32_t i = 0; i < n; ++i) c.points.push_back(TakePoint(r, "cable point"));
         file.cables.push_back(std::move(c));
     }
     r.Unlimit();
@@ -293,6 +337,7 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
         SaveFile::Connection c;
         const int at = r.index();
         c.position = r.Int("connection list position");
+        r.Note(at, 'i');
         const SaveSchema::Building* member =
             c.position >= 0 && static_cast<size_t>(c.position) < listSize ? members[static_cast<size_t>(c.position)]
                                                                           : nullptr;
@@ -302,8 +347,8 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
         if (!member->energyNode())
             throw SaveFileError(fmt::format("connections of building {}, which is not an energy node", c.position), at);
         c.record = ReadRecord(r, [&](Fields) {
-            if (r.Bool("inputs flag")) c.inputs = Slots(r, member->inputs, listSize, file.cableID);
-            if (r.Bool("outputs flag")) c.outputs = Slots(r, member->outputs, listSize, file.cableID);
+            if (TakeBool(r, "inputs flag")) c.inputs = Slots(r, member->inputs, listSize, file.cableID);
+            if (TakeBool(r, "outputs flag")) c.outputs = Slots(r, member->outputs, listSize, file.cableID);
         });
         file.connections.push_back(std::move(c));
     }
@@ -317,14 +362,19 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
         SaveFile::Block b{entry.name, entry.shown, false, {}};
         if (entry.tail && file.tailOffset < 0) file.tailOffset = r.index();
         const int start = r.index();
+        const size_t repairs = file.repairs.size();
         try {
             b.record = ReadRecord(r, [&](Fields f) {
-                SaveFields::Describer d(r, schema, f.target());
+                SaveFields::Describer d(r, schema, f.target(), &file.repairs, r.values());
                 R::SaveRecord(d);
             });
             b.present = true;
+        } catch (const SaveValueError&) {
+            throw;  // a tail block that holds a value out of range is as damaged as any other
         } catch (const SaveFileError&) {
             if (!entry.tail) throw;
+            file.repairs.resize(repairs);
+            while (!file.values.empty() && file.values.back().offset >= start) file.values.pop_back();
             r.Seek(start);
         }
         file.blocks.push_back(std::move(b));
@@ -406,6 +456,9 @@ nlohmann::json SaveFile::ToJson() const {
             case Shown::Value: j[b.name] = b.record.fields.empty() ? json() : b.record.fields.begin().value(); break;
         }
     }
+    json repaired = json::array();
+    for (const Repair& e : repairs) repaired.push_back({{"offset", e.offset}, {"repair", e.what}});
+    j["repairs"] = repaired;
     j["layout"] = layout;
     j["unreadBytes"] = payloadSize - endOffset;
     return j;

@@ -64,6 +64,13 @@ private:
     int offset_;
 };
 
+// A value that reads but that no game holds (out of its range, not finite, a bool byte of 7): the file is
+// damaged even where a payload may stop early.
+class SaveValueError : public SaveFileError {
+public:
+    using SaveFileError::SaveFileError;
+};
+
 struct SaveFile {
     // A run of payload bytes read by its owner's reader; fields are what it holds, for tools.
     struct Record {
@@ -100,6 +107,19 @@ struct SaveFile {
         Record record;
     };
 
+    // A value out of its range that the game takes mended (SaveChecks.h): where, and what it became.
+    struct Repair {
+        int offset = 0;
+        std::string what;
+    };
+
+    // A value of the payload, for tools that change one value of a file (the fuzz target): where it is and
+    // its type ('i' int32, 'u' uint32, 'f' float, 'b' bool, 'd' date).
+    struct Value {
+        int offset = 0;
+        char type = 'i';
+    };
+
     int payloadSize = 0;
     std::vector<Building> buildings;
     uint32_t cableID = 0;
@@ -110,6 +130,8 @@ struct SaveFile {
     int endOffset = 0;          // where reading stopped
     const char* layout = "current";  // or "v1": the lengths of the build before the harbor's areas and plots
     SaveSchema lengths;         // the content's lengths it was read with (no building lists)
+    std::vector<Repair> repairs;  // in payload order
+    std::vector<Value> values;    // every value read, in payload order (only when described)
 
     // The block of that name when the payload holds it, else null.
     const Record* Find(std::string_view name) const;

@@ -267,9 +267,17 @@ std::vector<uint8_t> SaveGameManager::BuildFile(const std::vector<SO_Base*>& ite
     return file;
 }
 
+SaveSchema SaveGameManager::ReadBackSchema(const std::vector<SO_Base*>& items) {
+    SaveSchema schema = CurrentSchema(items);
+    // The file lists the centrals first (they stand in the scene when it is read), then what it creates.
+    std::erase_if(schema.sceneBuildings, [](const SaveSchema::Building& b) { return b.kind != SaveRecordKind::Central; });
+    return schema;
+}
+
 bool SaveGameManager::SaveGame(const std::vector<SO_Base*>& items) {
     if (!SafeToSaveGame) return false;
-    return SaveSlot::Save(SavePath(), BackupPath(), [&] { return BuildFile(items); });
+    return SaveSlot::Save(SavePath(), BackupPath(), [&] { return BuildFile(items); },
+                          [&](std::span<const uint8_t> file) { (void)ParseSaveFile(file, ReadBackSchema(items), false); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -293,6 +301,8 @@ void SaveGameManager::LoadGame(const std::vector<SO_Base*>& items, engine::Trans
             schema = CurrentSchema(items);
         }
         const SaveFile parsed = ParseSaveFile(file, *schema, /*describe=*/false);
+        for (const SaveFile::Repair& r : parsed.repairs)
+            engine::Log::Warning("save: {} (payload offset {}): mended, the game goes on with it", r.what, r.offset);
         const std::vector<uint8_t> payload(file.begin() + 4, file.begin() + 4 + parsed.payloadSize);
         Apply(parsed, payload, items, buildingParent);
     };
@@ -349,10 +359,9 @@ void SaveGameManager::Apply(const SaveFile& file, const std::vector<uint8_t>& pa
 
     // 2 Cables, by number, for the links to find.
     GenericEnergyTechnology::cableID = file.cableID;
-    uint32_t highest = 0;
-    for (const SaveFile::Cable& c : file.cables) highest = std::max(highest, c.number + 1);
     auto& loaded = GenericEnergyTechnology::loadedCables;
-    loaded.assign(highest, {});
+    loaded.clear();
+    loaded.reserve(file.cables.size());
     for (const SaveFile::Cable& c : file.cables) {
         engine::GameObject* cable = engine::GameObject::Create(std::to_string(c.number));
         cable->SetTag("ElectricCable");

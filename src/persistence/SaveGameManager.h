@@ -53,6 +53,9 @@ public:
     // What the game's content says about lengths the file does not store, as the game stands now: the
     // one place the game (saving and loading), the inspector and the fuzz target's schema take them from.
     static SaveSchema CurrentSchema(const std::vector<SO_Base*>& so_ui_root_items);
+    // The schema that the file written now is read with at the next start: the scene's centrals stand
+    // first in the building list. A file is written only once it reads back with it.
+    static SaveSchema ReadBackSchema(const std::vector<SO_Base*>& so_ui_root_items);
     // Its counts alone (harbor container areas by level, the ship's areas, the land plots of both maps),
     // without the building lists.
     static SaveSchema ContentLengths();

@@ -36,10 +36,14 @@ Computed(Get, Set) -> Computed<Get, Set>;
 // Where a count the file does not carry comes from: the game's content.
 using CountOf = int (*)(const SaveSchema&);
 
-// What a field accepts. Empty: every value its kind can hold. Otherwise `refuse` says why a value read is
-// not accepted (empty: accepted); the describer then judges the file damaged at that value.
+// What a field accepts beyond its kind (a float or vector must be finite, a bool byte 0 or 1: the kinds
+// refuse anything else). Empty: every such value. `refuse` says why a value read is not accepted (empty:
+// accepted); the describer then judges the file damaged at that value. `mend` gives the value the game
+// takes instead of one it can mend without a change to the game (the value itself when it is fine): the
+// describer reports the repair and the reader takes the mended value. The named checks are SaveChecks.h's.
 struct Check {
     std::string (*refuse)(double value, const SaveSchema& schema) = nullptr;
+    double (*mend)(double value) = nullptr;
 };
 
 }  // namespace SaveFields

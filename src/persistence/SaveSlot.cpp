@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 
 #include "persistence/SaveFile.h"
@@ -218,9 +219,18 @@ SaveGameManager::LoadResult Load(const fs::path& save, const fs::path& backup, c
     return Result::NewGame;
 }
 
-bool Save(const fs::path& save, const fs::path& backup, const std::function<std::vector<uint8_t>()>& build) {
+bool Save(const fs::path& save, const fs::path& backup, const std::function<std::vector<uint8_t>()>& build,
+          const ReadBack& readBack) {
     try {
         const std::vector<uint8_t> bytes = build();
+        if (readBack) {
+            try {
+                readBack(bytes);
+            } catch (const SaveFileError& e) {
+                throw std::runtime_error(
+                    fmt::format("the file would not load again ({}); the previous save is kept", e.what()));
+            }
+        }
         // The folder may have gone since the start (removed by hand): it comes back.
         std::error_code ec;
         fs::create_directories(save.parent_path(), ec);

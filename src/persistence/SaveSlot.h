@@ -51,10 +51,13 @@ using ApplyFile = std::function<void(std::span<const uint8_t> file)>;
 SaveGameManager::LoadResult Load(const std::filesystem::path& save, const std::filesystem::path& backup,
                                  const ApplyFile& apply);
 
-// Writes the file that `build` makes as the save, keeping the replaced one as the backup. False (logged,
-// remembered in LastSaveFailure, and told to the player) when it fails.
+// Writes the file that `build` makes as the save, keeping the replaced one as the backup. `readBack` (when
+// given) reads the file in memory first, as the next start will, and throws when it would not load: the
+// file is then not written and the previous save stays. False (logged, remembered in LastSaveFailure, and
+// told to the player) when it fails.
+using ReadBack = std::function<void(std::span<const uint8_t> file)>;
 bool Save(const std::filesystem::path& save, const std::filesystem::path& backup,
-          const std::function<std::vector<uint8_t>()>& build);
+          const std::function<std::vector<uint8_t>()>& build, const ReadBack& readBack = {});
 
 // Why the latest save failed; empty when it was written, or when none was tried since ForgetLastSave.
 std::optional<std::string> LastSaveFailure();

@@ -17,6 +17,7 @@
 #include "persistence/SaveFile.h"
 #include "world/DayManager.h"
 #include "world/RiverController.h"
+#include "persistence/SaveChecks.h"
 
 struct SaveContext;
 
@@ -32,8 +33,8 @@ struct Technologies {
 
         template <class V>
         static void SaveRecord(V& v) {
-            v.Float("CurrentPercentage", &Technology::CurrentPercentage);
-            v.Int32("UpgradeLevel", &Technology::UpgradeLevel);
+            v.Float("CurrentPercentage", &Technology::CurrentPercentage, {SaveChecks::UpgradeFactor});
+            v.Int32("UpgradeLevel", &Technology::UpgradeLevel, {SaveChecks::UpgradeLevel});
         }
     };
     std::vector<Technology> list;
@@ -65,9 +66,9 @@ struct Economy {
 
     template <class V>
     static void SaveRecord(V& v) {
-        v.Float("money", &Economy::money);
-        v.Float("research", &Economy::research);
-        v.Int32("level", &Economy::level);
+        v.Float("money", &Economy::money, {SaveChecks::Money});
+        v.Float("research", &Economy::research, {SaveChecks::Money});
+        v.Int32("level", &Economy::level, {SaveChecks::Count});
     }
     static Economy Take(const SaveContext&);
     void Give(const SaveContext&) const;
@@ -78,7 +79,7 @@ struct TotalResearch {
 
     template <class V>
     static void SaveRecord(V& v) {
-        v.Float("totalResearch", &TotalResearch::totalResearch);
+        v.Float("totalResearch", &TotalResearch::totalResearch, {SaveChecks::Money});
     }
     static TotalResearch Take(const SaveContext&);
     void Give(const SaveContext&) const;
@@ -90,7 +91,7 @@ struct DamOutflow {
 
     template <class V>
     static void SaveRecord(V& v) {
-        v.Float("VazaoSliderCurrentValue", &DamOutflow::VazaoSliderCurrentValue);
+        v.Float("VazaoSliderCurrentValue", &DamOutflow::VazaoSliderCurrentValue, {SaveChecks::NotNegative});
     }
     static DamOutflow Take(const SaveContext&);
     void Give(const SaveContext&) const;

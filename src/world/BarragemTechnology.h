@@ -7,6 +7,7 @@
 
 #include "energy/GenericEnergyProducer.h"
 #include "platform/SceneServices.h"
+#include "persistence/SaveChecks.h"
 
 class BarragemTechnology : public GenericEnergyProducer {
     VI_COMPONENT(BarragemTechnology)
@@ -19,7 +20,7 @@ public:
     static void SaveRecord(V& v) {
         GenericEnergyProducer::SaveRecord(v);
         v.Bool("rompendo", &BarragemTechnology::rompendo);
-        v.Int32("waterWheelAmount", &BarragemTechnology::waterWheelAmount);
+        v.Int32("waterWheelAmount", &BarragemTechnology::waterWheelAmount, {SaveChecks::Parts});
         v.Bools("waterWheel", SaveFields::Computed{[](const BarragemTechnology& d) { return d.WheelSlotsShown(); },
                                                    [](BarragemTechnology& d, const std::vector<bool>& shown) {
                                                        d.ShowWheelSlots(shown);

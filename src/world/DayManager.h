@@ -12,6 +12,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/SceneServices.h"
+#include "persistence/SaveChecks.h"
 
 namespace engine {
 class Image;
@@ -106,20 +107,20 @@ public:
         static void SaveRecord(V& v) {
             v.Bool("noite", &SaveState::noite);
             v.Bool("_dia", &SaveState::_dia);
-            v.Float("horario", &SaveState::horario);
-            v.Int32("duracaoChuva", &SaveState::duracaoChuva);
-            v.Int32("horarioInicio", &SaveState::horarioInicio);
-            v.Int32("relampagosHora", &SaveState::relampagosHora);
-            v.Int32("raios2Horas", &SaveState::raios2Horas);
-            v.Float("ambientIntensity", &SaveState::ambientIntensity);
+            v.Float("horario", &SaveState::horario, {nullptr, SaveChecks::DayMinutes});
+            v.Int32("duracaoChuva", &SaveState::duracaoChuva, {SaveChecks::RainHours});
+            v.Int32("horarioInicio", &SaveState::horarioInicio, {SaveChecks::RainHour});
+            v.Int32("relampagosHora", &SaveState::relampagosHora, {SaveChecks::Lightning});
+            v.Int32("raios2Horas", &SaveState::raios2Horas, {SaveChecks::Strikes});
+            v.Float("ambientIntensity", &SaveState::ambientIntensity, {nullptr, SaveChecks::Intensity});
             v.Bool("fog", &SaveState::fog);
-            v.Float("fogDensity", &SaveState::fogDensity);
-            v.Float("skyFogAlpha", &SaveState::skyFogAlpha);
+            v.Float("fogDensity", &SaveState::fogDensity, {nullptr, SaveChecks::Unit});
+            v.Float("skyFogAlpha", &SaveState::skyFogAlpha, {nullptr, SaveChecks::Unit});
             v.Bool("cameraLight", &SaveState::cameraLight);
             v.Bool("starsPlaying", &SaveState::starsPlaying);
-            v.Float("starsTime", &SaveState::starsTime);
+            v.Float("starsTime", &SaveState::starsTime, {nullptr, SaveChecks::PlaybackSeconds});
             v.Bool("rainPlaying", &SaveState::rainPlaying);
-            v.Float("rainTime", &SaveState::rainTime);
+            v.Float("rainTime", &SaveState::rainTime, {nullptr, SaveChecks::PlaybackSeconds});
         }
         // The scene's clock's record (fresh without one); read into the scene's clock, if any.
         static SaveState Take(const SaveContext& c);

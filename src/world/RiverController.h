@@ -10,6 +10,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/SceneServices.h"
+#include "persistence/SaveChecks.h"
 
 struct SaveContext;
 
@@ -55,11 +56,11 @@ public:
 
         template <class V>
         static void SaveRecord(V& v) {
-            v.Float("vazaoBarragem", &SaveState::vazaoBarragem);
-            v.Float("fillController", &SaveState::fillController);
-            v.Float("currentFill", &SaveState::currentFill);
-            v.Float("currentBFill", &SaveState::currentBFill);
-            v.Int32("lvlBarragem", &SaveState::lvlBarragem);
+            v.Float("vazaoBarragem", &SaveState::vazaoBarragem, {SaveChecks::NotNegative});
+            v.Float("fillController", &SaveState::fillController, {SaveChecks::NotNegative});
+            v.Float("currentFill", &SaveState::currentFill, {SaveChecks::NotNegative});
+            v.Float("currentBFill", &SaveState::currentBFill, {SaveChecks::NotNegative});
+            v.Int32("lvlBarragem", &SaveState::lvlBarragem, {SaveChecks::DamLevel});
             v.Bool("lockFill", &SaveState::lockFill);
         }
         // The record of the loaded river, else the one last saved or loaded (the valley is not always

@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include "energy/GenericEnergyProducer.h"
+#include "persistence/SaveChecks.h"
 
 class WaterWheelTechnology : public GenericEnergyProducer {
     VI_COMPONENT(WaterWheelTechnology)
@@ -20,17 +21,17 @@ public:
     static void SaveRecord(V& v) {
         using W = WaterWheelTechnology;
         GenericEnergyProducer::SaveRecord(v);
-        v.Float("time", &W::time);
-        v.Vec3("defaultPos", &W::defaultPos);
-        v.Vec3("defaultRot", &W::defaultRot);
-        v.Vec3("currentPos", &W::currentPos);
-        v.Vec3("currentRot", &W::currentRot);
-        v.Vec3("targetPos", &W::targetPos);
-        v.Vec3("targetRot", &W::targetRot);
-        v.Vec3("connectionBoxWorldDefPos", &W::connectionBoxWorldDefPos);
-        v.Polyline("rope1", &W::rope1);
-        v.Polyline("rope2", &W::rope2);
-        v.Polyline("cable", &W::cable);
+        v.Float("time", &W::time, {SaveChecks::NotNegative});
+        v.Vec3("defaultPos", &W::defaultPos, {SaveChecks::WorldCoordinate});
+        v.Vec3("defaultRot", &W::defaultRot, {nullptr, SaveChecks::Angle});
+        v.Vec3("currentPos", &W::currentPos, {SaveChecks::WorldCoordinate});
+        v.Vec3("currentRot", &W::currentRot, {nullptr, SaveChecks::Angle});
+        v.Vec3("targetPos", &W::targetPos, {SaveChecks::WorldCoordinate});
+        v.Vec3("targetRot", &W::targetRot, {nullptr, SaveChecks::Angle});
+        v.Vec3("connectionBoxWorldDefPos", &W::connectionBoxWorldDefPos, {SaveChecks::WorldCoordinate});
+        v.Polyline("rope1", &W::rope1, {SaveChecks::WorldCoordinate});
+        v.Polyline("rope2", &W::rope2, {SaveChecks::WorldCoordinate});
+        v.Polyline("cable", &W::cable, {SaveChecks::WorldCoordinate});
     }
     SaveRecordKind SaveKind() const override { return SaveRecordKind::WaterWheel; }
     void OnSaveRecordRead() override {

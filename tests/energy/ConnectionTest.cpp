@@ -224,7 +224,7 @@ TEST_F(ConnectionTest, PortListsRoundTripThroughTheSaveWithoutNewCableNumbers) {
     GET* b2 = Node("B", 2, 1);
     GET* c2 = Node("C", 1, 1);
     GET::cableID = 3;
-    for (int i = 0; i < 3; ++i) GET::loadedCables.emplace_back(engine::GameObject::Create(std::to_string(i)));
+    for (uint32_t i = 0; i < 3; ++i) GET::loadedCables.emplace(i, engine::GameObject::Create(std::to_string(i)));
     std::vector<uint8_t> file(savedA.size() + 1, 7);  // a's record after one byte of something else
     std::copy(savedA.begin(), savedA.end(), file.begin() + 1);
     EXPECT_EQ(a2->LoadSavedCableData(file, 1), static_cast<int>(file.size()));

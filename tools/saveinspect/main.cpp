@@ -1,7 +1,9 @@
 // voltisle-save: prints a save file as JSON and checks it, for players and for bug reports.
 //
 //   voltisle-save FILE                   the file as JSON (standard output); exit 0 when it reads
-//                                        completely, 1 when it is damaged (what and where on standard error)
+//                                        completely, 1 when it is damaged (what and where on standard error:
+//                                        a structure that does not hold, or a value out of its range). Values
+//                                        the game mends are listed on standard error and under "repairs".
 //   voltisle-save --schema S.json FILE   the same with the content's lengths from S.json instead of the game's
 //   voltisle-save --write-schema S.json  writes the game's content lengths (ports of every building
 //                                        record, the scene's buildings) for use without the game's assets
@@ -112,8 +114,12 @@ int main(int argc, char** argv) {
     try {
         const SaveFile file = ParseSaveFile(bytes, schema);
         std::cout << file.ToJson().dump(2) << '\n';
-        std::cerr << fmt::format("voltisle-save: {}: {} bytes, {} buildings, {} cables: sound\n", *saveFile,
-                                 bytes.size(), file.buildings.size(), file.cables.size());
+        for (const SaveFile::Repair& r : file.repairs)
+            std::cerr << fmt::format("voltisle-save: {}: {} (payload offset {}): out of range, the game mends it\n",
+                                     *saveFile, r.what, r.offset);
+        std::cerr << fmt::format("voltisle-save: {}: {} bytes, {} buildings, {} cables: sound{}\n", *saveFile,
+                                 bytes.size(), file.buildings.size(), file.cables.size(),
+                                 file.repairs.empty() ? "" : fmt::format(", {} values mended", file.repairs.size()));
         return 0;
     } catch (const SaveFileError& e) {
         std::cerr << fmt::format("voltisle-save: {} is damaged: {}\n", *saveFile, e.what());
