@@ -199,6 +199,91 @@ def info_tab():
 
 
 # ---------------------------------------------------------------------------------------------------
+# Orders tab (the harbor)
+
+FUELS = [  # (PT, EN, ES, colour) in the harbor's fuel-kind order
+    ("Carvão", "Coal", "Carbón", [0.55, 0.55, 0.60, 1]),
+    ("Petróleo", "Oil", "Petróleo", [0.85, 0.60, 0.25, 1]),
+    ("Gás natural", "Natural gas", "Gas natural", [0.45, 0.75, 1.00, 1]),
+    ("Combustível nuclear", "Nuclear fuel", "Combustible nuclear", [0.50, 0.95, 0.35, 1]),
+]
+STEPS = ["-1000", "-100", "+100", "+1000"]  # the window's dial steps, in its order
+ORDER_INFO = [("Depósito", "Warehouse", "Almacén"), ("Limite", "Limit", "Límite"), ("Total", "Total", "Total")]
+PROGRESS_INFO = [("Tempo restante", "Time left", "Tiempo restante"), ("Containers", "Containers", "Contenedores"),
+                 ("Reembolsar", "Refund", "Reembolsar")]
+
+
+def text_button(name, pos, size, colour, value="", fsize=16, amin=(0, 1), pivot=(0, 1)):
+    return node(name, rect(pos, size, amin, pivot=pivot), image("UI/Skin/Panel", colour, raycast=True), {"type": "Button"},
+                children=[node("Label", stretch(2, 2, 0, 0), text(value, fsize, WHITE, 4, True, fit=9))])
+
+
+def info_column(titles):
+    # Title and value pairs on the right of a view; the titles follow the language.
+    children, words = [], []
+    for i, (pt, en, es) in enumerate(titles):
+        y = -4 - i * 56
+        children += [label(f"InfoTitle{i}", (520, y), (260, 20), en, 14, color=MUTED),
+                     label(f"InfoValue{i}", (520, y - 20), (260, 30), "", 22, bold=True, fit=12)]
+        words.append({"text": f"./InfoTitle{i}", "pt": pt, "en": en, "es": es})
+    return children, words
+
+
+def fuel_row(name, y, height, buttons):
+    children = [node("Icon", rect((8, 0), (34, 34), (0, 0.5), pivot=(0, 0.5)), image("UI/Skin/Circle")),
+                label("Title", (50, 0), (130, 30), "", 16, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=11),
+                node("Value", rect((180, 0), (82, 30), (0, 0.5), pivot=(0, 0.5)), text("0", 18, WHITE, 5, True, fit=11))]
+    if buttons:
+        for j, step in enumerate(STEPS):
+            colour = OUTPUT if step.startswith("-") else INPUT
+            children.append(text_button(f"Dial{j}", (268 + j * 58, 0), (55, 40), colour, step, 14, (0, 0.5), (0, 0.5)))
+    return node(name, rect((0, y), (500, height), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD), children=children)
+
+
+def orders_tab():
+    rows = [fuel_row(f"Row{k}", -4 - k * 62, 56, True) for k in range(len(FUELS))]
+    info, info_words = info_column(ORDER_INFO)
+    buy = node("BuyView", stretch(), children=rows + info + [
+        text_button("Confirm", (520, -174), (260, 48), INPUT, "Confirm", 20),
+        text_button("Reset", (520, -228), (260, 34), [0.2, 0.25, 0.32, 1], "Reset", 15),
+        label("Message", (0, -262), (780, 50), "", 16, amin=(0, 1), fit=11),
+    ])
+    prg_rows = [fuel_row(f"Row{k}", -4 - k * 52, 46, False) for k in range(len(FUELS))]
+    for r in prg_rows:
+        r["active"] = False
+    prg_info, prg_words = info_column(PROGRESS_INFO)
+    progress = node("ProgressView", stretch(), children=prg_rows + prg_info + [
+        text_button("Refund", (520, -174), (260, 48), ELECTRIC, "Refund", 20),
+        node("Timer", rect((0, 8), (-20, 20), (0, 0), (1, 0), (0.5, 0)), image("UI/Skin/Panel", [0.2, 0.25, 0.32, 1]),
+             children=[node("Fill", stretch(), image("UI/Skin/Panel", RESEARCH, sliced=False, imageType=3, fillMethod=0,
+                                                     fillOrigin=0, fillAmount=0))]),
+    ], active=False)
+    words = ([dict(w, text="./BuyView/" + w["text"][2:]) for w in info_words]
+             + [dict(w, text="./ProgressView/" + w["text"][2:]) for w in prg_words]
+             + [{"text": "./BuyView/Confirm/Label", "pt": "Confirmar", "en": "Confirm", "es": "Confirmar"},
+                {"text": "./BuyView/Reset/Label", "pt": "Zerar", "en": "Reset", "es": "Reiniciar"},
+                {"text": "./ProgressView/Refund/Label", "pt": "Reembolsar", "en": "Refund", "es": "Reembolsar"}])
+    kinds = range(len(FUELS))
+    window = {"type": "ShipOrdersWindow", "buyWindow": "./BuyView", "progressWindow": "./ProgressView",
+              "rowTitles": [f"./BuyView/Row{k}/Title" for k in kinds],
+              "rowValues": [f"./BuyView/Row{k}/Value" for k in kinds],
+              "rowIcons": [f"./BuyView/Row{k}/Icon" for k in kinds],
+              "dialButtons": [f"./BuyView/Row{k}/Dial{j}" for k in kinds for j in range(len(STEPS))],
+              "infoValues": [f"./BuyView/InfoValue{i}" for i in range(3)],
+              "ConfirmButton": "./BuyView/Confirm", "ResetButton": "./BuyView/Reset",
+              "refundButton": "./ProgressView/Refund", "message": "./BuyView/Message",
+              "prgRows": [f"./ProgressView/Row{k}" for k in kinds],
+              "prgRowTitles": [f"./ProgressView/Row{k}/Title" for k in kinds],
+              "prgRowValues": [f"./ProgressView/Row{k}/Value" for k in kinds],
+              "prgRowIcons": [f"./ProgressView/Row{k}/Icon" for k in kinds],
+              "prgInfoValues": [f"./ProgressView/InfoValue{i}" for i in range(3)],
+              "fillTimer": "./ProgressView/Timer/Fill",
+              "shipItems": [{"name_pt": pt, "name_en": en, "name_es": es, "icon": "UI/Skin/Circle", "color": colour}
+                            for pt, en, es, colour in FUELS]}
+    return tab_frame("OrdersWindow", [buy, progress], [window, {"type": "Translations", "data": words}])
+
+
+# ---------------------------------------------------------------------------------------------------
 # Tab row
 
 TAB_ICONS = ["UI/Skin/Build", "UI/Skin/In", "UI/Skin/Out", "UI/Skin/Overview", "UI/Skin/Options", "UI/Skin/Options",
@@ -229,7 +314,7 @@ def tab_row():
 
 def building_panel():
     tabs = [fix_button_template(home_tab()), connection_tab("InputWindow", True), connection_tab("OutputWindow", False),
-            placeholder_tab("OrdersWindow"), placeholder_tab("DamWindow"), placeholder_tab("SteamWindow"),
+            orders_tab(), placeholder_tab("DamWindow"), placeholder_tab("SteamWindow"),
             placeholder_tab("NuclearWindow"), placeholder_tab("WarehouseWindow"), info_tab()]
     panel = node("Panel", rect((0, 0), (820, 520)), image("UI/Skin/Panel", DARK, raycast=True),
                  {"type": "UIPanelItem", "itemOutlineIcon": ["./Header/Outline"], "itemIcon": ["./Header/Icon"],

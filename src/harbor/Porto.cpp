@@ -110,18 +110,30 @@ float Porto::GetShipTimeRemaining() { return std::clamp(timeRemaining, 0.0f, std
 // Orders
 
 std::string Porto::OrderRefused(const Fuel& amounts) const {
-    if (shippingIncoming || shipIsComing || timeRemaining > 0.0f) return "an order is under way";
-    if (Navio::ModelShown()) return "the last ship is still in sight";
-    if (toPath.empty() || fromPath.empty()) return "the harbor has no path for a ship";
+    using L = Localisation;
+    if (shippingIncoming || shipIsComing || timeRemaining > 0.0f)
+        return L::Choose("uma encomenda está a caminho", "an order is under way", "un pedido está en camino");
+    if (Navio::ModelShown())
+        return L::Choose("o último navio ainda está à vista", "the last ship is still in sight",
+                         "el último barco todavía está a la vista");
+    if (toPath.empty() || fromPath.empty())
+        return L::Choose("o porto não tem rota para um navio", "the harbor has no path for a ship",
+                         "el puerto no tiene ruta para un barco");
     for (int32_t a : amounts)
-        if (a < 0) return "an amount is below 0";
+        if (a < 0) return L::Choose("uma quantidade é menor que 0", "an amount is below 0", "una cantidad es menor que 0");
     const int32_t count = GetContainersCount(amounts);
-    if (count == 0) return "nothing is ordered";
-    if (count > kOrderLimit) return "more than 27 containers";
-    if (GetCurrentContainerCount() + count > GetHarborMaxCapacity()) return "the harbor has no room for it";
+    if (count == 0) return L::Choose("nada foi encomendado", "nothing is ordered", "no se pidió nada");
+    if (count > kOrderLimit)
+        return L::Choose("mais de 27 containers", "more than 27 containers", "más de 27 contenedores");
+    if (GetCurrentContainerCount() + count > GetHarborMaxCapacity())
+        return L::Choose("o porto não tem espaço para isso", "the harbor has no room for it",
+                         "el puerto no tiene espacio para eso");
     const int64_t price = PriceOf(amounts);
-    if (price > std::numeric_limits<int32_t>::max()) return "the price is more than money can hold";
-    if (GameManager::Money < static_cast<double>(price)) return "too little money";
+    if (price > std::numeric_limits<int32_t>::max())
+        return L::Choose("o preço é maior do que o dinheiro pode guardar", "the price is more than money can hold",
+                         "el precio es mayor de lo que el dinero puede guardar");
+    if (GameManager::Money < static_cast<double>(price))
+        return L::Choose("dinheiro insuficiente", "too little money", "dinero insuficiente");
     return {};
 }
 

@@ -12,7 +12,9 @@
 //                      "buttons": ["Move", "Repair", "Destroy"], "disabled": ["Move"], "open": true,
 //                      "info": [["Production p/ second", "50.00"], ...]}
 //            (open: grown fully, not growing or shrinking; tabs: the tab numbers shown; info: the
-//            information tab's rows as drawn)
+//            information tab's rows as drawn); on the harbor also "orders": {"view": "buy" | "progress",
+//            "amounts": [4] dialled, "info": [warehouse, limit, total], "message": why the last confirm
+//            was refused, "progress": [time left, containers, refund]} as drawn
 //   "connectionMode": null, or {"building": 3, "side": "input" | "output"}
 //   per building:
 //     "signs": ["Overload"]  the signs shown over it, with "signScreen": [x, y] and "signScale"
@@ -35,6 +37,7 @@
 #include "platform/ui/RectTransform.h"
 #include "ui/HomeButtonInfo.h"
 #include "ui/InformationPanel.h"
+#include "ui/ShipOrdersWindow.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/UIHomeWindow.h"
 #include "ui/UIPanelItem.h"
@@ -97,6 +100,13 @@ nlohmann::json PanelState() {
             }
         out["buttons"] = std::move(buttons);
         out["disabled"] = std::move(disabled);
+        const ShipOrdersWindow* orders = panel->Orders();
+        if (orders && orders->p && orders->p.Get() == tap->currentObj_Open.Get())
+            out["orders"] = {{"view", orders->InProgress() ? "progress" : "buy"},
+                             {"amounts", orders->currentValues},
+                             {"info", orders->InfoTexts()},
+                             {"message", orders->MessageText()},
+                             {"progress", orders->ProgressTexts()}};
     }
     return out;
 }

@@ -34,6 +34,7 @@
 #include "settings/Localisation.h"
 #include "ui/InformationPanel.h"
 #include "ui/InputOutputWindow.h"
+#include "ui/ShipOrdersWindow.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/UIHomeWindow.h"
 #include "world/BarragemTechnology.h"
@@ -90,6 +91,11 @@ void UIPanelItem::OnEnable() { Fill(); }
 InformationPanel* UIPanelItem::Information() const {
     const engine::GameObject* strip = windowContainer.Get();
     return strip ? strip->GetComponentInChildren<InformationPanel>(true) : nullptr;
+}
+
+ShipOrdersWindow* UIPanelItem::Orders() const {
+    const engine::GameObject* strip = windowContainer.Get();
+    return strip ? strip->GetComponentInChildren<ShipOrdersWindow>(true) : nullptr;
 }
 
 std::vector<bool> UIPanelItem::TabsFor(const PObject_Base* building) {
@@ -185,6 +191,8 @@ void UIPanelItem::Fill() {
     inputref.clear();
     if (const engine::GameObject* strip = windowContainer.Get())
         for (InputOutputWindow* w : strip->GetComponentsInChildren<InputOutputWindow>(true)) inputref.emplace_back(w);
+
+    if (ShipOrdersWindow* orders = Orders(); orders && Is<Porto>(building)) orders->Initialize(static_cast<Porto*>(building));
 
     HomeItems();
     for (const engine::Ref<InputOutputWindow>& w : inputref)

@@ -24,6 +24,7 @@ class Text;
 class InformationPanel;
 class InputOutputWindow;
 class PObject_Base;
+class ShipOrdersWindow;
 class SO_UI_Root;
 class TapOnObject;
 class TopWindowMenu;
@@ -60,6 +61,7 @@ public:
     // The home items for a building (one flag per UIHomeWindow::Items).
     static std::vector<bool> HomeItemsFor(const PObject_Base* building);
     InformationPanel* Information() const;
+    ShipOrdersWindow* Orders() const;
     // The building's catalog icon; while a record has no picture, a skin glyph of its kind.
     static std::shared_ptr<const engine::Sprite> IconOf(const PObject_Base* building);
 

@@ -16,6 +16,7 @@
 #include "ui/OverviewHistory.h"
 #include "ui/OverviewPanel.h"
 #include "ui/ScreenNotch.h"
+#include "ui/ShipOrdersWindow.h"
 #include "ui/Show_HideLeftMenu.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/Tutorial.h"
@@ -38,6 +39,7 @@ void RegisterUi() {
     engine::RegisterComponent<PowerFlowView>();
     engine::RegisterComponent<OverviewPanel>();
     engine::RegisterComponent<ScreenNotch>();
+    engine::RegisterComponent<ShipOrdersWindow>();
     engine::RegisterComponent<Show_HideLeftMenu>();
     engine::RegisterComponent<TopWindowMenu>();
     engine::RegisterComponent<Tutorial>();

@@ -1,12 +1,15 @@
 // The harbor on the island: orders, the ship's trip, unloading, the stock and its containers, saves
-// taken in the middle of an order. The game runs headless; the order is placed through the harbor's
-// own rules (the Orders tab calls the same ones).
+// taken in the middle of an order. The game runs headless; most orders are placed through the harbor's
+// own rules, and the Orders tab's cases play them as a player does, by taps and presses.
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <filesystem>
 #include <limits>
 
 #include "core/GameManager.h"
+#include "core/GameManagerClasses.h"
 #include "harbor/Navio.h"
 #include "harbor/Porto.h"
 #include "support/Scenario.h"
@@ -29,6 +32,30 @@ protected:
             if (s.text.find("harbor") != std::string::npos) out.push_back(s.text);
         return out;
     }
+    // The harbor's panel on its Orders tab, reached as a player reaches it: a tap on the harbor.
+    void OpenOrders() {
+        Run("camera 160 160");
+        Run("seconds 0.5");
+        const nlohmann::json screen = State()["harbor"]["screen"];
+        ASSERT_TRUE(screen.is_array()) << "the harbor is not on screen";
+        Run(fmt::format("tap {:.0f} {:.0f}", screen[0].get<double>(), screen[1].get<double>()));
+        Run("seconds 0.6");
+        PressTab(3);
+        ASSERT_EQ(State()["panel"]["tabTitle"], "Orders");
+    }
+    // A press of a button of the Orders tab ("BuyView/Confirm"), n times.
+    void Press(const std::string& button, int n = 1) {
+        for (int i = 0; i < n; ++i) Run("press BuildingPanel/Panel/Windows/Strip/OrdersWindow/" + button);
+    }
+    // A fuel row's dial: step 0 to 3 is -1000, -100, +100, +1000.
+    void Dial(int kind, int step, int n) { Press(fmt::format("BuyView/Row{}/Dial{}", kind, step), n); }
+    // 5,000 coal and 2,500 oil dialled.
+    void DialOilAndCoal() {
+        Dial(0, 3, 5);
+        Dial(1, 3, 2);
+        Dial(1, 2, 5);
+    }
+    nlohmann::json Orders() { return State()["panel"]["orders"]; }
 };
 
 constexpr Fuel kOilAndCoal{5000, 2500, 0, 0};
@@ -122,6 +149,102 @@ TEST_F(HarborTest, FuelTakenEmptiesPartlyFilledContainersFirst) {
     nlohmann::json h = State()["harbor"];
     EXPECT_EQ(h["storage"], nlohmann::json({0, 1900, 0, 0}));
     EXPECT_EQ(h["containers"], 2);
+}
+
+// The Orders tab: the dials, the room and the limit, the price paid on Confirm, the progress view, the
+// trip and its two hints, and the stock, all through taps and presses.
+TEST_F(HarborTest, AnOrderPlayedThroughTheOrdersTab) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    OpenOrders();
+    DialOilAndCoal();
+    const int64_t price = 5000 * Porto::kUnitPrice[0] + 2500 * Porto::kUnitPrice[1];
+    const int room = State()["harbor"]["room"];
+    nlohmann::json o = Orders();
+    EXPECT_EQ(o["amounts"], nlohmann::json({5000, 2500, 0, 0}));
+    EXPECT_EQ(o["info"][0], fmt::format("4 / {}", room));
+    EXPECT_EQ(o["info"][1], "4 / 27");
+    EXPECT_EQ(o["info"][2], GameManagerClasses::FormatCurrency(static_cast<float>(price)));
+
+    Press("BuyView/Confirm");
+    EXPECT_EQ(State()["money"], 100000000.0 - static_cast<double>(price));
+    nlohmann::json h = State()["harbor"];
+    EXPECT_EQ(h["order"]["containers"], 4);
+    EXPECT_EQ(h["order"]["price"], price);
+    EXPECT_EQ(h["initialTime"], 120.0);
+    o = Orders();
+    EXPECT_EQ(o["view"], "progress");
+    EXPECT_EQ(o["progress"][1], "4");
+
+    Run("seconds " + std::to_string(121 + static_cast<int>(Porto::GetShipRealTripTime()) + 15));
+    h = State()["harbor"];
+    EXPECT_EQ(h["storage"], nlohmann::json({5000, 2500, 0, 0}));
+    EXPECT_EQ(Porto::containerInsideValue, kDelivered);
+    EXPECT_EQ(h["containers"], 4);
+    EXPECT_EQ(Hints(), (std::vector<std::string>{"The ship arrived at the harbor.", "Your order was delivered to the harbor."}));
+    o = Orders();
+    EXPECT_EQ(o["view"], "buy");
+    EXPECT_EQ(o["info"][0], fmt::format("4 / {}", room));  // the containers standing count against the room
+
+    // The ship is still in sight: the next order is refused with the reason, and nothing is paid.
+    const double before = State()["money"];
+    Dial(1, 2, 1);
+    Press("BuyView/Confirm");
+    EXPECT_NE(Orders()["message"].get<std::string>().find("The last ship is still in sight."), std::string::npos);
+    EXPECT_EQ(State()["money"], before);
+    EXPECT_EQ(State()["harbor"]["order"], nullptr);
+}
+
+// The refund button with 90 of 120 loading seconds left gives three quarters of the price back, and no
+// ship comes.
+TEST_F(HarborTest, TheRefundButtonReturnsTheShareNotLoaded) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    OpenOrders();
+    DialOilAndCoal();
+    Press("BuyView/Confirm");
+    const double price = State()["harbor"]["order"]["price"];
+    const double paid = State()["money"];
+    Run("seconds 30");
+    Press("ProgressView/Refund");
+    EXPECT_NEAR(State()["money"].get<double>() - paid, price * 0.75, price / 120 * 0.1);  // within a tenth of a second
+    EXPECT_EQ(State()["harbor"]["order"], nullptr);
+    EXPECT_EQ(Orders()["view"], "buy");
+    Run("seconds 200");
+    EXPECT_TRUE(Hints().empty());
+    EXPECT_FALSE(State()["ship"]["modelShown"]);
+}
+
+// The dials never go below 0 nor past what the room and the 27-container limit leave; a confirm the money
+// cannot pay is refused with the reason in the player's language.
+TEST_F(HarborTest, TheDialsKeepToTheRoomAndAShortPurseIsRefusedInEachLanguage) {
+    ASSERT_TRUE(Boot());
+    Run("set money 10");
+    OpenOrders();
+    const int room = State()["harbor"]["room"];
+    const int fits = std::min(room, Porto::kOrderLimit);
+    Dial(0, 0, 1);
+    EXPECT_EQ(Orders()["amounts"][0], 0);
+    Dial(1, 3, fits + 3);
+    EXPECT_EQ(Orders()["amounts"][1], fits * Porto::containerCapacity[1]);
+    Dial(2, 2, 1);  // nothing more fits
+    EXPECT_EQ(Orders()["amounts"][2], 0);
+    Dial(1, 0, fits - 1);
+    Dial(2, 2, 1);
+    EXPECT_EQ(Orders()["amounts"], nlohmann::json({0, 1000, 100, 0}));
+    EXPECT_EQ(Orders()["info"][1], "2 / 27");
+
+    const struct {
+        int language;
+        const char* says;
+    } cases[] = {{10, "Too little money."}, {28, "Dinheiro insuficiente."}, {34, "Dinero insuficiente."}};
+    for (const auto& c : cases) {
+        Run(fmt::format("set language {}", c.language));
+        Press("BuyView/Confirm");
+        EXPECT_NE(Orders()["message"].get<std::string>().find(c.says), std::string::npos) << Orders()["message"];
+    }
+    EXPECT_EQ(State()["money"], 10.0);
+    EXPECT_EQ(State()["harbor"]["order"], nullptr);
 }
 
 // A save in each phase of an order reloads into that phase, and the order ends with the stock and the
