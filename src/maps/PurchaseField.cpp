@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kButtonHeight = 30.0f;  // a plot's button floats this far above the plot's middle
+constexpr float kButtonHeight = 10.0f;  // a plot's button floats this far above its point of the plot
 
 engine::Text* TextOf(engine::GameObject* button, const char* child) {
     engine::Transform* t = button ? button->transform().Find(child) : nullptr;
@@ -154,16 +154,43 @@ void PurchaseField::Update() {
     if (mode_) PlaceButtons();
 }
 
+namespace {
+
+// Where the view looks on the water plane: the middle of the screen, or the camera's foot when it looks
+// above the horizon.
+glm::vec3 ViewTarget(const engine::Camera& camera) {
+    const engine::Ray ray = camera.ScreenPointToRay(
+        glm::vec2(static_cast<float>(camera.pixelWidth()), static_cast<float>(camera.pixelHeight())) * 0.5f);
+    if (ray.direction.y >= -1e-4f) return ray.origin;
+    return ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+}
+
+// A plot's button stands over the point of the plot nearest to where the view looks (kept a little inside
+// its fences), so that the plots next to the bought land show theirs from the start view, where their
+// middles are off screen.
+glm::vec3 ButtonPoint(const engine::GameObject& area, glm::vec3 target) {
+    const glm::vec3 mid = area.transform().position();
+    glm::vec2 half{0.0f};
+    if (const auto* box = area.GetComponent<engine::BoxCollider>()) half = glm::vec2(box->size().x, box->size().z) * 0.5f;
+    const glm::vec2 inset = glm::min(half * 0.5f, glm::vec2(12.0f));
+    const glm::vec2 lo = glm::vec2(mid.x, mid.z) - half + inset, hi = glm::vec2(mid.x, mid.z) + half - inset;
+    const glm::vec2 at = glm::clamp(glm::vec2(target.x, target.z), lo, hi);
+    return {at.x, mid.y + kButtonHeight, at.y};
+}
+
+}  // namespace
+
 void PurchaseField::PlaceButtons() {
     const FieldsData* fields = fields_.Get();
     const engine::Camera* camera = engine::Camera::main();
+    const glm::vec3 target = camera ? ViewTarget(*camera) : glm::vec3(0.0f);
     for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
         engine::GameObject* b = Button(i);
         if (!b) continue;
         const engine::GameObject* area = fields && i < PlotCount() ? fields->Area(i) : nullptr;
         bool show = area && camera && !Bought(i);
         if (show) {
-            const glm::vec3 at = area->transform().position() + glm::vec3(0.0f, kButtonHeight, 0.0f);
+            const glm::vec3 at = ButtonPoint(*area, target);
             const glm::vec3 screen = camera->WorldToScreenPoint(at);
             show = screen.x >= 0.0f && screen.y >= 0.0f && screen.z >= 0.0f &&
                    screen.x <= static_cast<float>(camera->pixelWidth()) && screen.y <= static_cast<float>(camera->pixelHeight());
