@@ -19,6 +19,8 @@
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManager.h"
 #include "energy/PObject_Base.h"
+#include "maps/PurchaseField.h"
+#include "platform/SceneServices.h"
 #include "platform/Camera.h"
 #include "platform/Console.h"
 #include "platform/Engine.h"
@@ -51,15 +53,22 @@ void Run(Quiet& ctx, const std::string& line) {
 
 bool Boot() {
     Engine::Reset();
+    UseScratchFolders("voltisle_build_menu_bench");
     StartWithTutorialDone();
     if (!BootGame()) return false;
+    // Past the loading screen: the map and the game scene stand, the save is applied.
     Engine::Frame(kStep);
-    return true;
+    for (int i = 0; i < 60 * 30 && GameLoading(); ++i) Engine::Frame(kStep);
+    return !GameLoading();
 }
 
 void BM_PlacementDragStep(benchmark::State& state) {
     Quiet ctx;
     if (!Boot()) return state.SkipWithError("the game did not start");
+    // The whole island bought, as in a long game: the standing buildings spread beyond the start land.
+    GameManager::Money = 1e9;
+    if (PurchaseField* land = SceneService<PurchaseField>::Get())
+        for (int i = 0; i < land->PlotCount(); ++i) land->BuyTerrain(i);
     const int standing = static_cast<int>(state.range(0));
     for (int i = 0; i < standing; ++i) Run(ctx, "spawn Solar_Small");
     SO_UI_Root* list = SO_UI_Root::Find(0);

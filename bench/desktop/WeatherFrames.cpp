@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     if (!app.Init(options)) return 1;
     QualitySettings::vSyncCount = 0;
     QualitySettings::antiAliasing = 1;
+    UseScratchFolders("voltisle_weather_frames");
     StartWithTutorialDone();
     if (!BootGame() || !timedrun::PassLoadingScreen(app)) return 1;
     app.Step(kStep);
