@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <typeinfo>
 #include <vector>
 
@@ -239,14 +237,9 @@ engine::Routine GameManager::TickUpdate() {
 bool GameManager::SaveGame() {
     if (!SaveGameManager::SafeToSaveGame) return false;
     if (auto* clearing = engine::SceneService<RockTreeData>::Get()) clearing->SaveCurrentMapProgress();
-    if (!SaveGameManager::SaveGame(SaveGameManager::BuildingItems())) return false;
-    if (const DayManager* clock = engine::SceneService<DayManager>::Get()) {
-        // The payload as written: the file without its length.
-        std::ifstream in(SaveGameManager::SavePath(), std::ios::binary);
-        std::vector<uint8_t> payload{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        payload.erase(payload.begin(), payload.begin() + std::min<std::ptrdiff_t>(4, std::ssize(payload)));
-        clock->StoreDayWithSave(payload);
-    }
+    std::vector<uint8_t> payload;
+    if (!SaveGameManager::SaveGame(SaveGameManager::BuildingItems(), &payload)) return false;
+    if (const DayManager* clock = engine::SceneService<DayManager>::Get()) clock->StoreDayWithSave(payload);
     return true;
 }
 

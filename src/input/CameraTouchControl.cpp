@@ -170,16 +170,13 @@ void CameraTouchControl::FindBounds() {
     boundsOf_.Reset();
     boundsMin_ = glm::vec2(-1e9f);
     boundsMax_ = glm::vec2(1e9f);
-    for (engine::GameObject* go : engine::FindGameObjectsWithTag("Terrain")) {
-        engine::Bounds all;
-        for (engine::Collider* c : go->GetComponents<engine::Collider>()) all.Encapsulate(c->bounds());
-        if (all.empty) continue;
-        boundsMin_ = glm::vec2(all.min.x, all.min.z) - glm::vec2(boundsMargin);
-        boundsMax_ = glm::vec2(all.max.x, all.max.z) + glm::vec2(boundsMargin);
-        boundsMax_ = glm::max(boundsMax_, boundsMin_);
-        boundsOf_ = go;
-        return;
-    }
+    engine::Bounds all;
+    engine::GameObject* terrain = engine::ColliderBoundsOfTagged("Terrain", all);
+    if (!terrain) return;
+    boundsMin_ = glm::vec2(all.min.x, all.min.z) - glm::vec2(boundsMargin);
+    boundsMax_ = glm::vec2(all.max.x, all.max.z) + glm::vec2(boundsMargin);
+    boundsMax_ = glm::max(boundsMax_, boundsMin_);
+    boundsOf_ = terrain;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -274,10 +274,18 @@ SaveSchema SaveGameManager::ReadBackSchema(const std::vector<SO_Base*>& items) {
     return schema;
 }
 
-bool SaveGameManager::SaveGame(const std::vector<SO_Base*>& items) {
+bool SaveGameManager::SaveGame(const std::vector<SO_Base*>& items, std::vector<uint8_t>* written) {
     if (!SafeToSaveGame) return false;
-    return SaveSlot::Save(SavePath(), BackupPath(), [&] { return BuildFile(items); },
-                          [&](std::span<const uint8_t> file) { (void)ParseSaveFile(file, ReadBackSchema(items), false); });
+    const bool saved = SaveSlot::Save(
+        SavePath(), BackupPath(),
+        [&] {
+            std::vector<uint8_t> file = BuildFile(items);
+            if (written) written->assign(file.begin() + std::min<std::ptrdiff_t>(4, std::ssize(file)), file.end());
+            return file;
+        },
+        [&](std::span<const uint8_t> file) { (void)ParseSaveFile(file, ReadBackSchema(items), false); });
+    if (!saved && written) written->clear();
+    return saved;
 }
 
 // ---------------------------------------------------------------------------------------------------

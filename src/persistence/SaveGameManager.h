@@ -41,8 +41,8 @@ public:
     static const std::vector<SO_Base*>& BuildingItems();
 
     // Writes the whole game when saving is allowed; items is the build menu's record list. True when a file
-    // was written.
-    static bool SaveGame(const std::vector<SO_Base*>& so_ui_root_items);
+    // was written; then `written`, when given, holds its payload (the file without its length).
+    static bool SaveGame(const std::vector<SO_Base*>& so_ui_root_items, std::vector<uint8_t>* written = nullptr);
     // The file's bytes (payload length, then payload), as SaveGame writes them.
     static std::vector<uint8_t> BuildFile(const std::vector<SO_Base*>& so_ui_root_items);
 

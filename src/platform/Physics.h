@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -94,6 +95,10 @@ private:
     int layer_ = 0;
     int32_t handle_ = -1;  // entry in the physics world while live
 };
+
+// The world box around the live colliders of the first object tagged `tag` that has any (the terrain of the
+// loaded map, say); null, and `out` left empty, when none has.
+GameObject* ColliderBoundsOfTagged(std::string_view tag, Bounds& out);
 
 class BoxCollider final : public Collider {
     VI_COMPONENT(BoxCollider)

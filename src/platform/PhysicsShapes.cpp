@@ -46,6 +46,18 @@ Rigidbody* Collider::attachedRigidbody() const {
     return b ? b->rb : nullptr;
 }
 
+GameObject* ColliderBoundsOfTagged(std::string_view tag, Bounds& out) {
+    for (GameObject* go : FindGameObjectsWithTag(tag)) {
+        Bounds all;
+        for (Collider* c : go->GetComponents<Collider>()) all.Encapsulate(c->bounds());
+        if (all.empty) continue;
+        out = all;
+        return go;
+    }
+    out = Bounds();
+    return nullptr;
+}
+
 Bounds Collider::bounds() const {
     PhysicsWorld& w = PhysicsWorld::Get();
     if (!w.Entry(this)) return Bounds{};

@@ -226,11 +226,7 @@ void Chuva::DrawBolt(glm::vec3 top, glm::vec3 ground) {
 }
 
 engine::Bounds Chuva::MapExtent() {
-    for (engine::GameObject* go : engine::FindGameObjectsWithTag("Terrain")) {
-        engine::Bounds all;
-        for (engine::Collider* c : go->GetComponents<engine::Collider>()) all.Encapsulate(c->bounds());
-        if (!all.empty) return all;
-    }
+    if (engine::Bounds terrain; engine::ColliderBoundsOfTagged("Terrain", terrain)) return terrain;
     engine::Bounds fallback;  // no terrain (a bare scene): the island's size
     fallback.Encapsulate(glm::vec3(0.0f));
     fallback.Encapsulate(glm::vec3(kDefaultMapSize, 0.0f, kDefaultMapSize));
