@@ -1,7 +1,8 @@
 // The world's part of the console's `state` JSON:
 //   day (the day counter), clock ("HH:MM"), night, raining (the rain particles play), storm (thunder is on),
 //   heavyRain (the rain, when it comes, is heavy: the storm-strength wind), rainChance (the day's forecast, percent), wind {speed (km/h), direction (heading in degrees, 0 toward
-//   +z, 90 toward +x), held (by the console)}.
+//   +z, 90 toward +x), held (by the console)}, river {fill, reservoir, outflow, damLevel, locked, surface (the
+//   river surface's world height; null while the valley is not loaded)}.
 // Without a day clock in the scene: day 1, 06:00, daytime, dry.
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include "core/GameState.h"
 #include "world/Chuva.h"
 #include "world/DayManager.h"
+#include "world/RiverController.h"
 #include "world/WindControl.h"
 #include "world/WorldRegistration.h"
 
@@ -42,6 +44,18 @@ void RegisterWorldState() {
     RegisterSection("rainChance", [] {
         const DayManager* clock = engine::SceneService<DayManager>::Get();
         return nlohmann::json(clock ? clock->chanceChuva : 0);
+    });
+    RegisterSection("river", [] {
+        const RiverController::SaveState water = RiverController::Current();
+        const RiverController* river = engine::SceneService<RiverController>::Get();
+        return nlohmann::json{
+            {"fill", water.currentFill},
+            {"reservoir", water.currentBFill},
+            {"outflow", water.vazaoBarragem},
+            {"damLevel", water.lvlBarragem},
+            {"locked", water.lockFill},
+            {"surface", river ? nlohmann::json(river->SurfaceHeight()) : nlohmann::json()},
+        };
     });
     RegisterSection("wind", [] {
         return nlohmann::json{

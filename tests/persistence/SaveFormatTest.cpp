@@ -213,8 +213,13 @@ TEST_F(SaveFormatTest, AFileOfAnEarlierBuildLoads) {
     const json before = ParseSaveFile(old, schema).ToJson();
     Run("save");
     const json after = ParseSaveFile(ReadBytes(SaveFilePath()), schema).ToJson();
-    for (const char* part : {"cables", "connections", "technologies", "river"})
-        EXPECT_EQ(before[part], after[part]) << part;
+    for (const char* part : {"cables", "connections", "technologies"}) EXPECT_EQ(before[part], after[part]) << part;
+    // That build wrote the river's outflow and time scale as 0 (its level model would divide by zero): they
+    // come back as the river's first values, the rest as it was.
+    json river = before["river"];
+    river["vazaoBarragem"] = 1.0;
+    river["fillController"] = 50.0;
+    EXPECT_EQ(river, after["river"]);
     // The harbor keeps every value but two the reader mends: with no order nothing is due (-1), and the
     // paths are those of the harbor's level.
     json harbor = before["harbor"];
