@@ -78,6 +78,6 @@ void TotalResearch::Give(const SaveContext&) const { GameManager::totalResearch 
 
 DamOutflow DamOutflow::Take(const SaveContext&) { return {UIBarragem::VazaoSliderCurrentValue}; }
 
-void DamOutflow::Give(const SaveContext&) const { UIBarragem::VazaoSliderCurrentValue = VazaoSliderCurrentValue; }
+void DamOutflow::Give(const SaveContext&) const { UIBarragem::SetSavedValue(VazaoSliderCurrentValue); }
 
 }  // namespace SaveTable

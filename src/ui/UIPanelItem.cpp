@@ -38,6 +38,7 @@
 #include "ui/TopWindowMenu.h"
 #include "ui/UIHomeWindow.h"
 #include "world/BarragemTechnology.h"
+#include "world/UIBarragem.h"
 #include "world/WindControl.h"
 
 using Items = UIHomeWindow::Items;
@@ -193,6 +194,9 @@ void UIPanelItem::Fill() {
         for (InputOutputWindow* w : strip->GetComponentsInChildren<InputOutputWindow>(true)) inputref.emplace_back(w);
 
     if (ShipOrdersWindow* orders = Orders(); orders && Is<Porto>(building)) orders->Initialize(static_cast<Porto*>(building));
+    if (auto* dam = dynamic_cast<BarragemTechnology*>(building); dam && Is<BarragemTechnology>(building))
+        if (const engine::GameObject* strip = windowContainer.Get())
+            for (UIBarragem* window : strip->GetComponentsInChildren<UIBarragem>(true)) window->Initialize(dam);
 
     HomeItems();
     for (const engine::Ref<InputOutputWindow>& w : inputref)
@@ -219,8 +223,7 @@ void UIPanelItem::HomeItems() {
         home->TryUpdateButtonAction(Items::Destroy, [this] {
             if (auto* scenery = dynamic_cast<RemovableSceneObject*>(instance.Get())) scenery->RemoveThis();
         });
-    // The travel, wind and water-wheel buttons wait for the heliport's journey, the wind and the dam.
-    home->TryUpdateButtonAction(Items::AddWaterWheel, [] { GameManagerClasses::PlayButtonSound(); });
+    if (dam) home->TryUpdateButtonAction(Items::AddWaterWheel, [this] { AddWaterWheelAction(); });
     RefreshHomeWindowButtons();
 }
 
@@ -245,6 +248,12 @@ void UIPanelItem::RefreshHomeWindowButtons() {
                                       GameManager::Currency::Money);
         }
     }
+    // A dam's wheels: how many are installed, of how many, and the price of the next.
+    if (auto* dam = dynamic_cast<BarragemTechnology*>(building); dam && Is<BarragemTechnology>(building))
+        home->TryUpdateButtonInfo(Items::AddWaterWheel,
+                                  fmt::format("{} - {}/{}", home->GetButtonTitle(Items::AddWaterWheel), dam->GetWaterWheelAmount(),
+                                              dam->GetMaxWaterWheelAmount()),
+                                  GameManagerClasses::FormatCurrency(WaterWheelPrice(*dam)), GameManager::Currency::Money);
     // A tree's or rock's clearing: how many of its kind are being cleared on the map, of how many, and the price.
     if (const auto* scenery = dynamic_cast<const RemovableSceneObject*>(building)) {
         const int map = GameManager::CurrentMapIndex;
@@ -292,6 +301,20 @@ void UIPanelItem::DestroyAction() {
     PObject_Base* building = instance.Get();
     if (TapOnObject* tap = Tap()) tap->CloseUI();
     BuildingActions::Destroy(building);
+}
+
+float UIPanelItem::WaterWheelPrice(const BarragemTechnology& dam) {
+    return dam.build ? dam.build->GetPrice() / 2.0f : 0.0f;
+}
+
+void UIPanelItem::AddWaterWheelAction() {
+    GameManagerClasses::PlayButtonSound();
+    auto* dam = dynamic_cast<BarragemTechnology*>(instance.Get());
+    if (!dam) return;
+    const float price = WaterWheelPrice(*dam);
+    // The money goes only for a wheel that found its place.
+    if (GameManager::Money >= price && dam->BuyWaterWheel()) GameManagerClasses::RemoveMoney(price);
+    RefreshHomeWindowButtons();
 }
 
 void UIPanelItem::SellAction() {

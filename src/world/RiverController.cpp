@@ -87,6 +87,7 @@ RiverController::FloodLevels RiverController::GetFloodLevels() const {
     levels.riverSurface = river ? river->transform().position().y : -std::numeric_limits<float>::infinity();
     levels.damLevel = lvlBarragem;
     levels.waveRunning = waveRunning;
+    levels.waveStartZ = waveStartZ;
     if (const engine::GameObject* lake = aguaBarrada.Get(); lake && lake->transform().childCount() > 1)
         levels.damFrontZ = lake->transform().GetChild(1)->position().z;
     return levels;

@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -23,13 +24,15 @@ class RiverController : public engine::Component {
     VI_COMPONENT(RiverController)
 public:
     // Where the flood test reads the water: the world height of the river's surface, the dam level on the
-    // river (-1: no dam), the world z of the reservoir's water front and whether the burst wave runs (the
-    // front destroys what it passes only then).
+    // river (-1: no dam), the world z of the reservoir's water front, whether the burst wave runs (the
+    // front destroys what it passes only then) and where the front started (what lies upstream of the dam
+    // is not in the wave's way).
     struct FloodLevels {
         float riverSurface = 0.0f;
         int32_t damLevel = -1;
         float damFrontZ = 0.0f;
         bool waveRunning = false;
+        float waveStartZ = -std::numeric_limits<float>::infinity();
     };
 
     static constexpr float kDefaultOutflow = 1.0f;
@@ -49,6 +52,7 @@ public:
     float currentBFill = 0.0f;                   // the reservoir's fill, 0 … 1.1
     bool lockFill = false;                       // both fills frozen (the burst)
     bool waveRunning = false;                    // the burst's wave runs down the valley
+    float waveStartZ = -std::numeric_limits<float>::infinity();  // the front's world z when the wave set off
 
     FloodLevels GetFloodLevels() const;
     float GetCurrentBFill() const { return currentBFill; }

@@ -3,12 +3,16 @@
 //   heavyRain (the rain, when it comes, is heavy: the storm-strength wind), rainChance (the day's forecast, percent), wind {speed (km/h), direction (heading in degrees, 0 toward
 //   +z, 90 toward +x), held (by the console)}, river {fill, reservoir, outflow, damLevel, locked, surface (the
 //   river surface's world height; null while the valley is not loaded)}.
+// Per building: a dam's wheels, maxWheels and bursting; a water wheel's anchors {box, left, right} (the
+// connection box on one bank and the two rope ends on the banks, null until found).
 // Without a day clock in the scene: day 1, 06:00, daytime, dry.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 
 #include "core/GameState.h"
+#include "energy/PObject_Base.h"
+#include "world/BarragemTechnology.h"
 #include "world/Chuva.h"
 #include "world/DayManager.h"
 #include "world/RiverController.h"
@@ -17,6 +21,13 @@
 
 void RegisterWorldState() {
     using GameState::RegisterSection;
+    GameState::RegisterBuildingFields([](const PObject_Base& building, nlohmann::json& out) {
+        if (const auto* dam = dynamic_cast<const BarragemTechnology*>(&building)) {
+            out["wheels"] = dam->GetWaterWheelAmount();
+            out["maxWheels"] = dam->GetMaxWaterWheelAmount();
+            out["bursting"] = dam->rompendo;
+        }
+    });
     RegisterSection("day", [] {
         const DayManager* clock = engine::SceneService<DayManager>::Get();
         return nlohmann::json(clock ? clock->dia : 1);

@@ -464,6 +464,7 @@ TEST_F(FlowTest, TheRiverOrTheReservoirFrontDestroysValleyBuildingsButNeverTheDa
         {"the burst wave's front passed it", 2, false, L{0.0f, 0, 0.5f, true}, true},
         {"the standing reservoir's front is beyond it", 2, false, L{0.0f, 0, 0.5f, false}, false},
         {"the burst wave's front behind it", 2, false, L{0.0f, 1, -0.5f, true}, false},
+        {"upstream of where the wave set off", 2, false, L{0.0f, 0, 50.0f, true, 0.5f}, false},
         {"no dam: the front does not count", 2, false, L{0.0f, -1, 50}, false},
     };
     for (const FloodCase& c : cases) {

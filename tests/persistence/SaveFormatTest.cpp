@@ -190,7 +190,7 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_GT(a.Float(at), 0.0f) << "totalResearch";
     EXPECT_EQ(a.Kind(at + 4), 1u) << "lastOnlineTime";
     EXPECT_EQ(a.Float(at + 4 + 20), 30.0f) << "maxMinutes";
-    EXPECT_EQ(a.Float(at + 4 + 24), 1.0f) << "the dam's outflow slider starts at 1";
+    EXPECT_EQ(a.Float(at + 4 + 24), 0.0f) << "the dam's outflow slider starts open, as the river's outflow does";
     at += 4 + 24 + 4;
     EXPECT_EQ(at, static_cast<int>(f.size()));
 }

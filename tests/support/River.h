@@ -20,6 +20,7 @@ inline RiverController* RiverAt(const RiverController::FloodLevels& levels) {
     controller->aguaBarrada = lake;
     controller->lvlBarragem = levels.damLevel;
     controller->waveRunning = levels.waveRunning;
+    controller->waveStartZ = levels.waveStartZ;
     // The level model keeps the surface where it stands, whatever the fill.
     controller->minHeight = controller->maxHeight = levels.riverSurface;
     return controller;

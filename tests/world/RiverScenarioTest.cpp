@@ -31,6 +31,43 @@ protected:
         ASSERT_EQ(State()["raining"], raining);
     }
     json River() { return State()["river"]; }
+
+    // Buys the dam through the build menu (it stands at its site, in the start land) and returns its index.
+    int BuyDam() {
+        Run("set level 12");
+        Run(fmt::format("set money {}", kDamPrice + 2.5 * kWheelPrice));
+        Run(fmt::format("press {}", kBuildButton));
+        Run("seconds 1.1");
+        for (int i = 0; i < 30; ++i) Run("scroll 960 540 -1");  // the dam is last in the list
+        Run(fmt::format("press {}Item_Barragem", kBuildList));
+        Run("seconds 1.1");
+        Run(fmt::format("press {}", kOk));
+        Run("frames 2");
+        const int dam = IndexOf(State(), "BarragemTechnology", 2);
+        EXPECT_GE(dam, 0) << "the dam was not bought";
+        return dam;
+    }
+    // Opens the dam's panel as the player does, the view over it.
+    bool OpenDam(int dam) {
+        Run(fmt::format("camera {} {} 90", kDamSite[0], kDamSite[2]));
+        Run("seconds 0.5");
+        return OpenPanel(dam);
+    }
+    json Building(int i) { return State()["buildings"][static_cast<size_t>(i)]; }
+    // The text of the interface element at path (null when it is not shown).
+    json TextAt(std::string_view path) {
+        for (const json& w : json::parse(Run("widgets")))
+            if (w["path"] == path) return w.value("text", json());
+        return nullptr;
+    }
+
+    static constexpr double kDamPrice = 400000, kWheelPrice = kDamPrice / 2;
+    static constexpr double kDamSite[3] = {291.4, -3.5, 352};
+    static constexpr const char* kBuildButton = "MenuFrame/SafeArea/LeftMenu/Mask/BuildButton";
+    static constexpr const char* kBuildList = "WindowManager/BuildMenuWindow/Panel/Scroll/Viewport/Content/";
+    static constexpr const char* kOk = "WindowManager/BuildWindow/Panel/Ok_";
+    static constexpr const char* kAddWheel = "BuildingPanel/Panel/Windows/Strip/HomeWindow/Buttons/AddWaterWheelButton";
+    static constexpr const char* kDamWindow = "BuildingPanel/Panel/Windows/Strip/DamWindow/";
 };
 
 TEST_F(RiverTest, RainFillsTheRiverAtItsPaceAndDryWeatherEmptiesIt) {
@@ -61,6 +98,32 @@ TEST_F(RiverTest, RainFillsTheRiverAtItsPaceAndDryWeatherEmptiesIt) {
         EXPECT_NEAR(river["surface"].get<double>(), kLowWater, 0.05);
         engine::Engine::Reset();
     }
+}
+
+TEST_F(RiverTest, TheDamStandsAtItsSiteWithAFreeWheelAndItsWheelsAndReservoirMakeItsPower) {
+    ASSERT_TRUE(BootInValley());
+    Run("weather dry");
+    const int dam = BuyDam();
+    ASSERT_GE(dam, 0);
+    json b = Building(dam);
+    EXPECT_NEAR(b["position"][0].get<double>(), kDamSite[0], 0.01);
+    EXPECT_NEAR(b["position"][2].get<double>(), kDamSite[2], 0.01);
+    EXPECT_EQ(b["wheels"], 1) << "a new dam comes with one wheel";
+    EXPECT_EQ(b["maxWheels"], 4);
+    EXPECT_EQ(State()["money"], 2.5 * kWheelPrice);
+    EXPECT_EQ(River()["damLevel"], 0);
+
+    ASSERT_TRUE(OpenDam(dam));
+    for (int i = 0; i < 3; ++i) Run(fmt::format("press {}", kAddWheel));  // the third finds no money
+    b = Building(dam);
+    EXPECT_EQ(b["wheels"], 3);
+    EXPECT_EQ(State()["money"], 0.5 * kWheelPrice) << "two wheels at half the dam's price; the third is not paid";
+    EXPECT_EQ(TextAt(kAddWheel), "Add water wheel - 3/4");
+
+    // The reservoir at half: 1,250 a wheel × (0.5 + 0.1).
+    Run("set river 0 0.5");
+    Ticks(1);
+    EXPECT_NEAR(Building(dam)["capacity"].get<double>(), 3 * 1250 * 0.6, 3 * 1250 * 0.01);
 }
 
 }  // namespace
