@@ -67,10 +67,12 @@ RiverController::SaveState RiverController::SaveState::Take(const SaveContext&) 
 
 void RiverController::SaveState::Give(const SaveContext&) const {
     SaveState s = Mended();
-    // A bursting dam read earlier left the level at -2: the river comes back without a dam, full.
+    // A bursting dam read earlier left the level at -2: the river comes back without a dam, full, and free
+    // to rise and fall (the record of a burst holds the lock the wave had set).
     if (Current().lvlBarragem == -2) {
         s.lvlBarragem = -1;
         s.currentFill = 1.0f;
+        s.lockFill = false;
     }
     if (!engine::SceneService<BarragemTechnology>::Get()) {
         s.lvlBarragem = -1;

@@ -4,7 +4,8 @@
 //   +z, 90 toward +x), held (by the console)}, river {fill, reservoir, outflow, damLevel, locked, surface (the
 //   river surface's world height; null while the valley is not loaded)}.
 // Per building: a dam's wheels, maxWheels and bursting; a water wheel's anchors {box, left, right} (the
-// connection box on one bank and the two rope ends on the banks, null until found).
+// connection box on one bank and the two ropes' ends on the banks, null until found)
+// and its lines {rope1, rope2, cable} (their points).
 // Without a day clock in the scene: day 1, 06:00, daytime, dry.
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include "energy/PObject_Base.h"
 #include "world/BarragemTechnology.h"
 #include "world/Chuva.h"
+#include "world/WaterWheelTechnology.h"
 #include "world/DayManager.h"
 #include "world/RiverController.h"
 #include "world/WindControl.h"
@@ -26,6 +28,22 @@ void RegisterWorldState() {
             out["wheels"] = dam->GetWaterWheelAmount();
             out["maxWheels"] = dam->GetMaxWaterWheelAmount();
             out["bursting"] = dam->rompendo;
+        }
+        if (const auto* wheel = dynamic_cast<const WaterWheelTechnology*>(&building)) {
+            auto end = [](const std::vector<glm::vec3>& line) {
+                return line.size() < 2 ? nlohmann::json() : nlohmann::json{line.back().x, line.back().y, line.back().z};
+            };
+            const glm::vec3 box = wheel->connectionBoxWorldDefPos;
+            const bool placed = std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.z);
+            out["anchors"] = {{"box", placed ? nlohmann::json{box.x, box.y, box.z} : nlohmann::json()},
+                              {"left", end(wheel->rope1)},
+                              {"right", end(wheel->rope2)}};
+            auto points = [](const std::vector<glm::vec3>& line) {
+                nlohmann::json out = nlohmann::json::array();
+                for (const glm::vec3& p : line) out.push_back({p.x, p.y, p.z});
+                return out;
+            };
+            out["lines"] = {{"rope1", points(wheel->rope1)}, {"rope2", points(wheel->rope2)}, {"cable", points(wheel->cable)}};
         }
     });
     RegisterSection("day", [] {
