@@ -217,6 +217,23 @@ TEST_F(RiverTest, TheDamWindowOpensWithTheOutflowOpenAndItsSliderAndGaugeFollow)
     }
 }
 
+TEST_F(RiverTest, ADamThatLeavesTheGameTakesItsReservoirWithIt) {
+    ASSERT_TRUE(BootInValley());
+    Run("weather dry");
+    const int dam = BuyDam();
+    ASSERT_GE(dam, 0);
+    Run("set river 0.3 0.9");
+    Run(fmt::format("destroy {}", dam));
+    Run("frames 2");
+    const json river = River();
+    EXPECT_EQ(river["damLevel"], -1);
+    EXPECT_EQ(river["reservoir"], 0.0) << "no reservoir left to burst a later dam or feed the river";
+    // A new dam starts from an empty reservoir.
+    ASSERT_GE(BuyDam(), 0);
+    EXPECT_EQ(River()["damLevel"], 0);
+    EXPECT_LT(River()["reservoir"].get<double>(), 0.01);
+}
+
 TEST_F(RiverTest, AValleyBuildingTwoUnitsUnderTheRiverExplodesAndTheDamDoesNot) {
     ASSERT_TRUE(BootInValley());
     Run("weather dry");
