@@ -10,6 +10,7 @@
 #include "maps/RockTreeData.h"
 #include "persistence/CheckGameOver.h"
 #include "persistence/SaveGameManager.h"
+#include "persistence/SaveTable.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Device.h"
@@ -131,9 +132,15 @@ engine::Routine LoadGame::Load() {
     // Loaded buildings go where bought ones go.
     const SO_UI_Root* menu = SaveGameManager::BuildingMenu();
     engine::GameObject* parent = menu && menu->BuildingParent ? menu->BuildingParent.Get() : engine::FindGameObject("Buildings");
+    SaveTable::CurrentMap::read = kIslandScene;
     SaveGameManager::LoadGame(SaveGameManager::BuildingItems(), parent ? &parent->transform() : nullptr);
     for (const engine::Ref<engine::AudioSource>& source : silenced)
         if (engine::AudioSource* s = source.Get()) s->SetEnabled(true);
+    // A game saved in the valley goes on there: the island gives way to it under the screen.
+    if (SaveTable::CurrentMap::read != GameManager::CurrentMapIndex) {
+        co_await smoothLoadTravel(SaveTable::CurrentMap::read);
+        SetProgress(0.9f);
+    }
 
     const double holdStart = engine::Time::time();
     while (engine::Time::time() - holdStart < 3.0) {

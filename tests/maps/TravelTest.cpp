@@ -220,4 +220,52 @@ TEST_F(TravelTest, AnIslandSolarChainKeepsSellingWhileThePlayerIsInTheValley) {
     EXPECT_TRUE(s["buildings"][3]["screen"].is_null()) << "the island's panel is hidden in the valley";
 }
 
+// A plot bought on the island stays bought across trips, and a game saved in the valley starts there again.
+TEST_F(TravelTest, ASaveTakenInTheValleyReloadsInTheValleyWithTheIslandsPlotsKept) {
+    ASSERT_TRUE(Boot());
+    Run("set money 1000000");
+    BuildHeliport();
+    const json islandView = State()["camera"];
+    // A plot of the island's first ring, bought through its Unlock button.
+    Run("camera 232 222 200 0 -60");
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/LandButton");
+    Run("frames 2");
+    json plot;
+    const json offered = State()["land"]["list"];
+    for (const json& p : offered)
+        if (p["shown"].get<bool>()) plot = p;
+    ASSERT_FALSE(plot.is_null());
+    Run(fmt::format("tap {:.1f} {:.1f}", plot["screen"][0].get<double>(), plot["screen"][1].get<double>()));
+    Run("frames 2");
+    const json islandLand = State()["land"];
+    ASSERT_TRUE(islandLand["list"][plot["index"].get<size_t>()]["bought"].get<bool>());
+    Run("camera 250 200 30 28 -48");  // the heliport in view again
+    Run("frames 2");
+
+    Trip();
+    json s = State();
+    ASSERT_EQ(s["currentMapIndex"], 2);
+    EXPECT_EQ(s["land"]["map"], 2) << "the valley's plots are shown";
+    Run("save");
+    const json valleyView = s["camera"];
+
+    engine::Engine::Reset();
+    ASSERT_TRUE(Boot());
+    s = State();
+    EXPECT_EQ(s["currentMapIndex"], 2) << "the game goes on in the valley";
+    EXPECT_EQ(s["camera"], valleyView);
+    EXPECT_EQ(s["land"]["map"], 2);
+    EXPECT_TRUE(s["buildings"][1]["screen"].is_array()) << "the valley's central is in view";
+    EXPECT_GE(IndexOf(s, "Heliporto", 2), 0) << "the valley's heliport is listed";
+
+    // Home again: the island's plot is still bought, its fences as they were.
+    Trip();
+    s = State();
+    ASSERT_EQ(s["currentMapIndex"], 1);
+    EXPECT_EQ(s["camera"], islandView);
+    EXPECT_EQ(s["land"]["map"], 1);
+    EXPECT_EQ(s["land"]["list"][plot["index"].get<size_t>()]["bought"], true);
+    EXPECT_EQ(s["land"]["fencesShown"], islandLand["fencesShown"]);
+}
+
 }  // namespace
