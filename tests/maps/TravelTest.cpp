@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "harbor/Porto.h"
 #include "platform/Engine.h"
+#include "platform/SceneServices.h"
 #include "platform/Resources.h"
 #include "support/Scenario.h"
 
@@ -220,8 +222,9 @@ TEST_F(TravelTest, AnIslandSolarChainKeepsSellingWhileThePlayerIsInTheValley) {
     EXPECT_TRUE(s["buildings"][3]["screen"].is_null()) << "the island's panel is hidden in the valley";
 }
 
-// A plot bought on the island stays bought across trips, and a game saved in the valley starts there again.
-TEST_F(TravelTest, ASaveTakenInTheValleyReloadsInTheValleyWithTheIslandsPlotsKept) {
+// A plot bought and trees cleared on the island stay so across trips (a clearing under way goes on), and a
+// game saved in the valley starts there again.
+TEST_F(TravelTest, ASaveTakenInTheValleyReloadsInTheValleyWithTheIslandsPlotsAndClearingKept) {
     ASSERT_TRUE(Boot());
     Run("set money 1000000");
     BuildHeliport();
@@ -239,6 +242,23 @@ TEST_F(TravelTest, ASaveTakenInTheValleyReloadsInTheValleyWithTheIslandsPlotsKep
     Run("frames 2");
     const json islandLand = State()["land"];
     ASSERT_TRUE(islandLand["list"][plot["index"].get<size_t>()]["bought"].get<bool>());
+    // One tree cleared, a second one's clearing under way when the player leaves.
+    if (islandLand["mode"].get<bool>()) Run("press MenuFrame/SafeArea/LeftMenu/Mask/LandButton");
+    Run("frames 2");
+    for (int cleared = 0; cleared < 2; ++cleared) {
+        const json nearest = State()["clearing"]["nearest"];
+        json tree;
+        for (const json& o : nearest)
+            if (o["kind"] == "tree" && tree.is_null()) tree = o;
+        ASSERT_FALSE(tree.is_null());
+        Run(fmt::format("tap {:.1f} {:.1f}", tree["screen"][0].get<double>(), tree["screen"][1].get<double>()));
+        Run("seconds 0.7");
+        Run("press BuildingPanel/Panel/Windows/Strip/HomeWindow/Buttons/DestroyButton");
+        Run(cleared == 0 ? "seconds 7" : "seconds 1");
+    }
+    const json clearing = State()["clearing"];
+    ASSERT_EQ(clearing["slots"].size(), 1u);
+    const int standing = clearing["map1"]["trees"]["standing"].get<int>();
     Run("camera 250 200 30 28 -48");  // the heliport in view again
     Run("frames 2");
 
@@ -266,6 +286,39 @@ TEST_F(TravelTest, ASaveTakenInTheValleyReloadsInTheValleyWithTheIslandsPlotsKep
     EXPECT_EQ(s["land"]["map"], 1);
     EXPECT_EQ(s["land"]["list"][plot["index"].get<size_t>()]["bought"], true);
     EXPECT_EQ(s["land"]["fencesShown"], islandLand["fencesShown"]);
+    // The clearing's time ran on while away: the second tree is down too, and the first stayed down.
+    Run("frames 2");
+    s = State();
+    EXPECT_EQ(s["clearing"]["map1"]["trees"]["standing"], standing - 1);
+    EXPECT_TRUE(s["clearing"]["slots"].empty());
+}
+
+// An order at the harbor sails on while the player is in the valley and is delivered once they are back.
+TEST_F(TravelTest, TheHarborsOrderGoesOnAcrossATrip) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    BuildHeliport();
+    Porto* harbor = engine::SceneService<Porto>::Get();
+    ASSERT_NE(harbor, nullptr);
+    ASSERT_TRUE(harbor->ConfirmOrder({5000, 2500, 0, 0}));
+    const json ordered = State();
+
+    Trip();
+    json s = State();
+    ASSERT_EQ(s["currentMapIndex"], 2);
+    const double away = s["time"].get<double>() - ordered["time"].get<double>();
+    EXPECT_NEAR(s["harbor"]["arrivalIn"].get<double>(), ordered["harbor"]["arrivalIn"].get<double>() - away, 0.05);
+    EXPECT_EQ(s["harbor"]["order"], ordered["harbor"]["order"]);
+    // Loaded and sailing while the island is away.
+    Run("seconds 120");
+    EXPECT_TRUE(State()["ship"]["towardHarbor"].get<bool>());
+
+    Trip();
+    ASSERT_EQ(State()["currentMapIndex"], 1);
+    Run(fmt::format("seconds {}", static_cast<int>(Porto::GetShipRealTripTime()) + 15));
+    s = State();
+    EXPECT_EQ(s["harbor"]["storage"], json({5000, 2500, 0, 0}));
+    EXPECT_TRUE(s["harbor"]["order"].is_null());
 }
 
 }  // namespace
