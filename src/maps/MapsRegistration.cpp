@@ -1,5 +1,6 @@
 #include "maps/MapsRegistration.h"
 
+#include "core/GameManagerClasses.h"
 #include "maps/FieldsData.h"
 #include "maps/Helicoptero.h"
 #include "maps/Heliporto.h"
@@ -25,5 +26,6 @@ void RegisterMaps() {
     engine::Engine::RegisterStaticReset(RockTreeData::ResetStatics);
     engine::Engine::RegisterStaticReset(LoadGame::ResetStatics);
     engine::Engine::RegisterStaticReset(Heliporto::ResetStatics);
+    GameManagerClasses::OnNewGame(Heliporto::ResetStatics);  // a restart during a trip ends it
     RegisterMapsState();
 }
