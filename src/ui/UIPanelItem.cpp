@@ -220,7 +220,7 @@ void UIPanelItem::HomeItems() {
         home->TryUpdateButtonAction(Items::Destroy, [this] {
             if (auto* scenery = dynamic_cast<RemovableSceneObject*>(instance.Get())) scenery->RemoveThis();
         });
-    // The travel, wind and water-wheel buttons wait for the heliport's journey, the wind and the dam.
+    // The wind and water-wheel buttons wait for the wind and the dam.
     home->TryUpdateButtonAction(Items::AddWaterWheel, [] { GameManagerClasses::PlayButtonSound(); });
     RefreshHomeWindowButtons();
 }

@@ -42,8 +42,7 @@ protected:
         const int heliport = IndexOf(State(), "Heliporto", State()["currentMapIndex"].get<int>());
         ASSERT_GE(heliport, 0);
         ASSERT_TRUE(OpenPanel(heliport));
-        Run(kTravel);
-        for (int i = 1; i < presses; ++i) console.Try(kTravel);  // the panel may have begun to close
+        for (int i = 0; i < presses; ++i) Run(kTravel);  // the panel is still closing: the button takes the press
     }
     // Steps a tenth of a second at a time until the trip is over, looking each time.
     std::vector<Sample> FollowTrip() {
