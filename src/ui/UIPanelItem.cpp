@@ -26,6 +26,7 @@
 #include "maps/RemovableSceneObject.h"
 #include "maps/RockTreeData.h"
 #include "platform/Log.h"
+#include "platform/SceneServices.h"
 #include "platform/Sprites.h"
 #include "platform/Time.h"
 #include "platform/ui/Button.h"
@@ -328,7 +329,9 @@ void UIPanelItem::TravelAction() {
     GameManagerClasses::PlayButtonSound();
     if (travelStarted) return;
     travelStarted = true;
-    // The heliport's journey is not built yet: the panel just closes.
-    engine::Log::Info("the heliport's journey is not available yet");
+    auto* heliport = dynamic_cast<Heliporto*>(instance.Get());
+    if (!heliport) return;
+    if (GameManager* manager = engine::SceneService<GameManager>::Get()) manager->SaveGame();
+    heliport->IniciaViagem(GameManager::CurrentMapIndex == 1 ? 2 : 1);
     if (TapOnObject* tap = Tap()) tap->CloseUI();
 }

@@ -59,6 +59,7 @@ void WaterWheelTechnology::Start() {
     defaultRot = body ? body->transform().eulerAngles() : transform().eulerAngles();
     currentPos = targetPos = defaultPos;
     currentRot = targetRot = defaultRot;
+    ++bankSearches_;
     StartRoutine(SmoothPlace());
 }
 

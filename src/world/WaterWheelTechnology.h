@@ -64,6 +64,8 @@ public:
     WaterWheelTechnology() { SetUpdateMode(engine::UpdateMode::EveryFrame); }
     // Whether both banks have been found (or given up on).
     bool Anchored() const { return !rope1.empty() && !rope2.empty(); }
+    // Bank searches this wheel has started since it was made (a reloaded wheel with its anchors: none).
+    int BankSearches() const { return bankSearches_; }
 
     // Template parts.
     float motionSpeed = 0.5f;                          // swings per second of the body's sway
@@ -101,4 +103,5 @@ private:
     void EnsureLines();
     void DrawLines();
     engine::Ref<engine::LineRenderer> rope1Line, rope2Line, cableLine;
+    int bankSearches_ = 0;
 };

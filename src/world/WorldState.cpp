@@ -5,7 +5,7 @@
 //   river surface's world height; null while the valley is not loaded)}.
 // Per building: a dam's wheels, maxWheels and bursting; a water wheel's anchors {box, left, right} (the
 // connection box on one bank and the two ropes' ends on the banks, null until found)
-// and its lines {rope1, rope2, cable} (their points).
+// and its lines {rope1, rope2, cable} (their points), and bankSearches (searches started since it was made).
 // Without a day clock in the scene: day 1, 06:00, daytime, dry.
 #include <nlohmann/json.hpp>
 
@@ -43,6 +43,7 @@ void RegisterWorldState() {
                 for (const glm::vec3& p : line) out.push_back({p.x, p.y, p.z});
                 return out;
             };
+            out["bankSearches"] = wheel->BankSearches();
             out["lines"] = {{"rope1", points(wheel->rope1)}, {"rope2", points(wheel->rope2)}, {"cable", points(wheel->cable)}};
         }
     });

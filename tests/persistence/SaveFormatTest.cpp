@@ -192,6 +192,8 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Float(at + 4 + 20), 30.0f) << "maxMinutes";
     EXPECT_EQ(a.Float(at + 4 + 24), 0.0f) << "the dam's outflow slider starts open, as the river's outflow does";
     at += 4 + 24 + 4;
+    EXPECT_EQ(a.Int(at), 1) << "the map the game was saved on";
+    at += 4;
     EXPECT_EQ(at, static_cast<int>(f.size()));
 }
 
@@ -379,6 +381,8 @@ TEST_F(SaveFormatTest, EveryBlockOfTheTableRoundTrips) {
         EXPECT_EQ(SaveFields::ReadChecked(read, bytes, 0, &lengths), static_cast<int>(bytes.size()));
         EXPECT_EQ(SaveFields::Write(read, &lengths), bytes);
         read.Give(context);
-        if (!entry.tail) EXPECT_THROW(SaveFields::Check<R>(std::span(bytes).first(bytes.size() - 1), 0, lengths), SaveFileError);
+        if (!entry.tail) {
+            EXPECT_THROW(SaveFields::Check<R>(std::span(bytes).first(bytes.size() - 1), 0, lengths), SaveFileError);
+        }
     });
 }

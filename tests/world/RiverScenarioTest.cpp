@@ -311,6 +311,7 @@ TEST_F(RiverTest, AWaterWheelFloatsTiedToBothBanksAndReloadsWithTheSameRopesWith
     ASSERT_GE(wheel, 0);
     Run("seconds 3");  // one probe a frame
     json b = Building(wheel);
+    EXPECT_EQ(b["bankSearches"], 1);
     const json anchors = b["anchors"];
     ASSERT_FALSE(anchors["left"].is_null() || anchors["right"].is_null() || anchors["box"].is_null()) << anchors.dump();
     const double x = b["position"][0].get<double>();
@@ -332,15 +333,13 @@ TEST_F(RiverTest, AWaterWheelFloatsTiedToBothBanksAndReloadsWithTheSameRopesWith
 
     Run("save");
     engine::Engine::Reset();
-    ASSERT_TRUE(Boot());
-    // On the island: the valley's banks are not there to be found, yet the wheel has them.
+    ASSERT_TRUE(Boot());  // in the valley, where it was saved
     const int loaded = IndexOf(State(), "WaterWheelTechnology", 2);
     ASSERT_GE(loaded, 0);
-    EXPECT_EQ(Building(loaded)["anchors"], anchors);
-    Run("valley");
     Run("seconds 1");
     b = Building(loaded);
     EXPECT_EQ(b["anchors"], anchors);
+    EXPECT_EQ(b["bankSearches"], 0) << "the saved anchors, not a new search";
     for (const char* line : {"rope1", "rope2", "cable"}) EXPECT_EQ(b["lines"][line].size(), 2u) << line;
 }
 
