@@ -289,7 +289,8 @@ TEST_F(RiverTest, AnOverfullDamBurstsItsWaveRunsDownTheValleyAndTheRiverEndsFull
             for (int i = 0; i < 300 && River()["locked"] == true; ++i) Run("seconds 0.1");
         }
         state = State();
-        EXPECT_NEAR(state["river"]["fill"].get<double>(), 1.0, 0.005);
+        // Full, less what the few seconds of dry weather since took (the reload's loading screen: 1/150 a second).
+        EXPECT_NEAR(state["river"]["fill"].get<double>(), 1.0, 0.03);
         EXPECT_EQ(state["river"]["damLevel"], -1);
         EXPECT_EQ(state["river"]["locked"], false);
         Run("seconds 0.5");
