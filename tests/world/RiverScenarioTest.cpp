@@ -239,7 +239,7 @@ TEST_F(RiverTest, AValleyBuildingTwoUnitsUnderTheRiverExplodesAndTheDamDoesNot) 
     Run("weather dry");
     const int dam = BuyDam();
     ASSERT_GE(dam, 0);
-    Run("spawn Solar_Small 312 330");
+    Run("spawn Solar_Small 290 270");  // on the meadow beside the river
     json state = State();
     const int panel = static_cast<int>(state["buildings"].size()) - 1;
     const double base = state["buildings"][static_cast<size_t>(panel)]["position"][1].get<double>();
