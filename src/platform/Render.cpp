@@ -455,6 +455,7 @@ std::shared_ptr<Mesh> BuildTerrainMesh(const Heightmap& hm, const TerrainPalette
                 tri(p10, p01, p11, key + 1);
             }
         }
+    m->cellSize = 16.0f * hm.cellSize;
     return Finish(m, {});
 }
 

@@ -73,6 +73,10 @@ public:
     bool lodByGirth = false;
     // The level of detail the shadows are drawn with: an index into lods, or -1 for the last one.
     int shadowLod = -1;
+    // A large mesh is drawn (and culled) in squares of about this size in X and Z; 0: squares of about
+    // the same number of triangles. A terrain whose deep seabed takes few triangles keeps squares as
+    // small as its finer ground needs.
+    float cellSize = 0.0f;
     // That level's mesh (null without levels).
     const std::shared_ptr<Mesh>* shadowLevel() const {
         if (lods.empty()) return nullptr;
