@@ -728,7 +728,7 @@ def harbor_levels():
     """The Porto fields of the three levels: areas, paths and their sailing times."""
     import make_ship_paths
     times = make_ship_paths.trip_times()
-    fields = {}
+    fields = {"levelIcons": ["Icons/Harbor", "Icons/Harbor_2", "Icons/Harbor_3"]}
     for level, areas in HARBOR_AREAS.items():
         fields["containerAreaLVL%d" % level] = [
             {"startPoint": "./Level%d/Area%d" % (level, i), "maxHeight": rows, "maxWidth": width}

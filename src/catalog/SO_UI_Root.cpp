@@ -327,8 +327,14 @@ void SO_UI_Root::ConfirmCurrentPurchase() {
     }
     float amount = record->GetPrice();
     if (NameHas(record, "Harbor")) {
-        if (Porto* harbor = engine::SceneService<Porto>::Get()) harbor->Upgrade();
+        // Paid only when the harbor took the level (a ship may have come since the list was drawn).
+        Porto* harbor = engine::SceneService<Porto>::Get();
+        const bool upgraded = harbor && harbor->Upgrade();
         UpdateItem(CurrentPurchase);
+        if (!upgraded) {
+            CancelCurrentPurchase();
+            return;
+        }
     } else if (NameHas(record, "OfflineBonus")) {
         amount = record->price;
         for (int i = 0, level = OfflineBonus::GetCurrentUpgradeLevel(); i < level; ++i) amount += amount;

@@ -6,10 +6,15 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <limits>
 
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
+#include "catalog/Catalog.h"
+#include "catalog/SO_Base.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "harbor/Navio.h"
 #include "harbor/Porto.h"
 #include "support/Scenario.h"
@@ -56,6 +61,47 @@ protected:
         Dial(1, 2, 5);
     }
     nlohmann::json Orders() { return State()["panel"]["orders"]; }
+
+    static constexpr const char* kHarborEntry = "WindowManager/UpgradesWindow/Panel/Scroll/Viewport/Content/Item_Harbor";
+    // The harbor's entry of the Upgrades list, tapped as a player does: the list opened from the left
+    // menu and scrolled to its end; the list stays open (CloseUpgrades slides it away).
+    void TapHarborUpgrade() {
+        if (!engine::FindGameObject(kHarborEntry)) {
+            Run("press MenuFrame/SafeArea/LeftMenu/Mask/UpgradesButton");
+            Run("seconds 1.1");
+            for (int i = 0; i < 30; ++i) Run("scroll 960 540 -1");
+        }
+        // Where the entry is drawn (a locked entry is not among the widgets, but a finger still lands on it).
+        if (const engine::GameObject* entry = engine::FindGameObject(kHarborEntry))
+            if (const engine::RectTransform* rect = engine::RectTransform::Of(entry)) {
+                const engine::Rect r = rect->GetWorldRect();
+                Run(fmt::format("tap {:.0f} {:.0f}", r.x + r.width / 2, r.y + r.height / 2));
+                Run("frames 2");
+                return;
+            }
+        ADD_FAILURE() << "the harbor's entry is not on screen";
+    }
+    void CloseUpgrades() {
+        Run("press MenuFrame/SafeArea/LeftMenu/Mask/UpgradesButton");
+        Run("seconds 1.1");
+    }
+    // The level model shown (the child "Level1" .. "Level3" that is active), "" when none or several.
+    std::string ShownModel() {
+        std::string shown;
+        engine::Transform& t = Harbor().gameObject()->transform();
+        for (int i = 0; i < t.childCount(); ++i) {
+            const engine::GameObject* child = t.GetChild(i)->gameObject();
+            if (child->name().starts_with("Level") && child->activeSelf()) shown += child->name();
+        }
+        return shown;
+    }
+    // The containers standing on a level's areas, counted from the objects under their start points.
+    int StackedOn(int level) {
+        int n = 0;
+        for (const Navio::ContainerArea& a : Harbor().AreasOf(level))
+            if (const engine::GameObject* start = a.startPoint.Get()) n += start->transform().childCount();
+        return n;
+    }
 };
 
 constexpr Fuel kOilAndCoal{5000, 2500, 0, 0};
@@ -279,6 +325,116 @@ TEST_F(HarborTest, ASaveInEachPhaseReloadsIntoIt) {
         EXPECT_EQ(Porto::containerInsideValue, kDelivered);
         EXPECT_EQ(State()["harbor"]["containers"], 4);
         EXPECT_FALSE(State()["ship"]["modelShown"]);
+        engine::Engine::Reset();
+    }
+}
+
+// The Upgrades list raises the harbor twice: each level shows its own model and icon, its areas hold
+// at least the room of the one before and every standing container, and the big quay's trips are
+// shorter. A third press changes nothing and costs nothing.
+TEST_F(HarborTest, TheUpgradesListRaisesTheHarborTwice) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    Run("set fuel oil 13500");  // 14 containers: the small jetty's whole room
+    Run("frames 2");
+    ASSERT_EQ(State()["harbor"]["room"], 14);
+    const std::vector<EditorPathMaker::PathData> smallTrips = Porto::toPath;
+    const std::vector<float> smallTimes = Porto::timeToHarbor;
+    const float price = Catalog::Find("Harbor")->GetPrice();
+
+    struct Level {
+        int level;
+        const char* model;
+        const char* icon;
+    } levels[] = {{2, "Level2", "Icons/Harbor_2"}, {3, "Level3", "Icons/Harbor_3"}};
+    int room = 14;
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.level);
+        const double money = State()["money"];
+        TapHarborUpgrade();
+        const nlohmann::json h = State()["harbor"];
+        EXPECT_EQ(h["level"], l.level);
+        EXPECT_EQ(State()["money"], money - price);
+        EXPECT_EQ(ShownModel(), l.model);
+        EXPECT_EQ(Harbor().build->Icon, l.icon);
+        const engine::GameObject* entry = engine::FindGameObject(kHarborEntry);
+        ASSERT_NE(entry, nullptr);
+        bool pictured = false;
+        for (const engine::Image* i : entry->GetComponentsInChildren<engine::Image>(true))
+            pictured = pictured || i->spritePath() == l.icon || (i->sprite() && i->sprite()->name == std::string(l.icon).substr(6));
+        EXPECT_TRUE(pictured) << "the Upgrades entry shows the level's icon";
+        EXPECT_GE(h["room"].get<int>(), room) << "room never shrinks";
+        room = h["room"];
+        EXPECT_EQ(h["containers"], 14);
+        EXPECT_EQ(StackedOn(l.level), 14) << "every container moved to the new level's areas";
+        EXPECT_EQ(StackedOn(l.level - 1), 0);
+        EXPECT_EQ(Porto::storage, (Fuel{0, 13500, 0, 0}));
+    }
+    // The big quay sails its own paths, each shorter than any of the jetty's, and their times follow.
+    ASSERT_FALSE(Porto::toPath.empty());
+    EXPECT_NE(Porto::toPath[0].data, smallTrips[0].data);
+    const float shortestSmall = *std::min_element(smallTimes.begin(), smallTimes.end());
+    for (size_t i = 0; i < Porto::toPath.size(); ++i) {
+        EXPECT_LT(Porto::timeToHarbor[i], shortestSmall);
+        EXPECT_NEAR(Porto::timeToHarbor[i], Porto::toPath[i].Length() / Navio::moveSpeed, 0.5);
+    }
+
+    const double money = State()["money"];
+    TapHarborUpgrade();
+    EXPECT_EQ(State()["harbor"]["level"], 3);
+    EXPECT_EQ(State()["money"], money);
+    CloseUpgrades();
+
+    // The level, its icon and its containers come back from a save.
+    Run("save");
+    engine::Engine::Reset();
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(State()["harbor"]["level"], 3);
+    EXPECT_EQ(ShownModel(), "Level3");
+    EXPECT_EQ(Harbor().build->Icon, "Icons/Harbor_3");
+    EXPECT_EQ(StackedOn(3), 14);
+}
+
+// The upgrade is refused, and nothing paid, while the next level could not hold the containers standing
+// (a quay drawn smaller than the one before), and while an order's ship is coming or in sight.
+TEST_F(HarborTest, AnUpgradeIsRefusedWhileTheNextLevelCannotTakeItOrAShipIsDue) {
+    enum Setup { SmallerNextLevel, SailingIn, SailingOut };
+    const struct Case {
+        const char* what;
+        Setup setup;
+    } cases[] = {
+        {"the next level holds less than stands", SmallerNextLevel},
+        {"a ship is sailing in", SailingIn},
+        {"a ship is sailing out", SailingOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Folder() / "data");
+        ASSERT_TRUE(Boot());
+        Run("set money 100000000");
+        if (c.setup == SmallerNextLevel) {
+            std::vector<Navio::ContainerArea>& next = Harbor().containerAreaLVL2;
+            next.resize(1);
+            next[0].maxHeight = 1;
+            next[0].maxWidth = 2;
+            Run("set fuel coal 15000");  // 3 containers
+            Run("frames 2");
+        } else {
+            ASSERT_TRUE(Harbor().ConfirmOrder({0, 1000, 0, 0}));
+            Run("seconds 35");
+            for (int i = 0; c.setup == SailingOut && i < 400 && !Navio::IsMovingOut(); ++i) Run("seconds 0.5");
+            ASSERT_EQ(Navio::IsMovingOut(), c.setup == SailingOut);
+        }
+        const nlohmann::json before = State()["harbor"];
+        const double money = State()["money"];
+        EXPECT_FALSE(Harbor().CanUpgradeNow());
+        TapHarborUpgrade();
+        const nlohmann::json after = State()["harbor"];
+        EXPECT_EQ(after["level"], 1);
+        EXPECT_EQ(after["containers"], before["containers"]);
+        EXPECT_EQ(State()["money"], money);
+        EXPECT_EQ(ShownModel(), "Level1");
+        EXPECT_EQ(StackedOn(1), before["containers"].get<int>());
         engine::Engine::Reset();
     }
 }
