@@ -13,6 +13,8 @@
 #include "core/GameManagerClasses.h"
 #include "catalog/Catalog.h"
 #include "catalog/SO_Base.h"
+#include "platform/Audio.h"
+#include "platform/Particles.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "harbor/Navio.h"
@@ -45,6 +47,7 @@ protected:
         ASSERT_TRUE(screen.is_array()) << "the harbor is not on screen";
         Run(fmt::format("tap {:.0f} {:.0f}", screen[0].get<double>(), screen[1].get<double>()));
         Run("seconds 0.6");
+        ASSERT_EQ(State()["panel"]["building"], "Harbor");
         PressTab(3);
         ASSERT_EQ(State()["panel"]["tabTitle"], "Orders");
     }
@@ -324,7 +327,35 @@ TEST_F(HarborTest, ASaveInEachPhaseReloadsIntoIt) {
         EXPECT_EQ(Porto::storage, (Fuel{5000, 2500, 0, 0}));
         EXPECT_EQ(Porto::containerInsideValue, kDelivered);
         EXPECT_EQ(State()["harbor"]["containers"], 4);
+        EXPECT_EQ(StackedOn(1), 4) << "no ghost containers on the quay";
+        EXPECT_EQ(Navio::CargoCount(), 0);
         EXPECT_FALSE(State()["ship"]["modelShown"]);
+        engine::Engine::Reset();
+    }
+}
+
+// The cargo is stacked on the ship at the frame after its trip starts; a save written between keeps it
+// to be stacked, neither lost nor stacked twice.
+TEST_F(HarborTest, TheCargoIsStackedOnceTheFrameAfterTheShipSetsOff) {
+    for (const bool saveBetween : {false, true}) {
+        SCOPED_TRACE(saveBetween);
+        std::filesystem::remove_all(Folder() / "data");
+        ASSERT_TRUE(Boot());
+        ASSERT_FALSE(Porto::toPath.empty());
+        Navio::MoveToHarbor(Porto::toPath[0], 5, 0);
+        EXPECT_EQ(Navio::pendingContainerCount, 5);
+        EXPECT_EQ(Navio::CargoCount(), 0);
+        if (saveBetween) {
+            const Navio::SaveState written = Navio::SaveState::Take();
+            EXPECT_EQ(written.pendingContainerCount, 5);
+            Navio::ResetStatics();
+            written.Give();
+        }
+        Run("frames 1");
+        EXPECT_EQ(Navio::pendingContainerCount, 0);
+        EXPECT_EQ(State()["ship"]["cargo"], nlohmann::json({3, 2, 0}));
+        Run("frames 3");
+        EXPECT_EQ(Navio::CargoCount(), 5);
         engine::Engine::Reset();
     }
 }
@@ -437,6 +468,53 @@ TEST_F(HarborTest, AnUpgradeIsRefusedWhileTheNextLevelCannotTakeItOrAShipIsDue) 
         EXPECT_EQ(StackedOn(1), before["containers"].get<int>());
         engine::Engine::Reset();
     }
+}
+
+// The horn sounds as the ship comes alongside and as it casts off; the wake and the bow wave follow it
+// while it moves and the water is calm at the dock.
+TEST_F(HarborTest, TheHornSoundsAtTheDockAndTheWakeFollowsTheShipUnderWay) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    Navio* ship = engine::FindObjectOfType<Navio>(true);
+    ASSERT_NE(ship, nullptr);
+    engine::AudioSource* horn = ship->audioSrc.Get();
+    ASSERT_NE(horn, nullptr);
+    EXPECT_EQ(horn->clip, "SFX/Navio/horn");
+    std::vector<engine::ParticleSystem*> waves = ship->GetComponentsInChildren<engine::ParticleSystem>(true);
+    ASSERT_EQ(waves.size(), 2u);
+    auto calm = [&] {
+        for (const engine::ParticleSystem* w : waves)
+            if (w->isEmitting()) return false;
+        return true;
+    };
+    auto foaming = [&] {
+        for (const engine::ParticleSystem* w : waves)
+            if (!w->isEmitting()) return false;
+        return true;
+    };
+    ASSERT_TRUE(Harbor().ConfirmOrder({0, 1000, 0, 0}));
+    Run("seconds 31");
+    ASSERT_TRUE(Navio::isMoving);
+    EXPECT_TRUE(foaming());
+
+    // Step by step up to the frame the ship docks: that frame's horn is the arrival's.
+    auto stepUntil = [&](auto done) {
+        int before = horn->playCount();
+        for (int i = 0; i < 4000 && !done(); ++i) {
+            before = horn->playCount();
+            Run("frames 2");
+        }
+        Run("frames 2");
+        return horn->playCount() - before;
+    };
+    EXPECT_EQ(stepUntil([] { return Navio::IsOnHarbor(); }), 1) << "the arrival";
+    EXPECT_TRUE(horn->isPlaying());
+    EXPECT_TRUE(calm());
+    EXPECT_EQ(stepUntil([] { return Navio::IsMovingOut(); }), 1) << "the departure";
+    EXPECT_TRUE(foaming());
+    for (int i = 0; i < 400 && Navio::isMoving; ++i) Run("seconds 0.5");
+    Run("frames 2");
+    EXPECT_TRUE(calm());
 }
 
 }  // namespace
