@@ -221,9 +221,11 @@ void SO_UI_Root::UpdateItem(int index) {
             return;
         }
         locked = locked || harbor->currentLevel >= 3 || !harbor->CanUpgradeNow();
-        const int next = std::clamp(harbor->currentLevel + 1, 1, 3);
-        entry->UpdateUi(record->GetName(), record->GetDescription() + std::to_string(next) + ".", record->GetPrice(), nullptr,
-                        locked);
+        const std::string text =
+            harbor->currentLevel >= 3
+                ? harbor->PanelDescription()  // the last level: nothing further to offer
+                : record->GetDescription() + std::to_string(std::clamp(harbor->currentLevel + 1, 2, 3)) + ".";
+        entry->UpdateUi(record->GetName(), text, record->GetPrice(), nullptr, locked);
     } else if (NameHas(record, "OfflineBonus")) {
         const int level = OfflineBonus::GetCurrentUpgradeLevel();
         float price = record->price;

@@ -364,6 +364,20 @@ bool Porto::Upgrade() {
     return true;
 }
 
+std::string Porto::PanelDescription() const {
+    const int32_t room = GetHarborMaxCapacity();
+    if (currentLevel >= 3)
+        return fmt::format(fmt::runtime(Localisation::Choose("Nível 3 de 3: espaço para {} contêineres.",
+                                                             "Level 3 of 3: room for {} containers.",
+                                                             "Nivel 3 de 3: espacio para {} contenedores.")),
+                           room);
+    return fmt::format(fmt::runtime(Localisation::Choose(
+                           "Nível {} de 3: espaço para {} contêineres. O próximo nível está na lista de Melhorias.",
+                           "Level {} of 3: room for {} containers. The next level is in the Upgrades list.",
+                           "Nivel {} de 3: espacio para {} contenedores. El siguiente nivel está en la lista de Mejoras.")),
+                       currentLevel, room);
+}
+
 glm::vec3 Porto::ScreenPoint() const {
     const engine::Camera* cam = engine::Camera::main();
     return cam ? cam->WorldToScreenPoint(gameObject()->transform().position() + glm::vec3(0, 2, 0)) : glm::vec3(-1);

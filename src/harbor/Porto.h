@@ -233,6 +233,8 @@ public:
     bool Upgrade();
     void LoadPaths(int level);
     void LoadIcon(int level);
+    // What the harbor's panel says of it: its level and room, and where the next level is bought.
+    std::string PanelDescription() const;
     // The screen point of the harbor (where a tap opens its panel).
     glm::vec3 ScreenPoint() const;
 

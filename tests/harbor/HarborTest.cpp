@@ -17,9 +17,11 @@
 #include "platform/Particles.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "harbor/Navio.h"
 #include "harbor/Porto.h"
 #include "support/Scenario.h"
+#include "ui/UIPanelItem.h"
 #include "ui/Notification.h"
 
 namespace {
@@ -39,8 +41,8 @@ protected:
             if (s.text.find("harbor") != std::string::npos) out.push_back(s.text);
         return out;
     }
-    // The harbor's panel on its Orders tab, reached as a player reaches it: a tap on the harbor.
-    void OpenOrders() {
+    // The harbor's panel, reached as a player reaches it: a tap on the harbor.
+    void OpenHarborPanel() {
         Run("camera 160 160");
         Run("seconds 0.5");
         const nlohmann::json screen = State()["harbor"]["screen"];
@@ -48,6 +50,16 @@ protected:
         Run(fmt::format("tap {:.0f} {:.0f}", screen[0].get<double>(), screen[1].get<double>()));
         Run("seconds 0.6");
         ASSERT_EQ(State()["panel"]["building"], "Harbor");
+    }
+    // The description the open panel shows.
+    std::string PanelDescription() {
+        const UIPanelItem* panel = engine::FindObjectOfType<UIPanelItem>();
+        if (!panel || panel->itemDescription.empty() || !panel->itemDescription[0].Get()) return "(no panel)";
+        return panel->itemDescription[0].Get()->text;
+    }
+    // The harbor's panel on its Orders tab.
+    void OpenOrders() {
+        OpenHarborPanel();
         PressTab(3);
         ASSERT_EQ(State()["panel"]["tabTitle"], "Orders");
     }
@@ -372,6 +384,10 @@ TEST_F(HarborTest, TheUpgradesListRaisesTheHarborTwice) {
     const std::vector<EditorPathMaker::PathData> smallTrips = Porto::toPath;
     const std::vector<float> smallTimes = Porto::timeToHarbor;
     const float price = Catalog::Find("Harbor")->GetPrice();
+    OpenHarborPanel();
+    EXPECT_EQ(PanelDescription(), "Level 1 of 3: room for 14 containers. The next level is in the Upgrades list.");
+    Run("press BuildingPanel/Panel/Header/Close");
+    Run("seconds 0.6");
 
     struct Level {
         int level;
@@ -414,6 +430,11 @@ TEST_F(HarborTest, TheUpgradesListRaisesTheHarborTwice) {
     TapHarborUpgrade();
     EXPECT_EQ(State()["harbor"]["level"], 3);
     EXPECT_EQ(State()["money"], money);
+    Run("frames 20");  // the list's refresh
+    bool last = false;
+    for (const engine::Text* t : engine::FindGameObject(kHarborEntry)->GetComponentsInChildren<engine::Text>(true))
+        last = last || t->text == fmt::format("Level 3 of 3: room for {} containers.", room);
+    EXPECT_TRUE(last) << "the entry offers no fourth level";
     CloseUpgrades();
 
     // The level, its icon and its containers come back from a save.
@@ -424,6 +445,8 @@ TEST_F(HarborTest, TheUpgradesListRaisesTheHarborTwice) {
     EXPECT_EQ(ShownModel(), "Level3");
     EXPECT_EQ(Harbor().build->Icon, "Icons/Harbor_3");
     EXPECT_EQ(StackedOn(3), 14);
+    OpenHarborPanel();
+    EXPECT_EQ(PanelDescription(), fmt::format("Level 3 of 3: room for {} containers.", room));
 }
 
 // The upgrade is refused, and nothing paid, while the next level could not hold the containers standing
@@ -515,6 +538,24 @@ TEST_F(HarborTest, TheHornSoundsAtTheDockAndTheWakeFollowsTheShipUnderWay) {
     for (int i = 0; i < 400 && Navio::isMoving; ++i) Run("seconds 0.5");
     Run("frames 2");
     EXPECT_TRUE(calm());
+}
+
+// The containers standing on the quay keep their looks through a save: the game's lengths count the
+// harbor's areas, so the file holds them.
+TEST_F(HarborTest, StandingContainersKeepTheirLooksThroughASave) {
+    ASSERT_TRUE(Boot());
+    Run("set fuel oil 6000");
+    Run("set fuel coal 10000");
+    Run("frames 2");
+    const std::vector<int32_t> looks = Porto::standingLooks;
+    ASSERT_EQ(looks.size(), 8u);
+    Run("save");
+    engine::Engine::Reset();
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(Porto::standingLooks, looks);
+    std::vector<int32_t> shown;
+    for (const Navio::ContainerArea& a : Harbor().AreasOf(1)) shown.insert(shown.end(), a.looks.begin(), a.looks.end());
+    EXPECT_EQ(shown, looks);
 }
 
 }  // namespace
