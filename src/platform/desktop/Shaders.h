@@ -205,7 +205,7 @@ void main() {
   vec3 h = normalize(uSunDir + v);
   // A tight, moderate glint: the facets are large and nearly flat, so a broad one turns whole
   // stretches of calm water white (and what floats on them) when the sun is behind the view.
-  float glint = pow(max(dot(n, h), 0.0), 320.0) * 1.4 * shadow;
+  float glint = pow(max(dot(n, h), 0.0), 600.0) * 0.8 * shadow;
 #ifdef REFLECT
   vec3 sky = toLinear(probeSeen(reflect(-v, n)));
   color = mix(color, sky, fresnel * 0.6 + 0.12) + uSunColor * glint;
