@@ -8,19 +8,16 @@
 //   BM_IslandFrame/1         the same frame with both objects switched off: the difference is their cost
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <sstream>
 
 #include "app/Headless.h"
 #include "harbor/Navio.h"
 #include "harbor/Porto.h"
 #include "platform/Console.h"
-#include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/SceneServices.h"
-#include "platform/Settings.h"
+#include "support/TutorialDone.h"
 
 using namespace engine;
 
@@ -31,11 +28,7 @@ constexpr double kStep = 1.0 / 60.0;
 // The island with a full quay and a resting ship; null when the game did not boot.
 Porto* BootWithFullQuay() {
     Engine::Reset();
-    const auto scratch = std::filesystem::temp_directory_path() / fmt::format("voltisle-harbor-bench-{}", getpid());
-    std::filesystem::create_directories(scratch / "config");
-    std::filesystem::create_directories(scratch / "data");
-    Settings::SetFolder(scratch / "config");
-    DataFolder::SetPath(scratch / "data");
+    UseScratchFolders("voltisle-harbor-bench");
     std::ostringstream out;
     if (!BootHeadless(out, kStep)) return nullptr;
     HeadlessContext ctx(out, kStep);
