@@ -558,4 +558,41 @@ TEST_F(HarborTest, StandingContainersKeepTheirLooksThroughASave) {
     EXPECT_EQ(shown, looks);
 }
 
+// A trip to the valley in the middle of an unloading: the harbor object goes with the island, and when
+// the player is back the unloading goes on from the containers that had passed, once each.
+TEST_F(HarborTest, AnUnloadingCutByATripToTheValleyEndsWithEveryContainerOnce) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    Run("spawn Heliporto 250 200");
+    Run("frames 2");
+    auto trip = [&] {
+        const int heliport = IndexOf(State(), "Heliporto", State()["currentMapIndex"].get<int>());
+        ASSERT_GE(heliport, 0);
+        ASSERT_TRUE(OpenPanel(heliport));
+        Run("press BuildingPanel/Panel/Windows/Strip/HomeWindow/Buttons/TravelToOtherMapButton");
+        for (int i = 0; i < 400 && State()["travel"]["inProgress"].get<bool>(); ++i) Run("seconds 0.1");
+        ASSERT_FALSE(State()["travel"]["inProgress"].get<bool>());
+    };
+    const Fuel order{0, 13500, 0, 0};  // 14 containers: 16 s of unloading
+    ASSERT_TRUE(Harbor().ConfirmOrder(order));
+    for (int i = 0; i < 2000 && !Porto::startedShipUnload; ++i) Run("seconds 0.25");
+    ASSERT_TRUE(Porto::startedShipUnload);
+    trip();
+    ASSERT_EQ(State()["currentMapIndex"], 2);
+    EXPECT_TRUE(Porto::startedShipUnload) << "the unloading waits for the island";
+    const int passed = Porto::unloadPassed;
+    EXPECT_GT(passed, 0);
+    EXPECT_LT(passed, 14);
+    EXPECT_EQ(Navio::CargoCount() + passed, 14);
+    trip();
+    ASSERT_EQ(State()["currentMapIndex"], 1);
+    Run("seconds 30");
+    EXPECT_FALSE(Porto::startedShipUnload);
+    EXPECT_EQ(Porto::storage, order);
+    EXPECT_EQ(Porto::containerInsideValue.size(), 14u);
+    EXPECT_EQ(State()["harbor"]["containers"], 14);
+    EXPECT_EQ(StackedOn(1), 14) << "no container twice, none lost";
+    EXPECT_EQ(Navio::CargoCount(), 0);
+}
+
 }  // namespace
