@@ -443,6 +443,19 @@ def dam_burst(seed=43, seconds=3.2):
     mix(out, grind, n_samples(0.3), 0.5)
     mix(out, gush, n_samples(0.8), 0.6)
     return normalise(fade_edges(out[:n], 0.002, 0.2), 0.9)
+def ship_horn(seed=41, seconds=2.6):
+    """A cargo ship's horn: two low reedy tones a minor third apart, a breathy onset, a slow swell and a
+    short tail, with a little air noise through it."""
+    rng = random.Random(seed)
+    n = n_samples(seconds)
+    reed = ((1, 1.0), (2, 0.55), (3, 0.38), (4, 0.22), (5, 0.14), (6, 0.08))
+    out = mix(tone(98.0, seconds, reed), tone(116.5, seconds, reed, phase=0.7), 0, 0.8)
+    out = lowpass(out, 900.0)
+    air = lowpass(highpass(noise(seconds, rng), 300.0), 1800.0)
+    out = mix(out, air, 0, 0.12)
+    swell = envelope(n, attack=0.18, release=0.55)
+    swell = [g * (0.85 + 0.15 * min(1.0, i / (RATE * 0.8))) for i, g in enumerate(swell)]
+    return fade_edges(normalise(apply(out, swell), 0.8))
 
 
 SOUNDS = {
@@ -473,6 +486,7 @@ SOUNDS = {
     "SFX/River/flow": river_flow,
     "SFX/River/wave": flood_wave,
     "SFX/River/burst": dam_burst,
+    "SFX/Navio/horn": ship_horn,
 }
 
 

@@ -8,7 +8,7 @@
 //     "height"    the pivot's height
 //     "mode"      "move" or "rotate": what one finger does
 //     "frozen"    true while nothing may move it (a building held by the finger)
-//   "panel": null, or {"building": 3, "tab": 0, "tabTitle": "Overview", "tabs": [0, 2, 8],
+//   "panel": null, or {"building": 3 (a scene object not in the building list: its name, "Harbor"), "tab": 0, "tabTitle": "Overview", "tabs": [0, 2, 8],
 //                      "buttons": ["Move", "Repair", "Destroy"], "disabled": ["Move"], "open": true,
 //                      "info": [["Production p/ second", "50.00"], ...]}
 //            (open: grown fully, not growing or shrinking; tabs: the tab numbers shown; info: the
@@ -64,10 +64,13 @@ nlohmann::json CameraState() {
 }
 
 
+// A building's index in the building list; a scene object that is not listed (the harbor, a tree or a
+// rock) by its object's name.
 nlohmann::json IndexOf(const PObject_Base* building) {
     const auto& list = GameManager::GameBuildings;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == building) return i;
+    if (building) return building->gameObject()->name();
     return nullptr;
 }
 

@@ -178,6 +178,8 @@ void UIPanelItem::Fill() {
         name = scenery->IsTree() ? Localisation::Choose("Árvore", "Tree", "Árbol") : Localisation::Choose("Pedra", "Rock", "Roca");
         description = Localisation::Choose("Remova-a para construir aqui", "Clear it to build here", "Quítala para construir aquí");
     }
+    // The harbor's record describes its upgrade (the Upgrades list adds the level); the panel tells its level.
+    if (const auto* harbor = dynamic_cast<const Porto*>(building)) description = harbor->PanelDescription();
     for (const engine::Ref<engine::Text>& t : itemTitle)
         if (engine::Text* text = t.Get()) text->SetText(name);
     for (const engine::Ref<engine::Text>& t : itemDescription)
