@@ -72,6 +72,17 @@ protected:
         const json& r = shown["rect"];
         Run(fmt::format("tap {:.0f} {:.0f}", r[0].get<double>() + r[2].get<double>() / 2, r[1].get<double>() + r[3].get<double>() / 2));
         Run("seconds 1.1");
+        // A little way along the river with a finger: it stays on the water (the river's surface is below 0
+        // at low water).
+        const json placement = State()["placement"];
+        EXPECT_FALSE(placement.is_null() || placement["screen"].is_null());
+        if (!placement.is_null() && !placement["screen"].is_null()) {
+            const double x = placement["screen"][0].get<double>(), y = placement["screen"][1].get<double>();
+            Run(fmt::format("drag {:.0f} {:.0f} {:.0f} {:.0f} 0.5", x, y, x, y + 20));
+            const json after = State()["placement"];
+            EXPECT_TRUE(after["valid"].get<bool>()) << after.dump();
+            EXPECT_NEAR(after["position"][1].get<double>(), River()["surface"].get<double>(), 0.05) << "on the surface";
+        }
         Run(fmt::format("press {}", kOk));
         Run("frames 2");
         const int wheel = IndexOf(State(), "WaterWheelTechnology", 2);
