@@ -180,6 +180,8 @@ void PlaceableObject::Movement(bool firstCheck, glm::vec2 screenPoint) {
 
     // Over water the building lies on the surface (and the judgement finds it there).
     transform().SetPosition(water.y >= TerrainPoint.y ? water : TerrainPoint);
+    // A building placed on the river turns to face along it.
+    if (const RiverController* r = river.Get(); r && !placeOnTerrain) r->CorrectRotation(transform());
     Judge();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <string>
 
 #include "platform/Engine.h"
@@ -73,7 +74,7 @@ protected:
         Run(fmt::format("tap {:.0f} {:.0f}", r[0].get<double>() + r[2].get<double>() / 2, r[1].get<double>() + r[3].get<double>() / 2));
         Run("seconds 1.1");
         // A little way along the river with a finger: it stays on the water (the river's surface is below 0
-        // at low water).
+        // at low water) and turns to face along the river, upstream.
         const json placement = State()["placement"];
         EXPECT_FALSE(placement.is_null() || placement["screen"].is_null());
         if (!placement.is_null() && !placement["screen"].is_null()) {
@@ -82,6 +83,7 @@ protected:
             const json after = State()["placement"];
             EXPECT_TRUE(after["valid"].get<bool>()) << after.dump();
             EXPECT_NEAR(after["position"][1].get<double>(), River()["surface"].get<double>(), 0.05) << "on the surface";
+            EXPECT_NEAR(std::fmod(after["rotation"].get<double>() + 360.0, 360.0), kUpstreamHeading, 15.0) << after.dump();
         }
         Run(fmt::format("press {}", kOk));
         Run("frames 2");
@@ -128,6 +130,8 @@ protected:
     }
 
     static constexpr double kDamPrice = 400000, kWheelPrice = kDamPrice / 2;
+    // Where a wheel on the river near (276, 320) looks: towards the course marker upstream at (262.5, 288).
+    static constexpr double kUpstreamHeading = 203.7;
     static constexpr double kDamSite[3] = {291.4, -3.5, 352};
     static constexpr const char* kBuildButton = "MenuFrame/SafeArea/LeftMenu/Mask/BuildButton";
     static constexpr const char* kBuildList = "WindowManager/BuildMenuWindow/Panel/Scroll/Viewport/Content/";
