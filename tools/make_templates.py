@@ -617,10 +617,13 @@ def nuclear():
         model.append(shape("Insulator%d" % i, [11.5, 4.0, -5.0 + z], [0.2, 0.25, 0.2], PORCELAIN, "Cylinder"))
     ports = [port("Out%d" % i, [11.5, 4.25, -5.0 + z]) for i, z in enumerate(zs)]
     effects = group("Effects", [0, 0, 0], [
-        smoke("SteamLeft", [-7.5, tower_h + 0.5, 3.5], [0.95, 0.95, 0.97, 0.55], 5.0, 4, speed=1.8, lifetime=7.0),
-        smoke("SteamRight", [-7.5, tower_h * 0.9 + 0.5, -4.5], [0.95, 0.95, 0.97, 0.55], 4.5, 4, speed=1.8, lifetime=7.0),
+        smoke("SteamLeft", [-7.5, tower_h + 0.5, 3.5], [0.95, 0.95, 0.97, 0.55], 5.0, 4, speed=1.8, lifetime=7.0,
+              active=False),
+        smoke("SteamRight", [-7.5, tower_h * 0.9 + 0.5, -4.5], [0.95, 0.95, 0.97, 0.55], 4.5, 4, speed=1.8, lifetime=7.0,
+              active=False),
     ])
-    technology = {"type": "NuclearTechnology", "OutputCableConnector": names("Out", outputs)}
+    technology = {"type": "NuclearTechnology", "OutputCableConnector": names("Out", outputs),
+                  "vfx_steam": ["./Effects/SteamLeft", "./Effects/SteamRight"]}
     return building(record, technology, [0, 8.5, 0], [26.0, 17.0, 18.0], model, ports, (26.0, 18.0), extra=[effects])
 
 
