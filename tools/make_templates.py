@@ -562,7 +562,7 @@ def steam(level):
     effects = group("Effects", [width / 2 - 1.0, chimney + 0.2, depth / 2 - 1.0], [
         smoke("WhiteSmoke", [0, 0, 0], [0.92, 0.92, 0.92, 0.7], 1.6 * k, 8, speed=2.5, lifetime=5.0, active=False),
         smoke("BlueFire", [-(width / 2 - 1.0 - width / 4), 5.0 * k - chimney - 0.2, -(depth / 2 - 1.0)],
-              [0.3, 0.5, 1.0, 0.8], 0.7 * k, 20, speed=1.2, lifetime=0.6, active=False),
+              [0.3, 0.5, 1.0, 0.85], 1.1 * k, 30, speed=1.6, lifetime=0.8, active=False),
     ])
     technology = {
         "type": "FurnaceTechnology",

@@ -1,12 +1,14 @@
 #include "ui/FuelBurnerWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/GameManagerClasses.h"
 #include "harbor/Porto.h"
 #include "platform/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "settings/Localisation.h"
 #include "ui/ShipOrdersWindow.h"
@@ -83,11 +85,10 @@ void FuelBurnerWindow::ShowStatus(Status status) {
     Paint(gearImage, status == Status::Working ? kGreen : status == Status::Stopping ? kYellow : kRed);
     Paint(onOffImage, status == Status::Working ? kRed : kGreen);
     SetText(statusText, StatusText(status));
-    if (engine::Image* gear = gearImage.Get()) {
-        glm::vec3 angles = gear->transform().localEulerAngles();
-        angles.z -= gearSpeed * dt;
-        gear->transform().SetLocalEulerAngles(angles);
-    }
+    // The gear turns clockwise.
+    if (engine::Image* gear = gearImage.Get())
+        if (engine::RectTransform* rect = engine::RectTransform::Of(gear->gameObject()))
+            rect->SetLocalRotation(std::fmod(rect->localRotation() - gearSpeed * dt, 360.0f));
 }
 
 void FuelBurnerWindow::ShowFuel(int kind) {
