@@ -300,7 +300,7 @@ def burner_parts():
             node("Stock", rect((-12, 0), (120, 30), (1, 0.5), pivot=(1, 0.5)), text("0", 20, WHITE, 5, True, fit=11)),
         ]),
         node("StatusCard", rect((400, -8), (370, 96), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD), children=[
-            node("Gear", rect((14, 0), (68, 68), (0, 0.5), pivot=(0.5, 0.5)), image("UI/Skin/Options", OUTPUT)),
+            node("Gear", rect((48, 0), (68, 68), (0, 0.5)), image("UI/Skin/Options", OUTPUT)),  # turns about its middle
             label("Status", (100, 0), (256, 36), "", 22, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=12),
         ]),
         text_button("OnOff", (400, -114), (370, 52), INPUT, SWITCH_LABEL[1], 20),
