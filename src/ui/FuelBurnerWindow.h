@@ -32,6 +32,9 @@ public:
     float gearSpeed = kGearTop;
 
     static std::string StatusText(Status status);
+    static Status StatusOf(bool working, bool stopping) {
+        return working ? Status::Working : stopping ? Status::Stopping : Status::Stopped;
+    }
     // The texts as drawn (scripts and tests): the status, the fuel's name, its stock.
     std::string StatusShown() const;
     std::vector<std::string> FuelLine() const;

@@ -68,11 +68,6 @@ void NuclearTechWindow::Update() {
         fill->color = GameManagerClasses::LerpColor({0.25f, 0.55f, 1.0f, 1.0f}, {0.95f, 0.2f, 0.15f, 1.0f},
                                                     std::min(value, 0.8f) * 1.25f);
     }
-    if (plant->IsOn())
-        ShowStatus(Status::Working);
-    else if (plant->IsStopping())
-        ShowStatus(Status::Stopping);
-    else
-        ShowStatus(Status::Stopped);
+    ShowStatus(StatusOf(plant->IsOn(), plant->IsStopping()));
     ShowFuel(kFuel);
 }

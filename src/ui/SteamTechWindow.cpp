@@ -46,11 +46,6 @@ void SteamTechWindow::Switch() {
 void SteamTechWindow::Update() {
     const FurnaceTechnology* furnace = build.Get();
     if (!furnace) return;
-    if (furnace->IsOn())
-        ShowStatus(Status::Working);
-    else if (furnace->IsStopping())
-        ShowStatus(Status::Stopping);
-    else
-        ShowStatus(Status::Stopped);
+    ShowStatus(StatusOf(furnace->IsOn(), furnace->IsStopping()));
     ShowFuel(currentFuel);
 }

@@ -199,6 +199,7 @@ struct HeatCase {
     int explodesOn;    // the producing tick of the explosion, 0 for none
     double low, high;  // the band over the last 50 ticks played
 };
+void PrintTo(const HeatCase& c, std::ostream* os) { *os << c.perStep << " units a step"; }
 const HeatCase kHeatCases[] = {
     {64, 118, 69, 118, 0.0, 2.0},
     {8, 440, 0, 0, 0.55, 0.6 + 8 / 5000.0},    // warm after 375 ticks: climbs to just past 0.6, drops by 0.05
