@@ -376,6 +376,8 @@ TEST_F(SaveFormatTest, EveryBlockOfTheTableRoundTrips) {
         EXPECT_EQ(SaveFields::ReadChecked(read, bytes, 0, &lengths), static_cast<int>(bytes.size()));
         EXPECT_EQ(SaveFields::Write(read, &lengths), bytes);
         read.Give(context);
-        if (!entry.tail) EXPECT_THROW(SaveFields::Check<R>(std::span(bytes).first(bytes.size() - 1), 0, lengths), SaveFileError);
+        if (!entry.tail) {
+            EXPECT_THROW(SaveFields::Check<R>(std::span(bytes).first(bytes.size() - 1), 0, lengths), SaveFileError);
+        }
     });
 }
