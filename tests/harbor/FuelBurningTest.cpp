@@ -409,12 +409,14 @@ TEST_F(FuelBurningTest, ASaveMidLoadReloadsTheSameLoadTickAndStopRequest) {
     same(Building(f), furnace, "furnace");
     same(Building(n), plant, "plant");
     same(Building(last), lastLoad, "furnace after a load of no tick");
+    // The load burns out and the stop asked before the save is honoured: nothing more is taken.
     const int left = Building(f)["fuelTick"];
-    OpenSettings(f, kSteamTab);
-    EXPECT_EQ(State()["panel"]["steam"]["status"], "Stopping...");
+    ASSERT_GT(left, 0);
     const auto [producing, stocks] = RunUntilStopped(f, 20);
-    EXPECT_GE(producing, left - 1);  // the panel's opening took its ticks: the load ends all the same
+    EXPECT_EQ(producing, left);
     EXPECT_EQ(Porto::storage[1], 95);
+    OpenSettings(f, kSteamTab);
+    EXPECT_EQ(State()["panel"]["steam"]["status"], "Stopped");
 }
 
 // A furnace's or a plant's value in a save that no game holds sets the file aside (the backup loads): a
