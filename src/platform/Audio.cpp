@@ -226,6 +226,12 @@ void AudioSource::Unpark() {
     AddLive(this, liveIndex_);  // back in the per-frame pass from the next audio update
 }
 
+void AudioSource::Wake() {
+    if (!resting_) return;
+    resting_ = false;
+    AddLive(this, liveIndex_);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // AudioSource
 
@@ -242,6 +248,7 @@ void AudioSource::Play() {
     playing_ = true;
     voiceId_ = g_nextVoiceId++;
     startFrame_ = Time::frameCount();
+    Wake();
 }
 
 void AudioSource::Stop() {
@@ -272,6 +279,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> c, float volumeSc
     shot.voiceId = g_nextVoiceId++;
     shot.startFrame = Time::frameCount();
     oneShots_.push_back(std::move(shot));
+    Wake();
 }
 
 void AudioSource::PlayOneShot(std::string_view clipPath, float volumeScale) {
@@ -333,6 +341,7 @@ const std::vector<AudioSource*>& AudioSource::All() { return LiveList<AudioSourc
 AudioSource::~AudioSource() { AudioSource::OnDisable(); }
 
 void AudioSource::OnEnable() {
+    resting_ = false;
     AddLive(this, liveIndex_);
     hasLastPosition_ = false;
     velocity_ = glm::vec3(0.0f);
@@ -343,6 +352,7 @@ void AudioSource::OnDisable() {
     Unpark();
     Stop();
     RemoveLive(liveIndex_, &AudioSource::liveIndex_);
+    resting_ = false;
 }
 
 void AudioSource::Reflect(FieldVisitor& v) {
@@ -425,6 +435,11 @@ struct AudioSystemAccess {
                s.clipAsset_->length() > 0.0f;
     }
     static void Unpark(AudioSource& s) { s.Unpark(); }
+    // Plays nothing: nothing to advance until Play or PlayOneShot brings it back.
+    static void Rest(AudioSource& s) {
+        RemoveLive(s.liveIndex_, &AudioSource::liveIndex_);
+        s.resting_ = true;
+    }
     static void Park(AudioSource& s) {
         RemoveLive(s.liveIndex_, &AudioSource::liveIndex_);
         auto& p = Parked();
@@ -543,12 +558,15 @@ public:
         // backend, which may call into the scene, is called after it, with references in the voices).
         Parking& parking = Parked();
         parking.clock += dt;
-        // Backwards, so that parking a player (a swap-removal) moves only a player already seen.
+        // Backwards, so that parking or resting a player (a swap-removal) moves only a player already seen.
         auto& live = LiveList<AudioSource>();
         for (size_t i = live.size(); i-- > 0;) {
             AudioSource* s = live[i];
             AudioSystemAccess::Advance(*s, dt, frame);
-            if (!AudioSystemAccess::Sounding(*s)) continue;
+            if (!AudioSystemAccess::Sounding(*s)) {
+                AudioSystemAccess::Rest(*s);
+                continue;
+            }
             // A player nobody can hear hands no voice over, and a looping one leaves this pass until it
             // may be heard again (its time runs on by the clock, so it comes back in step): far hums cost
             // a distance test now and then, not a voice every frame.
