@@ -174,8 +174,10 @@ def explosion(seed, seconds, body_hz, rumble_decay):
     return normalise(fade_edges(out[:n], 0.001, 0.08), 0.9)
 
 
-def rotor(seconds, rate_from, rate_to, gain_from, gain_to, seed):
-    """Helicopter: a chopping rotor (filtered noise pulses) over a turbine whine; rate in blade passes/s."""
+def rotor(seconds, rate_from, rate_to, gain_from, gain_to, seed, ramp=(0.0, 1.0)):
+    """Helicopter: a chopping rotor (filtered noise pulses) over a turbine whine; rate in blade passes/s.
+    Rate and gain go from their first to their last value between the two fractions of the clip in ramp
+    (and hold before and after): a spin-up at the start, a spin-down at the end."""
     rng = random.Random(seed)
     n = n_samples(seconds)
     bed = lowpass(noise(seconds, rng), 700.0)
@@ -184,7 +186,7 @@ def rotor(seconds, rate_from, rate_to, gain_from, gain_to, seed):
     out = []
     phase = 0.0
     for i in range(n):
-        x = i / (n - 1)
+        x = min(1.0, max(0.0, (i / (n - 1) - ramp[0]) / (ramp[1] - ramp[0])))
         rate = rate_from + (rate_to - rate_from) * x
         gain = gain_from + (gain_to - gain_from) * x
         phase += rate / RATE
@@ -401,8 +403,12 @@ def rock_sink(seed=32, seconds=2.2):
 SOUNDS = {
     "SFX/Explosao/1": lambda: explosion(seed=1, seconds=1.6, body_hz=55.0, rumble_decay=3.2),
     "SFX/Explosao/2": lambda: explosion(seed=2, seconds=1.9, body_hz=45.0, rumble_decay=2.6),
-    "SFX/Helicoptero/decola": lambda: rotor(2.1, rate_from=6.0, rate_to=17.0, gain_from=0.35, gain_to=1.0, seed=3),
-    "SFX/Helicoptero/pousa": lambda: rotor(2.1, rate_from=17.0, rate_to=5.0, gain_from=1.0, gain_to=0.3, seed=4),
+    # The take-off: 2 s of spin-up, then the climb until the loading screen covers it (3.5 s in all).
+    "SFX/Helicoptero/decola": lambda: rotor(3.6, rate_from=6.0, rate_to=17.0, gain_from=0.35, gain_to=1.0, seed=3,
+                                            ramp=(0.0, 2.0 / 3.6)),
+    # The landing: the approach at full speed (about 7.6 s), then 2 s of spin-down on the pad.
+    "SFX/Helicoptero/pousa": lambda: rotor(9.6, rate_from=17.0, rate_to=5.0, gain_from=1.0, gain_to=0.3, seed=4,
+                                           ramp=(7.6 / 9.6, 1.0)),
     "SFX/UI/button": lambda: click(seed=5),
     "SFX/UI/building": building_tap,
     "SFX/UI/money": money,

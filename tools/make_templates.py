@@ -632,6 +632,8 @@ def helicopter():
               for i in range(4)]
     tail_blades = [group("Blade%d" % i, [0, 0, 0], [shape("Vane", [0, 0.55, 0], [0.05, 1.1, 0.18], DARK)], rotation=[120 * i, 0, 0])
                    for i in range(3)]
+    # The main rotor turns about its own up axis, the tail rotor about its sideways axis.
+    rotors = {"type": "Helicoptero", "helices": ["./Rotor", "./TailRotor"], "axes": [[0, 1, 0], [1, 0, 0]]}
     return group("Helicoptero", [0, 0.3, 0], [
         shape("Cabin", [0, 1.4, 0.3], [2.2, 1.9, 3.4], RED, "Sphere"),
         shape("Window", [0, 1.65, 1.45], [1.6, 1.0, 1.2], GLASS, "Sphere"),
@@ -644,7 +646,7 @@ def helicopter():
         shape("Mast", [0, 2.55, 0.3], [0.2, 0.3, 0.2], METAL, "Cylinder"),
         group("Rotor", [0, 2.85, 0.3], [shape("Hub", [0, 0, 0], [0.4, 0.2, 0.4], METAL, "Sphere")] + blades),
         group("TailRotor", [0.25, 2.2, -4.55], [shape("Hub", [0, 0, 0], [0.2, 0.2, 0.2], METAL, "Sphere")] + tail_blades),
-    ])
+    ], components=[rotors])
 
 
 def heliporto():

@@ -125,16 +125,23 @@ void CameraTouchControl::ApplySettings() {
     if (camWallPass) SetZoom(Zoom());
 }
 
+engine::GameObject* CameraTouchControl::MapSpot(int mapIndex) {
+    const engine::Scene scene = engine::SceneManager::GetSceneByBuildIndex(mapIndex);
+    if (!scene.isLoaded()) return nullptr;
+    for (engine::GameObject* root : scene.GetRootGameObjects())
+        if (root->name() == "CameraSpot") return root;
+    return nullptr;
+}
+
 void CameraTouchControl::PlaceForMap(int mapIndex) {
     FindRig();
     glm::vec3 position = transform().position();
-    if (engine::GameObject* holder = spots.Get())
-        if (engine::Transform* spot = holder->transform().Find(fmt::format("Map{}", mapIndex))) {
-            position = spot->position();
-            const glm::vec3 e = spot->localEulerAngles();
-            pitch = std::clamp(e.x > 180.0f ? e.x - 360.0f : e.x, kMinPitch, kMaxPitch);
-            yaw = e.y;
-        }
+    if (const engine::GameObject* spot = MapSpot(mapIndex)) {
+        position = spot->transform().position();
+        const glm::vec3 e = spot->transform().localEulerAngles();
+        pitch = std::clamp(e.x > 180.0f ? e.x - 360.0f : e.x, kMinPitch, kMaxPitch);
+        yaw = e.y;
+    }
     ApplyPose();
     SetZoom(startDistance);
     boundsSearched_ = false;  // the map's terrain may have changed
@@ -503,7 +510,6 @@ void CameraTouchControl::Reflect(engine::FieldVisitor& v) {
     v("buttonImage", buttonImage);
     v("rotateSprite", rotateSprite);
     v("moveSprite", moveSprite);
-    v("spots", spots);
     v("invertPan", invertPan);
     v("invertRotate", invertRotate);
     v("invertZoom", invertZoom);

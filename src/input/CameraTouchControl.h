@@ -69,7 +69,6 @@ public:
     engine::Ref<engine::Image> buttonImage;  // its icon
     std::string rotateSprite = "UI/Skin/Rotate";
     std::string moveSprite = "UI/Skin/Move";
-    engine::Ref<engine::GameObject> spots;   // children named "Map1", "Map2": the rig's pose on each map
 
     // Class-wide switches: other parts freeze the camera (placement while a building is grabbed).
     static bool forceNoMovement;
@@ -95,8 +94,9 @@ public:
     CameraSettings CurrentSettings() const;
     // Looks at the spot of that map (its position: the ground point in the middle of the view; its
     // rotation: the pivot's angles) from the start zoom, with the rig at rest. Map travel calls it;
-    // start-up does it for the current map.
+    // start-up does it for the current map. Each map scene keeps its spot: its root named "CameraSpot".
     void PlaceForMap(int mapIndex);
+    static engine::GameObject* MapSpot(int mapIndex);
 
     // Puts the rig over (x, z) at once: no coasting, the pivot at its height, the camera at the zoom
     // distance (or in front of what is in the way).

@@ -5,8 +5,12 @@
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
+#include "input/CameraTouchControl.h"
+#include "maps/Heliporto.h"
+#include "maps/RockTreeData.h"
 #include "persistence/CheckGameOver.h"
 #include "persistence/SaveGameManager.h"
+#include "persistence/SaveTable.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Device.h"
@@ -18,7 +22,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/SceneServices.h"
 #include "settings/Localisation.h"
+#include "ui/Notification.h"
 
 bool LoadGame::LoadingGame = true;
 
@@ -126,9 +132,15 @@ engine::Routine LoadGame::Load() {
     // Loaded buildings go where bought ones go.
     const SO_UI_Root* menu = SaveGameManager::BuildingMenu();
     engine::GameObject* parent = menu && menu->BuildingParent ? menu->BuildingParent.Get() : engine::FindGameObject("Buildings");
+    SaveTable::CurrentMap::read = kIslandScene;
     SaveGameManager::LoadGame(SaveGameManager::BuildingItems(), parent ? &parent->transform() : nullptr);
     for (const engine::Ref<engine::AudioSource>& source : silenced)
         if (engine::AudioSource* s = source.Get()) s->SetEnabled(true);
+    // A game saved in the valley goes on there: the island gives way to it under the screen.
+    if (SaveTable::CurrentMap::read != GameManager::CurrentMapIndex) {
+        co_await smoothLoadTravel(SaveTable::CurrentMap::read);
+        SetProgress(0.9f);
+    }
 
     const double holdStart = engine::Time::time();
     while (engine::Time::time() - holdStart < 3.0) {
@@ -174,4 +186,73 @@ engine::Routine LoadGame::Text() {
             label->SetText(Localisation::Choose("Carregando", "Loading", "Cargando") + kDots[step]);
         co_await engine::WaitSeconds(0.5);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Map travel
+
+void LoadGame::TravelToMap(int index) {
+    loadingTravel = true;
+    isloading = true;
+    StartRoutine(loadTravel(index));
+}
+
+engine::Routine LoadGame::loadTravel(int index) {
+    Heliporto::phase = Heliporto::Phase::Covering;
+    SetProgress(0.0f);
+    StartRoutine(smoothCanvasGroup(canvasGroup, 1.0f, 0.5f));
+    const engine::Ref<engine::CanvasGroup> group = canvasGroup;
+    while (group && group->alpha != 1.0f) co_await engine::NextFrame();
+
+    // The map being left keeps which of its trees and rocks still stand. (The harbor's state is
+    // class-wide: its ship sails on while its map is away.)
+    if (RockTreeData* clearing = engine::SceneService<RockTreeData>::Get()) clearing->SaveCurrentMapProgress();
+    Heliporto::phase = Heliporto::Phase::Swapping;
+    co_await smoothLoadTravel(index);
+
+    isloading = false;
+    Heliporto::phase = Heliporto::Phase::Uncovering;
+    StartRoutine(smoothCanvasGroup(canvasGroup, 0.0f, 0.5f));
+    co_await engine::WaitSeconds(0.5);
+    if (engine::Camera* camera = loadCamera.Get()) camera->gameObject()->SetActive(false);
+    gameObject()->SetActive(false);  // ends this routine
+}
+
+engine::Routine LoadGame::LoadMap(int index, float from, bool* loaded) {
+    engine::AsyncOperation load = engine::SceneManager::LoadSceneAsync(index, engine::LoadSceneMode::Additive);
+    while (!load.isDone()) {
+        SetProgress(from + load.progress() * (1.0f - from));
+        co_await engine::NextFrame();
+    }
+    *loaded = !load.failed();
+}
+
+engine::Routine LoadGame::smoothLoadTravel(int index) {
+    const int old = GameManager::CurrentMapIndex;
+    engine::AsyncOperation unload = engine::SceneManager::UnloadSceneAsync(old);
+    while (!unload.isDone()) {
+        SetProgress(unload.progress() * 0.5f);
+        co_await engine::NextFrame();
+    }
+    GameManager::CurrentMapIndex = index;
+    bool loaded = false;
+    co_await LoadMap(index, 0.5f, &loaded);
+    if (!loaded) {
+        // Back to the map the player came from, with the reason on screen.
+        engine::Log::Error("map {} did not load; the trip goes back to map {}", index, old);
+        GameManager::CurrentMapIndex = old;
+        co_await LoadMap(old, 0.5f, &loaded);
+        if (!loaded) engine::Log::Error("map {} did not load again either", old);
+        Notification::Send(engine::SceneService<Notification>::Get(),
+                           Localisation::Choose("Não foi possível carregar o mapa. Você voltou ao mapa anterior.",
+                                                "The map could not be loaded. You are back on the map you left.",
+                                                "No se pudo cargar el mapa. Volviste al mapa anterior."),
+                           Notification::Type::Error, nullptr);
+    }
+    // What stands in the map's scene (the valley's heliport) joins the building list.
+    GameManager::ListSceneBuildings();
+    if (CameraTouchControl* rig = engine::SceneService<CameraTouchControl>::Get()) rig->PlaceForMap(GameManager::CurrentMapIndex);
+    GameManagerClasses::ActiveRedMesh(false);
+    GameManagerClasses::UpdateUI_Data();
+    loadingTravel = false;
 }

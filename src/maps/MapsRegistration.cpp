@@ -1,6 +1,8 @@
 #include "maps/MapsRegistration.h"
 
+#include "core/GameManagerClasses.h"
 #include "maps/FieldsData.h"
+#include "maps/Helicoptero.h"
 #include "maps/Heliporto.h"
 #include "maps/LoadGame.h"
 #include "maps/PurchaseField.h"
@@ -16,11 +18,14 @@ void RegisterMaps() {
     engine::RegisterComponent<SceneAtmosphere>();
     engine::RegisterComponent<LoadGame>();
     engine::RegisterComponent<Heliporto>();
+    engine::RegisterComponent<Helicoptero>();
     engine::RegisterComponent<RockTreeData>();
     engine::RegisterComponent<RemovableSceneObject>();
     engine::RegisterComponent<PurchaseField>();
     engine::RegisterComponent<FieldsData>();
     engine::Engine::RegisterStaticReset(RockTreeData::ResetStatics);
     engine::Engine::RegisterStaticReset(LoadGame::ResetStatics);
+    engine::Engine::RegisterStaticReset(Heliporto::ResetStatics);
+    GameManagerClasses::OnNewGame(Heliporto::ResetStatics);  // a restart during a trip ends it
     RegisterMapsState();
 }

@@ -10,8 +10,16 @@
 //                "slots": [{"map": 1, "index": i, "tree": true, "left": s, "total": s}] (taken slots),
 //                "nearest": [{"kind": "tree", "index": i, "screen": [x, y], "position": [x, y, z]}] (the standing trees and rocks that a
 //                tap on screen reaches, nearest the view's middle first, at most 8)}
+//   "travel": {"inProgress": a trip is under way (from the Travel button until saving is allowed again),
+//              "phase": "none" | "takeoff" | "covering" | "swapping" | "uncovering" | "landing",
+//              "trips": trips begun, "tapsLocked": building taps are switched off,
+//              "helicopters": [{"map": 1, "flight": "takeoff" | "landing" | "", "height": y, "rotorSpeed": deg/s,
+//                               "sounds": its sound players, "clip": the last clip played}]}
+//   "hasHeliport": the island has its heliport (the build menu offers no other)
 #include "core/GameState.h"
 #include "maps/FieldsData.h"
+#include "maps/Helicoptero.h"
+#include "maps/Heliporto.h"
 #include "maps/MapsRegistration.h"
 #include "maps/PurchaseField.h"
 #include "maps/RemovableSceneObject.h"
@@ -19,6 +27,7 @@
 #include "core/GameManager.h"
 #include "platform/Camera.h"
 #include "input/TapOnObject.h"
+#include "platform/Audio.h"
 
 #include <algorithm>
 
@@ -115,9 +124,33 @@ nlohmann::json ClearingState() {
     return out;
 }
 
+nlohmann::json TravelState() {
+    nlohmann::json helicopters = nlohmann::json::array();
+    for (const engine::Ref<PObject_Base>& ref : GameManager::GameBuildings) {
+        const auto* heliport = dynamic_cast<const Heliporto*>(ref.Get());
+        const Helicoptero* h = heliport ? heliport->Helicopter() : nullptr;
+        if (!h) continue;
+        const engine::AudioSource* voice = h->Voice();
+        helicopters.push_back({{"map", heliport->builtMapIndex},
+                               {"flight", h->Flight()},
+                               {"height", h->transform().position().y},
+                               {"rotorSpeed", h->engineOn ? h->revSpeed : 0.0f},
+                               {"sounds", h->gameObject()->GetComponents<engine::AudioSource>().size()},
+                               {"clip", voice ? voice->clip : std::string()}});
+    }
+    const TapOnObject* tap = engine::SceneService<TapOnObject>::Get();
+    return {{"inProgress", Heliporto::InProgress()},
+            {"phase", Heliporto::PhaseName(Heliporto::phase)},
+            {"trips", Heliporto::trips},
+            {"tapsLocked", tap && tap->lockTapDetection},
+            {"helicopters", std::move(helicopters)}};
+}
+
 }  // namespace
 
 void RegisterMapsState() {
+    GameState::RegisterSection("travel", TravelState);
+    GameState::RegisterSection("hasHeliport", [] { return nlohmann::json(GameManager::hasHeliport); });
     GameState::RegisterSection("land", LandState);
     GameState::RegisterSection("clearing", ClearingState);
 }

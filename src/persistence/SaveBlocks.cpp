@@ -80,4 +80,8 @@ DamOutflow DamOutflow::Take(const SaveContext&) { return {UIBarragem::VazaoSlide
 
 void DamOutflow::Give(const SaveContext&) const { UIBarragem::VazaoSliderCurrentValue = VazaoSliderCurrentValue; }
 
+CurrentMap CurrentMap::Take(const SaveContext&) { return {GameManager::CurrentMapIndex == 2 ? 2 : 1}; }
+
+void CurrentMap::Give(const SaveContext&) const { read = CurrentMapIndex; }
+
 }  // namespace SaveTable

@@ -97,6 +97,20 @@ struct DamOutflow {
     void Give(const SaveContext&) const;
 };
 
+// The map the player was on: a game saved in the valley starts in the valley.
+struct CurrentMap {
+    int32_t CurrentMapIndex = 1;
+    // The map of the file read last (1 when it had none, or none was read): where the first load takes the player.
+    static inline int32_t read = 1;
+
+    template <class V>
+    static void SaveRecord(V& v) {
+        v.Int32("CurrentMapIndex", &CurrentMap::CurrentMapIndex, {SaveChecks::MapIndex});
+    }
+    static CurrentMap Take(const SaveContext&);
+    void Give(const SaveContext&) const;
+};
+
 template <class R>
 struct Entry {
     using Record = R;
@@ -119,6 +133,7 @@ inline constexpr std::tuple kBlocks{
     Entry<TotalResearch>{"totalResearch", true, S::Value},
     Entry<OfflineBonus::SaveState>{"offline", true},
     Entry<DamOutflow>{"damOutflow", true, S::Value},
+    Entry<CurrentMap>{"currentMap", true, S::Value},
 };
 
 // Calls f(entry) for every block in file order.

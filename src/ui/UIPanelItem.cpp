@@ -26,6 +26,7 @@
 #include "maps/RemovableSceneObject.h"
 #include "maps/RockTreeData.h"
 #include "platform/Log.h"
+#include "platform/SceneServices.h"
 #include "platform/Sprites.h"
 #include "platform/Time.h"
 #include "platform/ui/Button.h"
@@ -219,7 +220,7 @@ void UIPanelItem::HomeItems() {
         home->TryUpdateButtonAction(Items::Destroy, [this] {
             if (auto* scenery = dynamic_cast<RemovableSceneObject*>(instance.Get())) scenery->RemoveThis();
         });
-    // The travel, wind and water-wheel buttons wait for the heliport's journey, the wind and the dam.
+    // The wind and water-wheel buttons wait for the wind and the dam.
     home->TryUpdateButtonAction(Items::AddWaterWheel, [] { GameManagerClasses::PlayButtonSound(); });
     RefreshHomeWindowButtons();
 }
@@ -305,7 +306,9 @@ void UIPanelItem::TravelAction() {
     GameManagerClasses::PlayButtonSound();
     if (travelStarted) return;
     travelStarted = true;
-    // The heliport's journey is not built yet: the panel just closes.
-    engine::Log::Info("the heliport's journey is not available yet");
+    auto* heliport = dynamic_cast<Heliporto*>(instance.Get());
+    if (!heliport) return;
+    if (GameManager* manager = engine::SceneService<GameManager>::Get()) manager->SaveGame();
+    heliport->IniciaViagem(GameManager::CurrentMapIndex == 1 ? 2 : 1);
     if (TapOnObject* tap = Tap()) tap->CloseUI();
 }

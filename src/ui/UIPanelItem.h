@@ -6,8 +6,9 @@
 // Home actions: Move (the build window's placement on a copy; confirmed, the copy takes the building's
 // state, place and links), Repair (5 health for 5 % of
 // the price, or the automatic-repair switch once researched), Destroy (no refund), Sell electricity (the
-// central's waiting energy); Travel, Wind speed and Add water wheel are shown for their buildings and do
-// nothing harmful until the heliport, the wind and the dam give them their work.
+// central's waiting energy), Travel (the game saved once per opening, then the heliport's trip to the other
+// map); Wind speed and Add water wheel are shown for their buildings and do nothing harmful until the wind
+// and the dam give them their work.
 #pragma once
 
 #include <memory>

@@ -192,6 +192,8 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Float(at + 4 + 20), 30.0f) << "maxMinutes";
     EXPECT_EQ(a.Float(at + 4 + 24), 1.0f) << "the dam's outflow slider starts at 1";
     at += 4 + 24 + 4;
+    EXPECT_EQ(a.Int(at), 1) << "the map the game was saved on";
+    at += 4;
     EXPECT_EQ(at, static_cast<int>(f.size()));
 }
 

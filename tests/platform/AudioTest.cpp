@@ -254,8 +254,8 @@ TEST_F(AudioTest, GameSoundsLoadFromAssets) {
         float seconds;  // 0: only "some"
     };
     const Case cases[] = {
-        {"SFX/Explosao/1", 1.6f},      {"SFX/Explosao/2", 1.9f},           {"SFX/Helicoptero/decola", 2.1f},
-        {"SFX/Helicoptero/pousa", 2.1f}, {"SFX/UI/button", 0.0f},         {"SFX/UI/building", 0.0f},
+        {"SFX/Explosao/1", 1.6f},      {"SFX/Explosao/2", 1.9f},           {"SFX/Helicoptero/decola", 3.6f},
+        {"SFX/Helicoptero/pousa", 9.6f}, {"SFX/UI/button", 0.0f},         {"SFX/UI/building", 0.0f},
         {"SFX/UI/money", 0.0f},         {"SFX/UI/levelup", 0.0f},          {"SFX/UI/notification", 0.0f},
         {"SFX/Ambient/rain", 0.0f},     {"SFX/Ambient/birds", 0.0f},       {"SFX/Ambient/crickets", 0.0f},
         {"SFX/Loop/electric_hum", 0.0f}, {"SFX/Loop/alarm", 0.0f},
