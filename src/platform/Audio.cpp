@@ -207,7 +207,12 @@ Parking& Parked() {
 constexpr size_t kParkedRounds = 8;
 }  // namespace
 
+// A parked player is not looked at while nobody can hear anything: one whose clip was changed meanwhile
+// reads as stopped, as a player in the pass is after its next audio update.
+bool AudioSource::ParkedClipChanged() const { return parkedIndex_ >= 0 && clipAsset_ && clipAsset_->path != clip; }
+
 float AudioSource::time() const {
+    if (ParkedClipChanged()) return 0.0f;
     if (parkedIndex_ < 0 || !clipAsset_) return time_;
     const double len = clipAsset_->length();
     const double t = time_ + (Parked().clock - parkedAt_) * parkedPitch_;
@@ -286,7 +291,7 @@ void AudioSource::PlayOneShot(std::string_view clipPath, float volumeScale) {
     PlayOneShot(AudioClip::Load(clipPath), volumeScale);
 }
 
-bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !oneShots_.empty()); }
+bool AudioSource::isPlaying() const { return !paused_ && ((playing_ && !ParkedClipChanged()) || !oneShots_.empty()); }
 
 void AudioSource::SetTime(float seconds) {
     Unpark();
@@ -579,9 +584,9 @@ public:
             AudioSystemAccess::Collect(*s, p, voices_);
         }
         // A share of the parked players is looked at each frame; those that may be heard, or changed,
-        // rejoin the pass.
+        // rejoin the pass. While nothing can hear, none is: a change is seen once something can.
         const size_t parked = parking.list.size();
-        const size_t look = std::min(parked, (parked + kParkedRounds - 1) / kParkedRounds);
+        const size_t look = ears.present ? std::min(parked, (parked + kParkedRounds - 1) / kParkedRounds) : 0;
         waking_.clear();
         for (size_t k = 0; k < look; ++k) {
             AudioSource* s = parking.list[(parking.cursor + k) % parked];

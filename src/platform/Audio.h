@@ -168,6 +168,7 @@ private:
     double parkedAt_ = 0.0;     // the audio clock when it was parked
     float parkedPitch_ = 1.0f;  // the pitch it runs at while parked
     void Unpark();
+    bool ParkedClipChanged() const;
     // Playing nothing (no clip, no one-shot): out of the per-frame pass until Play or PlayOneShot.
     bool resting_ = false;
     void Wake();

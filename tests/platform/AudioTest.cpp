@@ -508,6 +508,21 @@ TEST_F(AudioTest, InaudiblePlayersHandOverNoVoiceAndComeBackInStep) {
     Step(2);
     EXPECT_TRUE(Audio::Voices().empty());
     EXPECT_TRUE(s->isPlaying());
+    // Its clip changed while nothing hears: stopped, as a player in the pass would be, also once heard.
+    Clip("Test/Other", 10.0f);
+    s->clip = "Test/Other";
+    Step(20);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->time(), 0.0f);
+    Listener();
+    Step(20);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(Audio::Voices().empty());
+    s->Play();
+    Step();
+    EXPECT_TRUE(s->isPlaying());
+    ASSERT_EQ(Audio::Voices().size(), 1u);
+    EXPECT_EQ(Audio::Voices()[0].clip->path, "Test/Other");
     Audio::SetBackend(nullptr);
 }
 
