@@ -95,11 +95,17 @@ TEST_F(TravelTest, TheHeliportFliesToTheValleyAndBackWithSavingOffUntilThreeSeco
     EXPECT_NEAR(saving->time - landing->time, 3.0, 0.15) << "saving comes back 3 s after the landing starts";
     for (const Sample& x : there) {
         SCOPED_TRACE(x.time);
-        if (&x < saving) EXPECT_FALSE(x.safeToSave);
+        if (&x < saving) {
+            EXPECT_FALSE(x.safeToSave);
+        }
         // Taps stay locked from the press until the landing starts.
         EXPECT_EQ(x.tapsLocked, &x < landing);
-        if (x.phase == "takeoff" || x.phase == "covering") EXPECT_EQ(x.map, 1);
-        if (&x >= landing) EXPECT_EQ(x.map, 2);
+        if (x.phase == "takeoff" || x.phase == "covering") {
+            EXPECT_EQ(x.map, 1);
+        }
+        if (&x >= landing) {
+            EXPECT_EQ(x.map, 2);
+        }
     }
     // The island's helicopter took off, the valley's came down; each has its one sound player.
     const json islandHeli = Helicopter(s, 1), valleyHeli = Helicopter(s, 2);
