@@ -562,7 +562,7 @@ def steam(level):
     effects = group("Effects", [width / 2 - 1.0, chimney + 0.2, depth / 2 - 1.0], [
         smoke("WhiteSmoke", [0, 0, 0], [0.92, 0.92, 0.92, 0.7], 1.6 * k, 8, speed=2.5, lifetime=5.0, active=False),
         smoke("BlueFire", [-(width / 2 - 1.0 - width / 4), 5.0 * k - chimney - 0.2, -(depth / 2 - 1.0)],
-              [0.3, 0.5, 1.0, 0.8], 0.7 * k, 20, speed=1.2, lifetime=0.6, active=False),
+              [0.3, 0.5, 1.0, 0.85], 1.1 * k, 30, speed=1.6, lifetime=0.8, active=False),
     ])
     technology = {
         "type": "FurnaceTechnology",
@@ -617,10 +617,13 @@ def nuclear():
         model.append(shape("Insulator%d" % i, [11.5, 4.0, -5.0 + z], [0.2, 0.25, 0.2], PORCELAIN, "Cylinder"))
     ports = [port("Out%d" % i, [11.5, 4.25, -5.0 + z]) for i, z in enumerate(zs)]
     effects = group("Effects", [0, 0, 0], [
-        smoke("SteamLeft", [-7.5, tower_h + 0.5, 3.5], [0.95, 0.95, 0.97, 0.55], 5.0, 4, speed=1.8, lifetime=7.0),
-        smoke("SteamRight", [-7.5, tower_h * 0.9 + 0.5, -4.5], [0.95, 0.95, 0.97, 0.55], 4.5, 4, speed=1.8, lifetime=7.0),
+        smoke("SteamLeft", [-7.5, tower_h + 0.5, 3.5], [0.95, 0.95, 0.97, 0.55], 5.0, 4, speed=1.8, lifetime=7.0,
+              active=False),
+        smoke("SteamRight", [-7.5, tower_h * 0.9 + 0.5, -4.5], [0.95, 0.95, 0.97, 0.55], 4.5, 4, speed=1.8, lifetime=7.0,
+              active=False),
     ])
-    technology = {"type": "NuclearTechnology", "OutputCableConnector": names("Out", outputs)}
+    technology = {"type": "NuclearTechnology", "OutputCableConnector": names("Out", outputs),
+                  "vfx_steam": ["./Effects/SteamLeft", "./Effects/SteamRight"]}
     return building(record, technology, [0, 8.5, 0], [26.0, 17.0, 18.0], model, ports, (26.0, 18.0), extra=[effects])
 
 

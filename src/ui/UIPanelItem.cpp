@@ -35,7 +35,10 @@
 #include "settings/Localisation.h"
 #include "ui/InformationPanel.h"
 #include "ui/InputOutputWindow.h"
+#include "ui/HarborStorageWindow.h"
+#include "ui/NuclearTechWindow.h"
 #include "ui/ShipOrdersWindow.h"
+#include "ui/SteamTechWindow.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/UIHomeWindow.h"
 #include "world/BarragemTechnology.h"
@@ -90,15 +93,9 @@ void UIPanelItem::Awake() {
 
 void UIPanelItem::OnEnable() { Fill(); }
 
-InformationPanel* UIPanelItem::Information() const {
-    const engine::GameObject* strip = windowContainer.Get();
-    return strip ? strip->GetComponentInChildren<InformationPanel>(true) : nullptr;
-}
+InformationPanel* UIPanelItem::Information() const { return Window<InformationPanel>(); }
 
-ShipOrdersWindow* UIPanelItem::Orders() const {
-    const engine::GameObject* strip = windowContainer.Get();
-    return strip ? strip->GetComponentInChildren<ShipOrdersWindow>(true) : nullptr;
-}
+ShipOrdersWindow* UIPanelItem::Orders() const { return Window<ShipOrdersWindow>(); }
 
 std::vector<bool> UIPanelItem::TabsFor(const PObject_Base* building) {
     std::vector<bool> tabs(TopWindowMenu::kTabCount, true);
@@ -196,7 +193,12 @@ void UIPanelItem::Fill() {
     if (const engine::GameObject* strip = windowContainer.Get())
         for (InputOutputWindow* w : strip->GetComponentsInChildren<InputOutputWindow>(true)) inputref.emplace_back(w);
 
-    if (ShipOrdersWindow* orders = Orders(); orders && Is<Porto>(building)) orders->Initialize(static_cast<Porto*>(building));
+    if (Is<Porto>(building)) {
+        if (ShipOrdersWindow* orders = Orders()) orders->Initialize(static_cast<Porto*>(building));
+        if (auto* storage = Window<HarborStorageWindow>()) storage->Initialize(static_cast<Porto*>(building));
+    }
+    if (auto* steam = Window<SteamTechWindow>()) steam->Initialize(building);
+    if (auto* nuclear = Window<NuclearTechWindow>()) nuclear->Initialize(building);
     if (auto* dam = dynamic_cast<BarragemTechnology*>(building); dam && Is<BarragemTechnology>(building))
         if (const engine::GameObject* strip = windowContainer.Get())
             for (UIBarragem* window : strip->GetComponentsInChildren<UIBarragem>(true)) window->Initialize(dam);

@@ -8,8 +8,11 @@
 #include "ui/HomeButtonInfo.h"
 #include "ui/InformationPanel.h"
 #include "ui/InputOutputWindow.h"
+#include "ui/FuelBurnerWindow.h"
 #include "ui/GivesWayToWindows.h"
+#include "ui/HarborStorageWindow.h"
 #include "ui/Notification.h"
+#include "ui/NuclearTechWindow.h"
 #include "ui/OfflineBonusWindow.h"
 #include "ui/OrientationLayout.h"
 #include "ui/PowerFlowView.h"
@@ -18,6 +21,7 @@
 #include "ui/ScreenNotch.h"
 #include "ui/ShipOrdersWindow.h"
 #include "ui/Show_HideLeftMenu.h"
+#include "ui/SteamTechWindow.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/Tutorial.h"
 #include "ui/TutorialBalloon.h"
@@ -32,8 +36,11 @@ void RegisterUi() {
     engine::RegisterComponent<HomeButtonInfo>();
     engine::RegisterComponent<InformationPanel>();
     engine::RegisterComponent<InputOutputWindow>();
+    engine::RegisterComponent<FuelBurnerWindow>();
     engine::RegisterComponent<GivesWayToWindows>();
+    engine::RegisterComponent<HarborStorageWindow>();
     engine::RegisterComponent<Notification>();
+    engine::RegisterComponent<NuclearTechWindow>();
     engine::RegisterComponent<OfflineBonusWindow>();
     engine::RegisterComponent<OrientationLayout>();
     engine::RegisterComponent<PowerFlowView>();
@@ -41,6 +48,7 @@ void RegisterUi() {
     engine::RegisterComponent<ScreenNotch>();
     engine::RegisterComponent<ShipOrdersWindow>();
     engine::RegisterComponent<Show_HideLeftMenu>();
+    engine::RegisterComponent<SteamTechWindow>();
     engine::RegisterComponent<TopWindowMenu>();
     engine::RegisterComponent<Tutorial>();
     engine::RegisterComponent<TutorialBalloon>();
