@@ -66,12 +66,12 @@ case "$cmd" in
     [ "${1:-}" = island ] || ./build/release/bench/voltisle_bench ${1:+--benchmark_filter="$1"}
     [ -z "${1:-}" ] || [ "${1:-}" = island ] || exit 0
     # The island's frames, pass by pass: with a display, or under xvfb-run (one at a time: llvmpipe
-    # takes every core). 200 buildings with a first start's settings and with the lowest preset, then 1,000,
-    # then 1,000 with the whole island in view.
+    # takes every core). 200 buildings with a first start's settings and with the lowest preset, the same
+    # start view at 1920×1080, then 1,000, then 1,000 with the whole island in view.
     island=(./build/release/voltisle_island_bench)
     if [ -z "${DISPLAY:-}" ]; then
       if command -v xvfb-run >/dev/null; then
-        island=(xvfb-run -a -s "-screen 0 1280x720x24" "${island[@]}")
+        island=(xvfb-run -a -s "-screen 0 1920x1080x24" "${island[@]}")
       else
         echo "island frames skipped: no display and no xvfb-run"
         exit 0
@@ -79,6 +79,7 @@ case "$cmd" in
     fi
     "${island[@]}" --buildings 200
     "${island[@]}" --buildings 200 --quality 0
+    "${island[@]}" --buildings 200 --size 1920x1080
     "${island[@]}" --buildings 1000
     "${island[@]}" --buildings 1000 --view far
     [ -n "${1:-}" ] || python3 tools/first_hour.py

@@ -284,10 +284,88 @@ def orders_tab():
 
 
 # ---------------------------------------------------------------------------------------------------
+# Settings tabs of the steam furnace and the nuclear plant, and the harbor's warehouse tab
+
+FUEL_LABEL = ("Combustível", "Fuel", "Combustible")
+SWITCH_LABEL = ("Liga / Desliga", "On / Off", "Encender / Apagar")
+
+
+def burner_parts():
+    """The status card with its gear, the on/off button and the fuel card: (children, words, fields)."""
+    children = [
+        label("FuelLabel", (10, -8), (370, 24), FUEL_LABEL[1], 15, color=MUTED),
+        node("FuelCard", rect((10, -34), (370, 64), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD), children=[
+            node("Icon", rect((10, 0), (40, 40), (0, 0.5), pivot=(0, 0.5)), image("UI/Skin/Circle")),
+            label("Name", (60, 0), (190, 30), "", 18, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=11),
+            node("Stock", rect((-12, 0), (120, 30), (1, 0.5), pivot=(1, 0.5)), text("0", 20, WHITE, 5, True, fit=11)),
+        ]),
+        node("StatusCard", rect((400, -8), (370, 96), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD), children=[
+            node("Gear", rect((48, 0), (68, 68), (0, 0.5)), image("UI/Skin/Options", OUTPUT)),  # turns about its middle
+            label("Status", (100, 0), (256, 36), "", 22, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=12),
+        ]),
+        text_button("OnOff", (400, -114), (370, 52), INPUT, SWITCH_LABEL[1], 20),
+    ]
+    words = [{"text": "./FuelLabel", "pt": FUEL_LABEL[0], "en": FUEL_LABEL[1], "es": FUEL_LABEL[2]},
+             {"text": "./OnOff/Label", "pt": SWITCH_LABEL[0], "en": SWITCH_LABEL[1], "es": SWITCH_LABEL[2]}]
+    fields = {"statusText": "./StatusCard/Status", "gearImage": "./StatusCard/Gear", "onOffButton": "./OnOff",
+              "onOffImage": "./OnOff", "itemIconImage": "./FuelCard/Icon", "itemNameText": "./FuelCard/Name",
+              "itemStorageText": "./FuelCard/Stock", "shipWindow": "../OrdersWindow"}
+    return children, words, fields
+
+
+def steam_tab():
+    children, words, fields = burner_parts()
+    change = ("Trocar combustível", "Change fuel", "Cambiar combustible")
+    children.append(text_button("ChangeFuel", (10, -110), (370, 52), [0.2, 0.25, 0.32, 1], change[1], 18))
+    words.append({"text": "./ChangeFuel/Label", "pt": change[0], "en": change[1], "es": change[2]})
+    return tab_frame("SteamWindow", children,
+                     [dict({"type": "SteamTechWindow", "changeButton": "./ChangeFuel"}, **fields),
+                      {"type": "Translations", "data": words}])
+
+
+NUCLEAR_TEXTS = [("StepLabel", ("Combustível por etapa", "Fuel per step", "Combustible por paso")),
+                 ("TemperatureLabel", ("Temperatura", "Temperature", "Temperatura")),
+                 ("Gauge/Low", ("Baixa", "Low", "Baja")), ("Gauge/High", ("Alta", "High", "Alta"))]
+
+
+def nuclear_tab():
+    children, words, fields = burner_parts()
+    children += [
+        label("StepLabel", (10, -110), (370, 24), NUCLEAR_TEXTS[0][1][1], 15, color=MUTED),
+        text_button("Subtract", (10, -136), (90, 52), OUTPUT, "-1", 20),
+        node("StepValue", rect((110, -136), (170, 52), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD),
+             children=[node("Value", stretch(), text("1", 26, WHITE, 4, True))]),
+        text_button("Add", (290, -136), (90, 52), INPUT, "+1", 20),
+        label("TemperatureLabel", (400, -180), (370, 24), NUCLEAR_TEXTS[1][1][1], 15, color=MUTED),
+        node("Gauge", rect((400, -206), (370, 28), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", [0.2, 0.25, 0.32, 1]),
+             children=[node("Fill", stretch(), image("UI/Skin/Panel", RESEARCH, sliced=False, imageType=3, fillMethod=0,
+                                                     fillOrigin=0, fillAmount=0)),
+                       label("Low", (0, -32), (120, 20), NUCLEAR_TEXTS[2][1][1], 13, color=MUTED),
+                       label("High", (-120, -32), (120, 20), NUCLEAR_TEXTS[3][1][1], 13, amin=(1, 1), color=MUTED,
+                             align=5)]),
+    ]
+    words += [{"text": "./" + path, "pt": pt, "en": en, "es": es} for path, (pt, en, es) in NUCLEAR_TEXTS]
+    return tab_frame("NuclearWindow", children,
+                     [dict({"type": "NuclearTechWindow", "sliderFill": "./Gauge/Fill", "stepFuelValueText": "./StepValue/Value",
+                            "addButton": "./Add", "subtractButton": "./Subtract"}, **fields),
+                      {"type": "Translations", "data": words}])
+
+
+def warehouse_tab():
+    rows = [fuel_row(f"Row{k}", -4 - k * 62, 56, False) for k in range(len(FUELS))]
+    info, words = info_column([("Containers", "Containers", "Contenedores")])
+    kinds = range(len(FUELS))
+    window = {"type": "HarborStorageWindow", "rowTitles": [f"./Row{k}/Title" for k in kinds],
+              "rowValues": [f"./Row{k}/Value" for k in kinds], "rowIcons": [f"./Row{k}/Icon" for k in kinds],
+              "containerCount": "./InfoValue0", "ordersWindow": "../OrdersWindow"}
+    return tab_frame("WarehouseWindow", rows + info, [window, {"type": "Translations", "data": words}])
+
+
+# ---------------------------------------------------------------------------------------------------
 # Tab row
 
 TAB_ICONS = ["UI/Skin/Build", "UI/Skin/In", "UI/Skin/Out", "UI/Skin/Overview", "UI/Skin/Options", "UI/Skin/Options",
-             "UI/Skin/Options", "UI/Skin/Overview", "UI/Skin/Hint"]
+             "UI/Skin/Options", "UI/Skin/Container", "UI/Skin/Hint"]
 TAB_COLOURS = [[0.45, 0.82, 1, 1], INPUT, OUTPUT, [0.85, 0.65, 0.35, 1], [0.55, 0.75, 0.95, 1], [0.95, 0.55, 0.30, 1],
                [0.75, 0.95, 0.35, 1], [0.85, 0.65, 0.35, 1], ELECTRIC]
 
@@ -314,8 +392,7 @@ def tab_row():
 
 def building_panel():
     tabs = [fix_button_template(home_tab()), connection_tab("InputWindow", True), connection_tab("OutputWindow", False),
-            orders_tab(), placeholder_tab("DamWindow"), placeholder_tab("SteamWindow"),
-            placeholder_tab("NuclearWindow"), placeholder_tab("WarehouseWindow"), info_tab()]
+            orders_tab(), placeholder_tab("DamWindow"), steam_tab(), nuclear_tab(), warehouse_tab(), info_tab()]
     panel = node("Panel", rect((0, 0), (820, 520)), image("UI/Skin/Panel", DARK, raycast=True),
                  {"type": "UIPanelItem", "itemOutlineIcon": ["./Header/Outline"], "itemIcon": ["./Header/Icon"],
                   "itemTitle": ["./Header/Title"], "itemDescription": ["./Header/Description"],

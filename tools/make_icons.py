@@ -358,19 +358,58 @@ def heliporto(c):
     c.rect(70, 68, 73, 72, DARK)
 
 
-def harbor(c):
+def harbor_base(c):
     badge(c, (60, 130, 190))
     c.rect(9, 74, 119, 104, WATER)
+    c.poly([(20, 92), (34, 88), (48, 92), (62, 88), (76, 92), (90, 88), (104, 92), (104, 96), (20, 96)], (190, 225, 250))
+
+
+def crane(c, x, top, reach):
+    """A tower crane standing at x on the quay (y 70), its jib reaching `reach` to the right."""
+    c.rect(x, top, x + 6, 70, YELLOW)
+    c.rect(x - 18, top, x + reach, top + 6, YELLOW)
+    c.rect(x + reach - 8, top + 6, x + reach - 6, top + 24, DARK)
+    c.rect(x + reach - 12, top + 24, x + reach - 2, top + 28, DARK)
+
+
+def harbor(c):
+    """Level 1: a short jetty, one crane, a few containers."""
+    harbor_base(c)
     c.rect(12, 70, 116, 80, CONCRETE)
     c.rect(12, 80, 116, 82, YELLOW)
     for i, color in enumerate((RED, (50, 100, 190), ORANGE)):
         c.rect(16 + i * 18, 58, 32 + i * 18, 70, color)
     c.rect(22, 46, 38, 58, GREEN)
-    c.rect(78, 22, 84, 70, YELLOW)
-    c.rect(60, 22, 108, 28, YELLOW)
-    c.rect(100, 28, 102, 46, DARK)
-    c.rect(96, 46, 106, 50, DARK)
-    c.poly([(20, 92), (34, 88), (48, 92), (62, 88), (76, 92), (90, 88), (104, 92), (104, 96), (20, 96)], (190, 225, 250))
+    crane(c, 78, 22, 30)
+
+
+def harbor_2(c):
+    """Level 2: a concrete quay over the whole width, two cranes, two rows of containers."""
+    harbor_base(c)
+    c.rect(9, 68, 119, 82, CONCRETE)
+    c.rect(9, 82, 119, 84, YELLOW)
+    colors = (RED, (50, 100, 190), ORANGE, GREEN)
+    for row in range(2):
+        for i in range(4):
+            c.rect(14 + i * 14, 56 - row * 12, 26 + i * 14, 68 - row * 12, colors[(i + row) % 4])
+    crane(c, 74, 20, 22)
+    crane(c, 100, 28, 14)
+
+
+def harbor_3(c):
+    """Level 3: a long quay with gantry cranes and tall stacks."""
+    harbor_base(c)
+    c.rect(9, 66, 119, 84, CONCRETE)
+    c.rect(9, 84, 119, 86, YELLOW)
+    colors = (RED, (50, 100, 190), ORANGE, GREEN, (150, 90, 170))
+    for row in range(3):
+        for i in range(5):
+            c.rect(12 + i * 11, 56 - row * 10, 21 + i * 11, 66 - row * 10, colors[(i * 2 + row) % 5])
+    for x in (66, 92):
+        c.rect(x, 22, x + 4, 66, RED)
+        c.rect(x + 14, 22, x + 18, 66, RED)
+        c.rect(x - 6, 18, x + 24, 24, RED)
+        c.rect(x + 6, 24, x + 12, 30, DARK)
 
 
 def offline_bonus(c):
@@ -420,6 +459,8 @@ ICONS = {
     "Nuclear": nuclear,
     "Heliporto": heliporto,
     "Harbor": harbor,
+    "Harbor_2": harbor_2,
+    "Harbor_3": harbor_3,
     "OfflineBonus": offline_bonus,
     # Scenery the player clears: no catalog record names these, the building panel's lists show them.
     "Tree": tree,

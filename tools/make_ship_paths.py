@@ -37,9 +37,11 @@ def world(lx, lz):
     return (HARBOR_POSITION[0] + lx * c + lz * s, HARBOR_POSITION[1] - lx * s + lz * c)
 
 
-# Berths: the ship lies bow on to the quay, its middle at local (0, z).
-BERTH_SMALL = -17.0   # beside the jetty's end
-BERTH_BIG = -19.5     # beside the long quay's edge
+# Berths: the ship lies bow on to the quay, its middle at local (0, z). Its bow reaches 19.5 ahead of its
+# middle and stops half a unit short of the pier's end (-18 for the small harbor, -20 for the big one),
+# out in water deep enough to hide the sand.
+BERTH_SMALL = -38.0
+BERTH_BIG = -40.0
 
 
 def bezier(t, p0, p1, p2, p3):

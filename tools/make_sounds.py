@@ -400,6 +400,21 @@ def rock_sink(seed=32, seconds=2.2):
     return normalise(fade_edges(out[:n], 0.005, 0.05), 0.8)
 
 
+def ship_horn(seed=41, seconds=2.6):
+    """A cargo ship's horn: two low reedy tones a minor third apart, a breathy onset, a slow swell and a
+    short tail, with a little air noise through it."""
+    rng = random.Random(seed)
+    n = n_samples(seconds)
+    reed = ((1, 1.0), (2, 0.55), (3, 0.38), (4, 0.22), (5, 0.14), (6, 0.08))
+    out = mix(tone(98.0, seconds, reed), tone(116.5, seconds, reed, phase=0.7), 0, 0.8)
+    out = lowpass(out, 900.0)
+    air = lowpass(highpass(noise(seconds, rng), 300.0), 1800.0)
+    out = mix(out, air, 0, 0.12)
+    swell = envelope(n, attack=0.18, release=0.55)
+    swell = [g * (0.85 + 0.15 * min(1.0, i / (RATE * 0.8))) for i, g in enumerate(swell)]
+    return fade_edges(normalise(apply(out, swell), 0.8))
+
+
 SOUNDS = {
     "SFX/Explosao/1": lambda: explosion(seed=1, seconds=1.6, body_hz=55.0, rumble_decay=3.2),
     "SFX/Explosao/2": lambda: explosion(seed=2, seconds=1.9, body_hz=45.0, rumble_decay=2.6),
@@ -425,6 +440,7 @@ SOUNDS = {
     "SFX/Loop/alarm": alarm,
     "SFX/Clearing/tree": tree_fall,
     "SFX/Clearing/rock": rock_sink,
+    "SFX/Navio/horn": ship_horn,
 }
 
 

@@ -562,7 +562,7 @@ def steam(level):
     effects = group("Effects", [width / 2 - 1.0, chimney + 0.2, depth / 2 - 1.0], [
         smoke("WhiteSmoke", [0, 0, 0], [0.92, 0.92, 0.92, 0.7], 1.6 * k, 8, speed=2.5, lifetime=5.0, active=False),
         smoke("BlueFire", [-(width / 2 - 1.0 - width / 4), 5.0 * k - chimney - 0.2, -(depth / 2 - 1.0)],
-              [0.3, 0.5, 1.0, 0.8], 0.7 * k, 20, speed=1.2, lifetime=0.6, active=False),
+              [0.3, 0.5, 1.0, 0.85], 1.1 * k, 30, speed=1.6, lifetime=0.8, active=False),
     ])
     technology = {
         "type": "FurnaceTechnology",
@@ -617,10 +617,13 @@ def nuclear():
         model.append(shape("Insulator%d" % i, [11.5, 4.0, -5.0 + z], [0.2, 0.25, 0.2], PORCELAIN, "Cylinder"))
     ports = [port("Out%d" % i, [11.5, 4.25, -5.0 + z]) for i, z in enumerate(zs)]
     effects = group("Effects", [0, 0, 0], [
-        smoke("SteamLeft", [-7.5, tower_h + 0.5, 3.5], [0.95, 0.95, 0.97, 0.55], 5.0, 4, speed=1.8, lifetime=7.0),
-        smoke("SteamRight", [-7.5, tower_h * 0.9 + 0.5, -4.5], [0.95, 0.95, 0.97, 0.55], 4.5, 4, speed=1.8, lifetime=7.0),
+        smoke("SteamLeft", [-7.5, tower_h + 0.5, 3.5], [0.95, 0.95, 0.97, 0.55], 5.0, 4, speed=1.8, lifetime=7.0,
+              active=False),
+        smoke("SteamRight", [-7.5, tower_h * 0.9 + 0.5, -4.5], [0.95, 0.95, 0.97, 0.55], 4.5, 4, speed=1.8, lifetime=7.0,
+              active=False),
     ])
-    technology = {"type": "NuclearTechnology", "OutputCableConnector": names("Out", outputs)}
+    technology = {"type": "NuclearTechnology", "OutputCableConnector": names("Out", outputs),
+                  "vfx_steam": ["./Effects/SteamLeft", "./Effects/SteamRight"]}
     return building(record, technology, [0, 8.5, 0], [26.0, 17.0, 18.0], model, ports, (26.0, 18.0), extra=[effects])
 
 
@@ -730,7 +733,7 @@ def harbor_levels():
     """The Porto fields of the three levels: areas, paths and their sailing times."""
     import make_ship_paths
     times = make_ship_paths.trip_times()
-    fields = {}
+    fields = {"levelIcons": ["Icons/Harbor", "Icons/Harbor_2", "Icons/Harbor_3"]}
     for level, areas in HARBOR_AREAS.items():
         fields["containerAreaLVL%d" % level] = [
             {"startPoint": "./Level%d/Area%d" % (level, i), "maxHeight": rows, "maxWidth": width}
@@ -769,23 +772,50 @@ def ship():
     areas = [area("Area%d" % i, [0, 2.3, -8.0 + 8.8 * i]) for i in range(3)]
     return {
         "name": "Ship",
-        "components": [{"type": "Navio", "yAxisUp": STACK_UP, "zAxisForward": STACK_FORWARD, "containerArea": [
-            {"startPoint": "./Model/Area%d" % i, "maxHeight": 3, "maxWidth": 3} for i in range(3)]}],
-        "children": [group("Model", [0, 0, 0], hull + areas, active=False)],
+        "components": [{"type": "Navio", "yAxisUp": STACK_UP, "zAxisForward": STACK_FORWARD, "audioSrc": "./Horn",
+                        "containerArea": [
+                            {"startPoint": "./Model/Area%d" % i, "maxHeight": 3, "maxWidth": 3} for i in range(3)]}],
+        "children": [
+            group("Model", [0, 0, 0], hull + areas + [wake("Wake", [0, -0.4, -15.5], 180, 5.0, 9.0),
+                                                      wake("BowWave", [0, -0.4, 17.5], 0, 2.5, 3.0)], active=False),
+            {"name": "Horn", "components": [{"type": "AudioSource", "clip": "SFX/Navio/horn", "playOnAwake": False,
+                                             "spatialBlend": 1.0, "rolloffMode": "Linear", "minDistance": 40.0,
+                                             "maxDistance": 900.0, "volume": 0.9}]},
+        ],
     }
 
 
+def wake(name, position, heading, size, lifetime):
+    """Foam on the water where the ship cuts it: white puffs that stay where they fell (world space),
+    spread and fade; only while the ship moves (the ship plays and stops it)."""
+    system = {
+        "duration": 5.0, "loop": True, "playOnAwake": False,
+        "startLifetime": {"min": lifetime * 0.6, "max": lifetime}, "startSpeed": {"min": 0.5, "max": 2.0},
+        "startSize": {"min": size * 0.5, "max": size}, "startColor": [0.93, 0.97, 1.0, 0.75],
+        "gravityModifier": 0.0, "simulationSpace": "World", "maxParticles": 160, "randomSeed": 11,
+        "emission": {"rateOverTime": 14},
+        "shape": {"shapeType": "Cone", "angle": 35, "radius": round(size * 0.5, 2), "radiusThickness": 1},
+        "colorOverLifetime": {"enabled": True, "start": [1, 1, 1, 1], "end": [1, 1, 1, 0]},
+        "sizeOverLifetime": {"enabled": True, "start": 0.7, "end": 2.4},
+        "material": {"color": [1, 1, 1, 1], "transparent": True, "unlit": True, "renderQueue": 3000},
+    }
+    obj = particles(name, position, system)
+    obj["rotation"] = [0, heading, 0]  # cones emit along +z: astern for the wake, ahead for the bow wave
+    return obj
+
+
 def harbor():
-    piles = [shape("Pile%d" % i, [spread(i % 4, 4, 3.0), -0.5, -4.0 - 4.0 * (i // 4)], [0.3, 1.5, 0.3], DARK_WOOD, "Cylinder")
-             for i in range(8)]
+    # The piers reach out to where the ship's bow stops (tools/make_ship_paths.py: the berths).
+    piles = [shape("Pile%d" % i, [spread(i % 4, 4, 3.0), -0.5, -4.0 - 4.5 * (i // 4)], [0.3, 1.5, 0.3], DARK_WOOD, "Cylinder")
+             for i in range(12)]
     level1 = group("Level1", [0, 0, 0], [
         shape("Yard", [0, 0.2, 6.0], [14.0, 0.4, 10.0], CONCRETE),
-        shape("Jetty", [0, 0.9, -6.0], [10.0, 0.3, 12.0], WOOD),
+        shape("Jetty", [0, 0.9, -9.0], [10.0, 0.3, 18.0], WOOD),
         shape("Shed", [-4.0, 2.0, 7.5], [5.0, 3.6, 4.0], [0.3, 0.5, 0.7, 1]),
         shape("ShedRoof", [-4.0, 4.0, 7.5], [5.4, 0.3, 4.4], DARK),
-        crane("Crane", [3.0, 1.0, -3.0], 8.0, 7.0, YELLOW),
-        shape("Bollard0", [-4.5, 1.25, -11.5], [0.3, 0.4, 0.3], DARK, "Cylinder"),
-        shape("Bollard1", [4.5, 1.25, -11.5], [0.3, 0.4, 0.3], DARK, "Cylinder"),
+        crane("Crane", [3.0, 1.0, -13.0], 8.0, 7.0, YELLOW),
+        shape("Bollard0", [-4.5, 1.25, -17.5], [0.3, 0.4, 0.3], DARK, "Cylinder"),
+        shape("Bollard1", [4.5, 1.25, -17.5], [0.3, 0.4, 0.3], DARK, "Cylinder"),
         area("Area0", [3.0, 1.025, 2.2]),
         area("Area1", [-4.0, 1.025, 2.0]),
     ] + piles)
@@ -793,10 +823,12 @@ def harbor():
         shape("Yard", [0, 0.25, 5.0], [24.0, 0.5, 14.0], CONCRETE),
         shape("Quay", [0, 0.6, -7.0], [24.0, 1.2, 10.0], [0.55, 0.55, 0.53, 1]),
         shape("Edge", [0, 1.25, -11.9], [24.0, 0.1, 0.2], YELLOW),
+        shape("Pier", [0, 0.6, -15.0], [10.0, 1.2, 6.0], [0.55, 0.55, 0.53, 1]),
+        shape("PierEdge", [0, 1.25, -17.9], [10.0, 0.1, 0.2], YELLOW),
         shape("Warehouse", [-7.0, 2.6, 8.0], [8.0, 4.6, 6.0], [0.3, 0.5, 0.7, 1]),
         shape("WarehouseRoof", [-7.0, 5.0, 8.0], [8.4, 0.3, 6.4], DARK),
-        crane("Crane0", [-4.0, 1.2, -6.0], 11.0, 9.0, YELLOW),
-        crane("Crane1", [5.0, 1.2, -6.0], 11.0, 9.0, ORANGE),
+        crane("Crane0", [-3.5, 1.2, -14.0], 11.0, 9.0, YELLOW),
+        crane("Crane1", [3.5, 1.2, -14.0], 11.0, 9.0, ORANGE),
         area("Area0", [6.5, 1.125, -0.5]),
         area("Area1", [0.0, 1.125, -0.5]),
     ], active=False)
@@ -804,13 +836,15 @@ def harbor():
         shape("Yard", [0, 0.25, 6.0], [40.0, 0.5, 18.0], CONCRETE),
         shape("Quay", [0, 0.6, -8.0], [40.0, 1.2, 12.0], [0.55, 0.55, 0.53, 1]),
         shape("Edge", [0, 1.25, -13.9], [40.0, 0.1, 0.2], YELLOW),
+        shape("Pier", [0, 0.6, -17.0], [14.0, 1.2, 6.0], [0.55, 0.55, 0.53, 1]),
+        shape("PierEdge", [0, 1.25, -19.9], [14.0, 0.1, 0.2], YELLOW),
         shape("Warehouse0", [-13.0, 3.0, 10.0], [10.0, 5.5, 7.0], [0.3, 0.5, 0.7, 1]),
         shape("Warehouse1", [-1.5, 3.0, 10.0], [10.0, 5.5, 7.0], [0.7, 0.35, 0.3, 1]),
         shape("Office", [13.0, 4.0, 11.0], [6.0, 7.5, 5.0], WHITE),
         shape("OfficeGlass", [13.0, 4.5, 8.49], [5.0, 5.5, 0.04], GLASS),
-        gantry("Gantry0", [-10.0, 1.2, -8.0], 14.0, 6.0, RED),
-        gantry("Gantry1", [0.0, 1.2, -8.0], 14.0, 6.0, RED),
-        gantry("Gantry2", [10.0, 1.2, -8.0], 14.0, 6.0, RED),
+        gantry("Gantry0", [-10.0, 1.2, -10.0], 14.0, 6.0, RED),
+        gantry("Gantry1", [0.0, 1.2, -16.0], 14.0, 6.0, RED),
+        gantry("Gantry2", [10.0, 1.2, -10.0], 14.0, 6.0, RED),
     ] + [area("Area%d" % i, [-15.0 + 6.5 * i, 1.125, -2.2]) for i in range(5)], active=False)
     tree = {
         "name": "Harbor",

@@ -2,12 +2,13 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./voltisle_island_bench [--buildings N] [--frames N]
 //       [--quality LEVEL] [--view default|near|far|X,Z,ZOOM,YAW,PITCH] [--time HH:MM] [--screenshot FILE]
 //       [--msaa OPTION] [--shadow-resolution N] [--shadow-distance M]   (one setting over the level's)
+//       [--size WxH]   (the window; 1280x720 unless asked, the xvfb screen at least as big)
 // --quality is the options window's preset (0 the lowest … 3), chosen there and applied as a player does;
 // without it the settings are a first start's.
 // Boots the real game on the island, places N buildings (spawned around the centre of the view, as the
 // `spawn` command does) and links each to the nearest one placed before it with a cable (as a player links
 // neighbours: cables of a few metres), then draws a fixed number of
-// frames at 1280×720 at the quality level asked (default: the game's default level). It prints, per
+// frames (1280×720 unless --size says otherwise) at the quality level asked (default: the game's default level). It prints, per
 // group of drawing, the GPU milliseconds from GL timer queries and the triangles sent, the CPU laps of
 // the renderer's passes, and per frame the wall time and the process's CPU time; every figure is the
 // median over the frames.
@@ -64,6 +65,7 @@ struct Options {
     int msaa = -1;  // the anti-aliasing selector's option (0 off, 1 2×, 2 4×, 3 8×); -1: as the preset has it
     int shadowResolution = -1;  // -1: as the level has it
     float shadowDistance = -1.0f;
+    int width = 1280, height = 720;
     const char* screenshot = nullptr;
 };
 
@@ -79,7 +81,12 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (!std::strcmp(argv[i], "--shadow-resolution") && more) o.shadowResolution = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--shadow-distance") && more) o.shadowDistance = static_cast<float>(std::atof(argv[++i]));
         else if (!std::strcmp(argv[i], "--screenshot") && more) o.screenshot = argv[++i];
-        else {
+        else if (!std::strcmp(argv[i], "--size") && more) {
+            if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64) {
+                std::fprintf(stderr, "--size wants WIDTHxHEIGHT, each 64 or more, not '%s'\n", argv[i]);
+                return false;
+            }
+        } else {
             std::fprintf(stderr, "unknown or incomplete option '%s'\n", argv[i]);
             return false;
         }
@@ -125,6 +132,8 @@ int main(int argc, char** argv) {
     ao.sound = false;
     ao.vsync = false;
     ao.resizable = false;
+    ao.width = opt.width;
+    ao.height = opt.height;
     ao.drawConsoleFrames = false;
     if (!app.Init(ao)) return 1;
     if (!BootGame()) {

@@ -221,9 +221,11 @@ void SO_UI_Root::UpdateItem(int index) {
             return;
         }
         locked = locked || harbor->currentLevel >= 3 || !harbor->CanUpgradeNow();
-        const int next = std::clamp(harbor->currentLevel + 1, 1, 3);
-        entry->UpdateUi(record->GetName(), record->GetDescription() + std::to_string(next) + ".", record->GetPrice(), nullptr,
-                        locked);
+        const std::string text =
+            harbor->currentLevel >= 3
+                ? harbor->PanelDescription()  // the last level: nothing further to offer
+                : record->GetDescription() + std::to_string(std::clamp(harbor->currentLevel + 1, 2, 3)) + ".";
+        entry->UpdateUi(record->GetName(), text, record->GetPrice(), nullptr, locked);
     } else if (NameHas(record, "OfflineBonus")) {
         const int level = OfflineBonus::GetCurrentUpgradeLevel();
         float price = record->price;
@@ -327,8 +329,14 @@ void SO_UI_Root::ConfirmCurrentPurchase() {
     }
     float amount = record->GetPrice();
     if (NameHas(record, "Harbor")) {
-        if (Porto* harbor = engine::SceneService<Porto>::Get()) harbor->Upgrade();
+        // Paid only when the harbor took the level (a ship may have come since the list was drawn).
+        Porto* harbor = engine::SceneService<Porto>::Get();
+        const bool upgraded = harbor && harbor->Upgrade();
         UpdateItem(CurrentPurchase);
+        if (!upgraded) {
+            CancelCurrentPurchase();
+            return;
+        }
     } else if (NameHas(record, "OfflineBonus")) {
         amount = record->price;
         for (int i = 0, level = OfflineBonus::GetCurrentUpgradeLevel(); i < level; ++i) amount += amount;

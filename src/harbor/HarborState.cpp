@@ -3,10 +3,17 @@
 //   harbor), storage[4], pendingRemove[4], order: {amounts[4], containers, price} | null, timeRemaining,
 //   initialTime, arrivalIn, shipIsComing, unloading, containers, room, contents: [{value, item}], prices[4]}
 //   ship: {moving, towardHarbor, cargo[3], modelShown, position, pointIndex, points}
+// and per building:
+//   a steam furnace: fuel (the kind of the next load, 0 coal, 1 oil, 2 natural gas), fuelTick (producing
+//   ticks left on the load), on (burning), stopping (burning with a stop asked), smoke, blueFire (playing)
+//   the nuclear plant: temperature, fuelPerStep (the dial), fuelTaken (units of the current step),
+//   fuelTick, on, stopping, overheatWarned, steam (playing)
 #include "harbor/HarborRegistration.h"
 
 #include "core/GameState.h"
+#include "harbor/FurnaceTechnology.h"
 #include "harbor/Navio.h"
+#include "harbor/NuclearTechnology.h"
 #include "harbor/Porto.h"
 #include "platform/Camera.h"
 
@@ -65,9 +72,35 @@ nlohmann::json Ship() {
     };
 }
 
+bool Shown(const engine::Ref<engine::GameObject>& effect) {
+    const engine::GameObject* go = effect.Get();
+    return go && go->activeInHierarchy();
+}
+
+void FuelBurner(const PObject_Base& building, nlohmann::json& out) {
+    if (const auto* f = dynamic_cast<const FurnaceTechnology*>(&building)) {
+        out["fuel"] = f->fuelType;
+        out["fuelTick"] = f->fuelTick;
+        out["on"] = f->isOn;
+        out["stopping"] = f->IsStopping();
+        out["smoke"] = Shown(f->vfx_whiteSmoke);
+        out["blueFire"] = Shown(f->vfx_blueFire);
+    } else if (const auto* n = dynamic_cast<const NuclearTechnology*>(&building)) {
+        out["temperature"] = n->temperature;
+        out["fuelPerStep"] = n->targetFuelAmount;
+        out["fuelTaken"] = n->currentFuelAmount;
+        out["fuelTick"] = n->fuelTick;
+        out["on"] = n->isOn;
+        out["stopping"] = n->IsStopping();
+        out["overheatWarned"] = n->overheatNotification;
+        out["steam"] = !n->vfx_steam.empty() && Shown(n->vfx_steam[0]);
+    }
+}
+
 }  // namespace
 
 void RegisterHarborState() {
+    GameState::RegisterBuildingFields(FuelBurner);
     GameState::RegisterSection("harbor", Harbor);
     GameState::RegisterSection("ship", Ship);
 }

@@ -139,10 +139,9 @@ void Navio::Sail(int32_t from) {
 void Navio::MoveToHarbor(const EditorPathMaker::PathData& path, int32_t containerCount, int32_t pathIndex) {
     if (isMoving) return;
     currentP = path;
-    pendingContainerCount = containerCount;
+    // The cargo is stacked at the next frame (StaticUpdate), whichever map is shown.
+    pendingContainerCount = std::max(containerCount, 0);
     containerData.reset();
-    LoadContainerArea(containerCount);
-    pendingContainerCount = 0;
     goingToHarbor = true;
     isMoving = true;
     currentPathIndex = pathIndex;
@@ -164,6 +163,10 @@ void Navio::MoveAwayFromHarbor(const EditorPathMaker::PathData& path, int32_t pa
 void Navio::ResumeTrip(const EditorPathMaker::PathData* path) { resume_ = path; }
 
 void Navio::StaticUpdate() {
+    if (pendingContainerCount > 0) {
+        LoadContainerArea(pendingContainerCount);
+        pendingContainerCount = 0;
+    }
     if (!isMoving) return;
     if (resume_) {
         // A trip read from a save goes on from the last point it had reached.
@@ -227,7 +230,7 @@ void Navio::Reflect(engine::FieldVisitor& v) {
 void Navio::Start() {
     for (ContainerArea& a : containerArea)
         if (!a.IsInitializated()) a.Init(yAxisUp, zAxisForward);
-    wasShown_ = !ModelShown();  // the first update sets the model
+    seen_ = false;  // the first update sets the model and the effects
     shownCargo_ = static_cast<size_t>(-1);
 }
 
@@ -239,15 +242,22 @@ void Navio::ShowCargo() {
             for (int32_t look : stack->textures) containerArea[i].AddContainer(look);
 }
 
+void Navio::Horn() {
+    if (engine::AudioSource* horn = audioSrc.Get()) horn->Play();
+    audioCounter = 35.0f;
+}
+
 void Navio::Update() {
     const bool shown = ModelShown();
-    if (isMoving) {
+    const bool docked = IsOnHarbor();
+    // The horn: as the ship comes alongside, as it casts off, and every 35 seconds under way. A ship found
+    // at the dock or under way when the island is shown again keeps quiet until something changes.
+    if (seen_ && docked != wasDocked_) Horn();
+    else if (isMoving) {
         audioCounter -= engine::Time::deltaTime();
-        if (audioCounter <= 0.0f) {
-            if (engine::AudioSource* horn = audioSrc.Get()) horn->Play();
-            audioCounter = 35.0f;
-        }
+        if (audioCounter <= 0.0f) Horn();
     }
+    wasDocked_ = docked;
     gameObject()->transform().SetPosition(TrackerPosition());
     gameObject()->transform().SetEulerAngles(TrackerAngles());
     const size_t cargo = static_cast<size_t>(CargoCount());
@@ -255,14 +265,19 @@ void Navio::Update() {
         ShowCargo();
         shownCargo_ = cargo;
     }
-    if (shown != wasShown_) {
+    if (!seen_ || shown != wasShown_) {
         if (gameObject()->transform().childCount() > 0) gameObject()->transform().GetChild(0)->gameObject()->SetActive(shown);
-        for (engine::ParticleSystem* fx : gameObject()->GetComponentsInChildren<engine::ParticleSystem>(true)) {
-            if (shown) fx->Play();
-            else fx->Stop();
-        }
         wasShown_ = shown;
     }
+    // The wake and the bow wave while the ship moves; at the dock and out of sight the water is calm.
+    if (!seen_ || isMoving != wasMoving_) {
+        for (engine::ParticleSystem* fx : gameObject()->GetComponentsInChildren<engine::ParticleSystem>(true)) {
+            if (isMoving) fx->Play();
+            else fx->Stop();
+        }
+        wasMoving_ = isMoving;
+    }
+    seen_ = true;
 }
 
 Navio::SaveState Navio::SaveState::Take() {
@@ -273,7 +288,8 @@ Navio::SaveState Navio::SaveState::Take() {
 void Navio::SaveState::Give() const {
     containerData = cargo;
     if (containerData) containerData->areas.resize(kContainerAreas);
-    Navio::pendingContainerCount = 0;
+    // Containers not stacked yet when the file was written are stacked at the next frame.
+    Navio::pendingContainerCount = pendingContainerCount;
     Navio::isMoving = isMoving;
     Navio::goingToHarbor = goingToHarbor;
     Navio::currentPathProgress = currentPathProgress;

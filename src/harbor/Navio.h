@@ -117,7 +117,7 @@ public:
     static engine::RoutineHandle trip;  // the path routine on GameManager
     // The cargo, one look stack per ship area; none: no cargo.
     static std::optional<Cargo> containerData;
-    static int32_t pendingContainerCount;  // containers to stack when the trip starts
+    static int32_t pendingContainerCount;  // containers to stack on the cargo at the next frame of a trip's start
 
     static void MoveToHarbor(const EditorPathMaker::PathData& path, int32_t containerCount, int32_t pathIndex);
     static void MoveAwayFromHarbor(const EditorPathMaker::PathData& path, int32_t pathIndex);
@@ -186,6 +186,8 @@ private:
     static glm::vec3 savedPosition_, savedAngles_;  // the tracker's pose as read, until it exists
     static const EditorPathMaker::PathData* resume_;
     void ShowCargo();
+    void Horn();
     size_t shownCargo_ = static_cast<size_t>(-1);  // the cargo's count when last stacked on the model
-    bool wasShown_ = false;
+    bool seen_ = false;  // an update has run: the model, effects and docking below are known
+    bool wasShown_ = false, wasMoving_ = false, wasDocked_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "catalog/SO_Base.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
 #include "platform/Camera.h"
@@ -309,7 +310,11 @@ void Porto::LoadPaths(int level) {
     loadedPathLevel = level;
 }
 
-void Porto::LoadIcon(int /*level*/) {}
+void Porto::LoadIcon(int level) {
+    // The harbor's catalog record shows the level's picture in the lists and its panel.
+    if (!build || levelIcons.empty()) return;
+    build->Icon = levelIcons[static_cast<size_t>(std::clamp(level - 1, 0, static_cast<int>(levelIcons.size()) - 1))];
+}
 
 void Porto::ShowLevel() {
     engine::Transform& t = gameObject()->transform();
@@ -339,17 +344,38 @@ void Porto::Start() {
 }
 
 bool Porto::CanUpgradeNow() const {
-    if (shipIsComing || currentLevel >= 3) return false;
+    // Not while a ship is coming, at the dock or still sailing out along the old quay's paths.
+    if (shipIsComing || Navio::ModelShown() || currentLevel >= 3) return false;
     return RoomAt(currentLevel + 1) >= GetCurrentContainerCount();
 }
 
-void Porto::Upgrade() {
-    if (!CanUpgradeNow()) return;
+bool Porto::Upgrade() {
+    if (!CanUpgradeNow()) return false;
     ++currentLevel;
     ShowLevel();
     LoadIcon(currentLevel);
     LoadPaths(currentLevel);
     ShowContainers();
+    // An order still loading sails the new quay's path: its arrival follows that path's time.
+    if (shippingIncoming && !shipIsComing) {
+        selectedPathToHarbor = std::clamp(selectedPathToHarbor, 0, std::max(static_cast<int32_t>(toPath.size()) - 1, 0));
+        globalShippingTimeInfo = std::max(timeRemaining, 0.0f) + GetShipRealTripTime();
+    }
+    return true;
+}
+
+std::string Porto::PanelDescription() const {
+    const int32_t room = GetHarborMaxCapacity();
+    if (currentLevel >= 3)
+        return fmt::format(fmt::runtime(Localisation::Choose("Nível 3 de 3: espaço para {} contêineres.",
+                                                             "Level 3 of 3: room for {} containers.",
+                                                             "Nivel 3 de 3: espacio para {} contenedores.")),
+                           room);
+    return fmt::format(fmt::runtime(Localisation::Choose(
+                           "Nível {} de 3: espaço para {} contêineres. O próximo nível está na lista de Melhorias.",
+                           "Level {} of 3: room for {} containers. The next level is in the Upgrades list.",
+                           "Nivel {} de 3: espacio para {} contenedores. El siguiente nivel está en la lista de Mejoras.")),
+                       currentLevel, room);
 }
 
 glm::vec3 Porto::ScreenPoint() const {
@@ -488,6 +514,7 @@ void Porto::SaveState::AfterRead(int32_t selected) {
     loadedPathLevel = 0;
     if (harbor) {
         harbor->LoadPaths(currentLevel);
+        harbor->LoadIcon(currentLevel);
         harbor->ShowLevel();
         harbor->ShowContainers();
     }

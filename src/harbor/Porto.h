@@ -227,12 +227,14 @@ public:
     const std::vector<Navio::ContainerArea>& AreasOf(int level) const;
     // The container areas of a level (1 to 3).
     int ContainerAreasAt(int level) const { return static_cast<int>(AreasOf(level).size()); }
-    // The build menu's harbor upgrade: offered while no ship is coming and the next level holds every
-    // standing container.
+    // The build menu's harbor upgrade: offered while no ship is coming or in sight and the next level
+    // holds every standing container. Upgrade is false (and changes nothing) when it is not offered.
     bool CanUpgradeNow() const;
-    void Upgrade();
+    bool Upgrade();
     void LoadPaths(int level);
     void LoadIcon(int level);
+    // What the harbor's panel says of it: its level and room, and where the next level is bought.
+    std::string PanelDescription() const;
     // The screen point of the harbor (where a tap opens its panel).
     glm::vec3 ScreenPoint() const;
 

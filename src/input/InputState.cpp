@@ -8,13 +8,17 @@
 //     "height"    the pivot's height
 //     "mode"      "move" or "rotate": what one finger does
 //     "frozen"    true while nothing may move it (a building held by the finger)
-//   "panel": null, or {"building": 3, "tab": 0, "tabTitle": "Overview", "tabs": [0, 2, 8],
+//   "panel": null, or {"building": 3 (a scene object not in the building list: its name, "Harbor"), "tab": 0, "tabTitle": "Overview", "tabs": [0, 2, 8],
 //                      "buttons": ["Move", "Repair", "Destroy"], "disabled": ["Move"], "open": true,
 //                      "info": [["Production p/ second", "50.00"], ...]}
 //            (open: grown fully, not growing or shrinking; tabs: the tab numbers shown; info: the
 //            information tab's rows as drawn); on the harbor also "orders": {"view": "buy" | "progress",
 //            "amounts": [4] dialled, "info": [warehouse, limit, total], "message": why the last confirm
-//            was refused, "progress": [time left, containers, refund]} as drawn
+//            was refused, "progress": [time left, containers, refund]} as drawn, and "warehouse":
+//            {"stock": [4] as drawn, "containers": "standing / room"}; on a steam furnace "steam" and on the
+//            nuclear plant "nuclear": {"status": "Working" | "Stopped" | "Stopping..." as drawn, "fuel": the
+//            fuel's name, "stock": as drawn, "offersStart": the on/off button is green}, the plant's also
+//            "step": the fuel per step as drawn, "gauge": the temperature gauge's fill
 //   "connectionMode": null, or {"building": 3, "side": "input" | "output"}
 //   per building:
 //     "signs": ["Overload"]  the signs shown over it, with "signScreen": [x, y] and "signScale"
@@ -28,6 +32,8 @@
 #include "core/GameManagerClasses.h"
 #include "core/GameState.h"
 #include "energy/GenericEnergyTechnology.h"
+#include "harbor/FurnaceTechnology.h"
+#include "harbor/NuclearTechnology.h"
 #include "input/CameraTouchControl.h"
 #include "input/InputRegistration.h"
 #include "input/TapOnObject.h"
@@ -36,8 +42,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/HomeButtonInfo.h"
+#include "ui/HarborStorageWindow.h"
 #include "ui/InformationPanel.h"
+#include "ui/NuclearTechWindow.h"
 #include "ui/ShipOrdersWindow.h"
+#include "ui/SteamTechWindow.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/UIHomeWindow.h"
 #include "ui/UIPanelItem.h"
@@ -64,10 +73,13 @@ nlohmann::json CameraState() {
 }
 
 
+// A building's index in the building list; a scene object that is not listed (the harbor, a tree or a
+// rock) by its object's name.
 nlohmann::json IndexOf(const PObject_Base* building) {
     const auto& list = GameManager::GameBuildings;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == building) return i;
+    if (building) return building->gameObject()->name();
     return nullptr;
 }
 
@@ -107,6 +119,25 @@ nlohmann::json PanelState() {
                              {"info", orders->InfoTexts()},
                              {"message", orders->MessageText()},
                              {"progress", orders->ProgressTexts()}};
+        const PObject_Base* open = tap->currentObj_Open.Get();
+        if (const auto* storage = panel->Window<HarborStorageWindow>(); storage && storage->p && storage->p.Get() == open) {
+            std::vector<std::string> shown = storage->Shown();
+            const std::string containers = shown.empty() ? std::string() : shown.back();
+            if (!shown.empty()) shown.pop_back();
+            out["warehouse"] = {{"stock", shown}, {"containers", containers}};
+        }
+        const auto burner = [](const FuelBurnerWindow& w) {
+            const std::vector<std::string> line = w.FuelLine();
+            return nlohmann::json{{"status", w.StatusShown()}, {"fuel", line[0]}, {"stock", line[1]},
+                                  {"offersStart", w.OffersStart()}};
+        };
+        if (const auto* steam = panel->Window<SteamTechWindow>(); steam && steam->build && static_cast<const PObject_Base*>(steam->build.Get()) == open)
+            out["steam"] = burner(*steam);
+        if (const auto* nuclear = panel->Window<NuclearTechWindow>(); nuclear && nuclear->build && static_cast<const PObject_Base*>(nuclear->build.Get()) == open) {
+            out["nuclear"] = burner(*nuclear);
+            out["nuclear"]["step"] = nuclear->StepShown();
+            out["nuclear"]["gauge"] = nuclear->GaugeShown();
+        }
     }
     return out;
 }

@@ -88,9 +88,14 @@ inline std::string Amount(double v, const SaveSchema&) { return detail::Outside(
 inline std::string Parts(double v, const SaveSchema&) { return detail::Outside("count of parts", v, 0, kMostParts); }
 // Ticks a nuclear fuel unit lasts: at least one.
 inline std::string TicksPerUnit(double v, const SaveSchema&) { return detail::Outside("ticks per fuel unit", v, 1, kMostCount); }
-// A plant's temperature in degrees.
-inline std::string Temperature(double v, const SaveSchema&) { return detail::Outside("temperature", v, -100.0, 100'000.0); }
+// A nuclear plant's temperature: 1 is the top of its gauge; it starts at 0, never cools below its lowest
+// ceiling and explodes at 1.5 (a last step of 64 units passes that by 0.0128).
+inline std::string Temperature(double v, const SaveSchema&) { return detail::Outside("temperature", v, 0.0, 1.6); }
 inline std::string FuelKind(double v, const SaveSchema&) { return detail::Outside("fuel kind", v, 0, 3); }
+// What a furnace burns: coal, oil or natural gas (its tables have no ticks for nuclear fuel).
+inline std::string BurntFuelKind(double v, const SaveSchema&) { return detail::Outside("furnace fuel kind", v, 0, 2); }
+// Fuel units a nuclear step takes.
+inline std::string FuelPerStep(double v, const SaveSchema&) { return detail::Outside("fuel per step", v, 0, 64); }
 inline std::string FuelKindOrNone(double v, const SaveSchema&) { return detail::Outside("fuel kind", v, -1, 3); }
 inline std::string HarborLevel(double v, const SaveSchema&) { return detail::Outside("harbor level", v, 1, 3); }
 // Rain: start hour -1 (none) to 23, duration -1 (none) to a whole day; lightning and strikes per hour.

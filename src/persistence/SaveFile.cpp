@@ -386,14 +386,20 @@ SaveFile ParseWith(std::span<const uint8_t> payload, const SaveSchema& schema, b
 }  // namespace
 
 SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema, bool describe) {
-    const SaveSchema v1 = [&] {
-        SaveSchema s = schema;
-        s.harborAreas = {0, 0, 0};
-        s.landPlots1 = s.landPlots2 = 0;
-        return s;
-    }();
-    const bool sameLengths = v1.harborAreas == schema.harborAreas && v1.landPlots1 == schema.landPlots1 &&
-                             v1.landPlots2 == schema.landPlots2;
+    // The lengths of earlier builds: "v2" wrote the land plots but no harbor areas (its content lengths
+    // missed the harbor's), "v1" neither.
+    SaveSchema v2 = schema;
+    v2.harborAreas = {0, 0, 0};
+    SaveSchema v1 = v2;
+    v1.landPlots1 = v1.landPlots2 = 0;
+    const struct {
+        const SaveSchema* lengths;
+        const char* layout;
+    } earlier[] = {{&v2, "v2"}, {&v1, "v1"}};
+    auto same = [](const SaveSchema& a, const SaveSchema& b) {
+        return a.harborAreas == b.harborAreas && a.landPlots1 == b.landPlots1 && a.landPlots2 == b.landPlots2;
+    };
+    const bool sameLengths = same(v1, schema);
     std::optional<SaveFile> current;
     std::optional<SaveFileError> error;
     try {
@@ -403,14 +409,16 @@ SaveFile ParsePayload(std::span<const uint8_t> payload, const SaveSchema& schema
         if (sameLengths) throw;
         error = e;
     }
-    // A file of the build before the harbor's areas and the land plots.
-    try {
-        SaveFile old = ParseWith(payload, v1, describe);
-        if (old.endOffset == old.payloadSize) {
-            old.layout = "v1";
-            return old;
+    for (const auto& e : earlier) {
+        if (same(*e.lengths, schema)) continue;
+        try {
+            SaveFile old = ParseWith(payload, *e.lengths, describe);
+            if (old.endOffset == old.payloadSize) {
+                old.layout = e.layout;
+                return old;
+            }
+        } catch (const SaveFileError&) {
         }
-    } catch (const SaveFileError&) {
     }
     if (current) return *std::move(current);
     throw *error;

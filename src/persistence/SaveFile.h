@@ -16,9 +16,10 @@
 // container areas of the harbor, the land plots of the scenes. SaveSchema carries them; the game builds
 // it from its content (SaveGameManager::CurrentSchema) and tools read it from JSON.
 //
-// Files of the build before the harbor's areas and the land plots have none of them. A payload that does
+// Files of the build before the harbor's areas and the land plots have none of them; those of the builds
+// after the plots and before the harbor's areas were counted have plots and no areas. A payload that does
 // not read completely, ending exactly at its end, with the content's lengths is read again with those of
-// that build (layout "v1"); the records it lacks then keep their fresh values.
+// these builds (layout "v2", then "v1"); the records it lacks then keep their fresh values.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -128,7 +129,7 @@ struct SaveFile {
     std::vector<Block> blocks;  // the save table's blocks, in its order
     int tailOffset = 0;         // where the optional tail starts
     int endOffset = 0;          // where reading stopped
-    const char* layout = "current";  // or "v1": the lengths of the build before the harbor's areas and plots
+    const char* layout = "current";  // or "v2" (no harbor areas), "v1" (no harbor areas nor plots)
     SaveSchema lengths;         // the content's lengths it was read with (no building lists)
     std::vector<Repair> repairs;  // in payload order
     std::vector<Value> values;    // every value read, in payload order (only when described)

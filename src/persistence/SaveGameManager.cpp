@@ -107,6 +107,8 @@ SaveSchema::Building SchemaOf(const PObject_Base* b) {
 }
 
 // The item's building, from its template; null when the item is no building the save can hold.
+constexpr const char* kHarborTemplate = "Templates/Harbor";
+
 PObject_Base* TemplateBuilding(const SO_Base* item) {
     const auto* record = dynamic_cast<const SO_Build*>(item);
     if (!record || !record->HasBuildTemplate()) return nullptr;
@@ -151,10 +153,13 @@ const SO_UI_Root* SaveGameManager::BuildingMenu() {
 
 SaveSchema SaveGameManager::ContentLengths() {
     SaveSchema lengths;
-    // The harbor's container areas by level, from its template.
-    if (const PObject_Base* harbor = TemplateBuilding(Catalog::Get("Harbor")))
-        if (const auto* porto = dynamic_cast<const Porto*>(harbor))
-            for (int level = 1; level <= 3; ++level) lengths.harborAreas[level - 1] = porto->ContainerAreasAt(level);
+    // The harbor's container areas by level: the scene's harbor, else its template (the harbor is a scene
+    // object; its catalog record is the upgrade, which has none).
+    const Porto* porto = engine::SceneService<Porto>::Get();
+    if (!porto && engine::Resources::ResolvePath(kHarborTemplate, {".json"}, false))
+        if (const engine::GameObject* model = engine::Resources::LoadTemplate(kHarborTemplate)) porto = model->GetComponent<Porto>();
+    if (porto)
+        for (int level = 1; level <= 3; ++level) lengths.harborAreas[level - 1] = porto->ContainerAreasAt(level);
     lengths.shipAreas = Navio::kContainerAreas;
     if (const PurchaseField* plots = engine::SceneService<PurchaseField>::Get()) {
         lengths.landPlots1 = static_cast<int>(plots->purchasedTerrains.size());

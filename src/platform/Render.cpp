@@ -394,8 +394,56 @@ std::shared_ptr<Mesh> BuildTerrainMesh(const Heightmap& hm, const TerrainPalette
         FlatTri(*m, a, b, c, col, glm::vec2(a.x - hm.origin.x, a.z - hm.origin.z) * s,
                 glm::vec2(b.x - hm.origin.x, b.z - hm.origin.z) * s, glm::vec2(c.x - hm.origin.x, c.z - hm.origin.z) * s);
     };
+    // Blocks of deep seabed: whole blocks only (the cells past the last whole one stay fine).
+    constexpr int B = kTerrainBlock;
+    const int blocksX = (hm.width - 1) / B, blocksZ = (hm.depth - 1) / B;
+    std::vector<uint8_t> deep(static_cast<size_t>(blocksX) * static_cast<size_t>(blocksZ), 0);
+    if (palette.coarseSeabedDepth > 0.0f) {
+        const float below = palette.waterLevel - palette.coarseSeabedDepth - hm.origin.y;
+        for (int bz = 0; bz < blocksZ; ++bz)
+            for (int bx = 0; bx < blocksX; ++bx) {
+                bool all = true;
+                for (int z = bz * B; all && z <= bz * B + B; ++z)
+                    for (int x = bx * B; all && x <= bx * B + B; ++x) all = hm.At(x, z) < below;
+                deep[static_cast<size_t>(bz) * blocksX + bx] = all;
+            }
+    }
+    auto deepBlock = [&](int bx, int bz) {
+        return bx >= 0 && bz >= 0 && bx < blocksX && bz < blocksZ && deep[static_cast<size_t>(bz) * blocksX + bx];
+    };
+    auto inDeepBlock = [&](int x, int z) { return deepBlock(x / B, z / B); };
+    std::vector<glm::vec3> rim;
+    for (int bz = 0; bz < blocksZ; ++bz)
+        for (int bx = 0; bx < blocksX; ++bx) {
+            if (!deepBlock(bx, bz)) continue;
+            const int x0 = bx * B, z0 = bz * B, x1 = x0 + B, z1 = z0 + B;
+            const uint32_t key = static_cast<uint32_t>(z0 * hm.width + x0) * 2u;
+            const bool west = deepBlock(bx - 1, bz), north = deepBlock(bx, bz + 1), east = deepBlock(bx + 1, bz),
+                       south = deepBlock(bx, bz - 1);
+            if (west && north && east && south) {
+                // Deep blocks all round: their edges are straight, two facets do.
+                const glm::vec3 p00 = P(x0, z0), p10 = P(x1, z0), p01 = P(x0, z1), p11 = P(x1, z1);
+                tri(p00, p01, p11, key);
+                tri(p00, p11, p10, key + 1);
+                continue;
+            }
+            // A fan round the block's middle: along an edge shared with finer cells it keeps every one of
+            // their vertices (no cracks), along one shared with another deep block only the corners.
+            rim.clear();
+            for (int z = z0; z < z1; ++z)
+                if (!west || z == z0) rim.push_back(P(x0, z));
+            for (int x = x0; x < x1; ++x)
+                if (!north || x == x0) rim.push_back(P(x, z1));
+            for (int z = z1; z > z0; --z)
+                if (!east || z == z1) rim.push_back(P(x1, z));
+            for (int x = x1; x > x0; --x)
+                if (!south || x == x1) rim.push_back(P(x, z0));
+            const glm::vec3 middle = P(x0 + B / 2, z0 + B / 2);
+            for (size_t i = 0; i < rim.size(); ++i) tri(middle, rim[i], rim[(i + 1) % rim.size()], key + static_cast<uint32_t>(i % 2));
+        }
     for (int z = 0; z < hm.depth - 1; ++z)
         for (int x = 0; x < hm.width - 1; ++x) {
+            if (inDeepBlock(x, z)) continue;
             glm::vec3 p00 = P(x, z), p10 = P(x + 1, z), p01 = P(x, z + 1), p11 = P(x + 1, z + 1);
             uint32_t key = static_cast<uint32_t>(z * hm.width + x) * 2u;
             // Alternate the diagonal: the facets do not line up in stripes.
@@ -407,6 +455,7 @@ std::shared_ptr<Mesh> BuildTerrainMesh(const Heightmap& hm, const TerrainPalette
                 tri(p10, p01, p11, key + 1);
             }
         }
+    m->cellSize = 16.0f * hm.cellSize;
     return Finish(m, {});
 }
 

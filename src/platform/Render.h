@@ -73,6 +73,10 @@ public:
     bool lodByGirth = false;
     // The level of detail the shadows are drawn with: an index into lods, or -1 for the last one.
     int shadowLod = -1;
+    // A large mesh is drawn (and culled) in squares of about this size in X and Z; 0: squares of about
+    // the same number of triangles. A terrain whose deep seabed takes few triangles keeps squares as
+    // small as its finer ground needs.
+    float cellSize = 0.0f;
     // That level's mesh (null without levels).
     const std::shared_ptr<Mesh>* shadowLevel() const {
         if (lods.empty()) return nullptr;
@@ -158,9 +162,18 @@ struct TerrainPalette {
     // Inner vertices move up to this fraction of a cell in X and Z (deterministic; the height follows
     // the heightmap there), so that the facets do not line up in a visible grid. 0 keeps the grid.
     float positionJitter = 0.0f;
+    // Where every sample of a block of kTerrainBlock × kTerrainBlock cells lies deeper than this below
+    // the water, the block is drawn with a few large facets: through the sea such a floor shows only as
+    // its depth's tint, and it is most of an island's triangles. 0 or less draws every cell.
+    float coarseSeabedDepth = 4.0f;
 };
 
-// A faceted terrain mesh of the heightmap, two triangles a cell, coloured by the palette.
+// The cells a block of deep seabed spans on each side (TerrainPalette::coarseSeabedDepth).
+constexpr int kTerrainBlock = 4;
+
+// A faceted terrain mesh of the heightmap, two triangles a cell (blocks of deep seabed fewer), coloured
+// by the palette. Its vertices all lie on the heightmap and it has no cracks: where a block of large
+// facets meets finer cells, its edge keeps their vertices.
 std::shared_ptr<Mesh> BuildTerrainMesh(const Heightmap& heights, const TerrainPalette& palette = {});
 glm::vec4 TerrainColor(const TerrainPalette& palette, float height, float slope);
 

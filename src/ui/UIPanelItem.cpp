@@ -35,7 +35,10 @@
 #include "settings/Localisation.h"
 #include "ui/InformationPanel.h"
 #include "ui/InputOutputWindow.h"
+#include "ui/HarborStorageWindow.h"
+#include "ui/NuclearTechWindow.h"
 #include "ui/ShipOrdersWindow.h"
+#include "ui/SteamTechWindow.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/UIHomeWindow.h"
 #include "world/BarragemTechnology.h"
@@ -89,15 +92,9 @@ void UIPanelItem::Awake() {
 
 void UIPanelItem::OnEnable() { Fill(); }
 
-InformationPanel* UIPanelItem::Information() const {
-    const engine::GameObject* strip = windowContainer.Get();
-    return strip ? strip->GetComponentInChildren<InformationPanel>(true) : nullptr;
-}
+InformationPanel* UIPanelItem::Information() const { return Window<InformationPanel>(); }
 
-ShipOrdersWindow* UIPanelItem::Orders() const {
-    const engine::GameObject* strip = windowContainer.Get();
-    return strip ? strip->GetComponentInChildren<ShipOrdersWindow>(true) : nullptr;
-}
+ShipOrdersWindow* UIPanelItem::Orders() const { return Window<ShipOrdersWindow>(); }
 
 std::vector<bool> UIPanelItem::TabsFor(const PObject_Base* building) {
     std::vector<bool> tabs(TopWindowMenu::kTabCount, true);
@@ -191,6 +188,8 @@ void UIPanelItem::Fill() {
         name = scenery->IsTree() ? Localisation::Choose("Árvore", "Tree", "Árbol") : Localisation::Choose("Pedra", "Rock", "Roca");
         description = Localisation::Choose("Remova-a para construir aqui", "Clear it to build here", "Quítala para construir aquí");
     }
+    // The harbor's record describes its upgrade (the Upgrades list adds the level); the panel tells its level.
+    if (const auto* harbor = dynamic_cast<const Porto*>(building)) description = harbor->PanelDescription();
     for (const engine::Ref<engine::Text>& t : itemTitle)
         if (engine::Text* text = t.Get()) text->SetText(name);
     for (const engine::Ref<engine::Text>& t : itemDescription)
@@ -207,7 +206,12 @@ void UIPanelItem::Fill() {
     if (const engine::GameObject* strip = windowContainer.Get())
         for (InputOutputWindow* w : strip->GetComponentsInChildren<InputOutputWindow>(true)) inputref.emplace_back(w);
 
-    if (ShipOrdersWindow* orders = Orders(); orders && Is<Porto>(building)) orders->Initialize(static_cast<Porto*>(building));
+    if (Is<Porto>(building)) {
+        if (ShipOrdersWindow* orders = Orders()) orders->Initialize(static_cast<Porto*>(building));
+        if (auto* storage = Window<HarborStorageWindow>()) storage->Initialize(static_cast<Porto*>(building));
+    }
+    if (auto* steam = Window<SteamTechWindow>()) steam->Initialize(building);
+    if (auto* nuclear = Window<NuclearTechWindow>()) nuclear->Initialize(building);
 
     HomeItems();
     for (const engine::Ref<InputOutputWindow>& w : inputref)

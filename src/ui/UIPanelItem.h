@@ -63,6 +63,12 @@ public:
     static std::vector<bool> HomeItemsFor(const PObject_Base* building);
     InformationPanel* Information() const;
     ShipOrdersWindow* Orders() const;
+    // The tab window of a kind (the first one in the strip), or null.
+    template <class T>
+    T* Window() const {
+        const engine::GameObject* strip = windowContainer.Get();
+        return strip ? strip->GetComponentInChildren<T>(true) : nullptr;
+    }
     // The building's catalog icon; while a record has no picture, a skin glyph of its kind.
     static std::shared_ptr<const engine::Sprite> IconOf(const PObject_Base* building);
 

@@ -8,8 +8,11 @@
 #include "ui/HomeButtonInfo.h"
 #include "ui/InformationPanel.h"
 #include "ui/InputOutputWindow.h"
+#include "ui/FuelBurnerWindow.h"
 #include "ui/GivesWayToWindows.h"
+#include "ui/HarborStorageWindow.h"
 #include "ui/Notification.h"
+#include "ui/NuclearTechWindow.h"
 #include "ui/OfflineBonusWindow.h"
 #include "ui/OrientationLayout.h"
 #include "ui/PowerFlowView.h"
@@ -20,6 +23,7 @@
 #include "ui/ShrinksToFit.h"
 #include "ui/Show_HideLeftMenu.h"
 #include "ui/StickyFooter.h"
+#include "ui/SteamTechWindow.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/Tutorial.h"
 #include "ui/TutorialBalloon.h"
@@ -34,8 +38,11 @@ void RegisterUi() {
     engine::RegisterComponent<HomeButtonInfo>();
     engine::RegisterComponent<InformationPanel>();
     engine::RegisterComponent<InputOutputWindow>();
+    engine::RegisterComponent<FuelBurnerWindow>();
     engine::RegisterComponent<GivesWayToWindows>();
+    engine::RegisterComponent<HarborStorageWindow>();
     engine::RegisterComponent<Notification>();
+    engine::RegisterComponent<NuclearTechWindow>();
     engine::RegisterComponent<OfflineBonusWindow>();
     engine::RegisterComponent<OrientationLayout>();
     engine::RegisterComponent<PowerFlowView>();
@@ -45,6 +52,7 @@ void RegisterUi() {
     engine::RegisterComponent<Show_HideLeftMenu>();
     engine::RegisterComponent<ShrinksToFit>();
     engine::RegisterComponent<StickyFooter>();
+    engine::RegisterComponent<SteamTechWindow>();
     engine::RegisterComponent<TopWindowMenu>();
     engine::RegisterComponent<Tutorial>();
     engine::RegisterComponent<TutorialBalloon>();

@@ -77,7 +77,7 @@ std::vector<std::string_view> UiSkin::Paths() {
             P::Coin, P::KindSolar, P::KindEolic, P::KindTransformator, P::KindElectricCentral, P::KindResearchCenter,
             P::KindWaterWheel, P::KindSteam, P::KindNuclear, P::KindDam, P::KindHarbor, P::KindHeliport,
             P::KindClock, P::In, P::Out, P::Bolt, P::Repair, P::Destroy, P::Plane, P::Wind,
-            P::Wheel, P::Plus, P::Land};
+            P::Wheel, P::Plus, P::Land, P::Container};
 }
 
 void UiSkin::ResetStatics() { g_registered = false; }
@@ -324,5 +324,12 @@ void UiSkin::Register() {
                                   RoundBox(p, {54, 36}, {4, 22}, 2.0f));
         const float rails = Union(Capsule(p, {6, 26}, {58, 26}, 3.0f), Capsule(p, {6, 44}, {58, 44}, 3.0f));
         return Union(posts, rails);
+    });
+    Make(P::Container, kIcon, [=](glm::vec2 p) {
+        // Two containers, the upper one set back, each a box with three ribbed doors cut into it.
+        float boxes = Union(RoundBox(p, {32, 44}, {27, 11}, 2.0f), RoundBox(p, {26, 20}, {21, 10}, 2.0f));
+        for (const float x : {17.0f, 32.0f, 47.0f}) boxes = Subtract(boxes, RoundBox(p, {x, 44}, {1.5f, 7}, 0.5f));
+        for (const float x : {16.0f, 26.0f, 36.0f}) boxes = Subtract(boxes, RoundBox(p, {x, 20}, {1.5f, 6}, 0.5f));
+        return boxes;
     });
 }

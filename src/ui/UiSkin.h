@@ -54,6 +54,7 @@ inline constexpr std::string_view Wind = "UI/Skin/Wind";          // three gusts
 inline constexpr std::string_view Wheel = "UI/Skin/Wheel";        // a water wheel
 inline constexpr std::string_view Plus = "UI/Skin/Plus";          // a plus
 inline constexpr std::string_view Land = "UI/Skin/Land";          // a fence of three posts and two rails
+inline constexpr std::string_view Container = "UI/Skin/Container";  // two stacked shipping containers (the stock)
 }  // namespace UiSkinPaths
 
 class UiSkin : public engine::Component {

@@ -4,7 +4,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "platform/Content.h"
@@ -142,6 +145,73 @@ TEST_F(RenderModel, TerrainMeshFollowsTheHeightmap) {
     EXPECT_NEAR(hm.HeightAt(13, 23), 1.0f + 1.5f + 15.0f, 1e-4f);  // bilinear between samples
     EXPECT_NEAR(mesh->bounds().min.x, 10.0f, 1e-5f);
     EXPECT_NEAR(mesh->bounds().max.z, 26.0f, 1e-5f);
+}
+
+// Deep seabed is drawn with fewer facets; whatever the mix of blocks, the mesh stays one closed sheet over
+// the whole grid (every inner edge shared by exactly two triangles facing up, no overlap, no hole) and
+// its vertices stay on the heightmap.
+TEST_F(RenderModel, DeepSeabedTakesFewerFacetsWithoutCracks) {
+    struct Case {
+        const char* name;
+        int width, depth;     // samples
+        float basin;          // the radius (in cells) of the deep middle; the rest is shore at height 1
+        float coarseDepth;    // TerrainPalette::coarseSeabedDepth
+        float share;          // at most this share of two triangles a cell (1: exactly two a cell)
+    } cases[] = {
+        {"no deep water", 17, 17, 0.0f, 4.0f, 1.0f},
+        {"a deep basin in a shore", 25, 25, 8.0f, 4.0f, 0.95f},
+        {"deep all over", 17, 17, 100.0f, 4.0f, 0.4f},
+        {"cells past the last whole block", 19, 22, 100.0f, 4.0f, 0.6f},
+        {"coarse blocks turned off", 17, 17, 100.0f, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Heightmap hm;
+        hm.width = c.width;
+        hm.depth = c.depth;
+        hm.cellSize = 2.0f;
+        hm.origin = {-5, 0, 3};
+        hm.heights.resize(static_cast<size_t>(c.width) * c.depth);
+        const glm::vec2 mid(c.width / 2.0f, c.depth / 2.0f);
+        for (int z = 0; z < c.depth; ++z)
+            for (int x = 0; x < c.width; ++x)
+                hm.At(x, z) = glm::distance(glm::vec2(x, z), mid) < c.basin ? -10.0f - 0.3f * static_cast<float>((x * 7 + z * 3) % 5) : 1.0f;
+        TerrainPalette palette;
+        palette.positionJitter = 0.3f;
+        palette.coarseSeabedDepth = c.coarseDepth;
+        auto mesh = BuildTerrainMesh(hm, palette);
+        const size_t fine = 2u * static_cast<size_t>(c.width - 1) * (c.depth - 1);
+        if (c.share < 1.0f) EXPECT_LE(mesh->triangleCount(), static_cast<size_t>(fine * c.share));
+        else EXPECT_EQ(mesh->triangleCount(), fine);
+        // Edges by their end points (the same sample gives the same point wherever it is used).
+        std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> edges;
+        auto key = [](glm::vec3 p) { return std::array<float, 3>{p.x, p.y, p.z}; };
+        double area = 0.0;
+        for (size_t t = 0; t < mesh->indices.size(); t += 3) {
+            const glm::vec3 a = mesh->positions[mesh->indices[t]], b = mesh->positions[mesh->indices[t + 1]],
+                            d = mesh->positions[mesh->indices[t + 2]];
+            const glm::vec3 up = glm::cross(b - a, d - a);
+            ASSERT_GT(up.y, 0.0f) << "triangle " << t / 3 << " faces down or is degenerate";
+            area += 0.5 * up.y;
+            const glm::vec3 corners[3] = {a, b, d};
+            for (int i = 0; i < 3; ++i) {
+                auto e = std::minmax(key(corners[i]), key(corners[(i + 1) % 3]));
+                ++edges[{e.first, e.second}];
+            }
+        }
+        const double whole = static_cast<double>(c.width - 1) * (c.depth - 1) * hm.cellSize * hm.cellSize;
+        EXPECT_NEAR(area, whole, whole * 1e-4) << "the triangles cover the grid once";
+        const float maxX = hm.origin.x + (c.width - 1) * hm.cellSize, maxZ = hm.origin.z + (c.depth - 1) * hm.cellSize;
+        auto onBorder = [&](const std::array<float, 3>& p, const std::array<float, 3>& q) {
+            return (p[0] == hm.origin.x && q[0] == hm.origin.x) || (p[0] == maxX && q[0] == maxX) ||
+                   (p[2] == hm.origin.z && q[2] == hm.origin.z) || (p[2] == maxZ && q[2] == maxZ);
+        };
+        int open = 0;
+        for (const auto& [e, uses] : edges)
+            if (uses != (onBorder(e.first, e.second) ? 1 : 2)) ++open;
+        EXPECT_EQ(open, 0) << "edges not shared by exactly two triangles (cracks or overlaps)";
+        for (const glm::vec3& p : mesh->positions) EXPECT_NEAR(p.y, hm.HeightAt(p.x, p.z), 1e-3f);
+    }
 }
 
 TEST_F(RenderModel, EqualMaterialsHashAlikeAndPropertiesTellThemApart) {

@@ -6,13 +6,22 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <limits>
 
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
+#include "catalog/Catalog.h"
+#include "catalog/SO_Base.h"
+#include "platform/Audio.h"
+#include "platform/Particles.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "harbor/Navio.h"
 #include "harbor/Porto.h"
 #include "support/Scenario.h"
+#include "ui/UIPanelItem.h"
 #include "ui/Notification.h"
 
 namespace {
@@ -32,14 +41,25 @@ protected:
             if (s.text.find("harbor") != std::string::npos) out.push_back(s.text);
         return out;
     }
-    // The harbor's panel on its Orders tab, reached as a player reaches it: a tap on the harbor.
-    void OpenOrders() {
+    // The harbor's panel, reached as a player reaches it: a tap on the harbor.
+    void OpenHarborPanel() {
         Run("camera 160 160");
         Run("seconds 0.5");
         const nlohmann::json screen = State()["harbor"]["screen"];
         ASSERT_TRUE(screen.is_array()) << "the harbor is not on screen";
         Run(fmt::format("tap {:.0f} {:.0f}", screen[0].get<double>(), screen[1].get<double>()));
         Run("seconds 0.6");
+        ASSERT_EQ(State()["panel"]["building"], "Harbor");
+    }
+    // The description the open panel shows.
+    std::string PanelDescription() {
+        const UIPanelItem* panel = engine::FindObjectOfType<UIPanelItem>();
+        if (!panel || panel->itemDescription.empty() || !panel->itemDescription[0].Get()) return "(no panel)";
+        return panel->itemDescription[0].Get()->text;
+    }
+    // The harbor's panel on its Orders tab.
+    void OpenOrders() {
+        OpenHarborPanel();
         PressTab(3);
         ASSERT_EQ(State()["panel"]["tabTitle"], "Orders");
     }
@@ -56,6 +76,47 @@ protected:
         Dial(1, 2, 5);
     }
     nlohmann::json Orders() { return State()["panel"]["orders"]; }
+
+    static constexpr const char* kHarborEntry = "WindowManager/UpgradesWindow/Panel/Scroll/Viewport/Content/Item_Harbor";
+    // The harbor's entry of the Upgrades list, tapped as a player does: the list opened from the left
+    // menu and scrolled to its end; the list stays open (CloseUpgrades slides it away).
+    void TapHarborUpgrade() {
+        if (!engine::FindGameObject(kHarborEntry)) {
+            Run("press MenuFrame/SafeArea/LeftMenu/Mask/UpgradesButton");
+            Run("seconds 1.1");
+            for (int i = 0; i < 30; ++i) Run("scroll 960 540 -1");
+        }
+        // Where the entry is drawn (a locked entry is not among the widgets, but a finger still lands on it).
+        if (const engine::GameObject* entry = engine::FindGameObject(kHarborEntry))
+            if (const engine::RectTransform* rect = engine::RectTransform::Of(entry)) {
+                const engine::Rect r = rect->GetWorldRect();
+                Run(fmt::format("tap {:.0f} {:.0f}", r.x + r.width / 2, r.y + r.height / 2));
+                Run("frames 2");
+                return;
+            }
+        ADD_FAILURE() << "the harbor's entry is not on screen";
+    }
+    void CloseUpgrades() {
+        Run("press MenuFrame/SafeArea/LeftMenu/Mask/UpgradesButton");
+        Run("seconds 1.1");
+    }
+    // The level model shown (the child "Level1" .. "Level3" that is active), "" when none or several.
+    std::string ShownModel() {
+        std::string shown;
+        engine::Transform& t = Harbor().gameObject()->transform();
+        for (int i = 0; i < t.childCount(); ++i) {
+            const engine::GameObject* child = t.GetChild(i)->gameObject();
+            if (child->name().starts_with("Level") && child->activeSelf()) shown += child->name();
+        }
+        return shown;
+    }
+    // The containers standing on a level's areas, counted from the objects under their start points.
+    int StackedOn(int level) {
+        int n = 0;
+        for (const Navio::ContainerArea& a : Harbor().AreasOf(level))
+            if (const engine::GameObject* start = a.startPoint.Get()) n += start->transform().childCount();
+        return n;
+    }
 };
 
 constexpr Fuel kOilAndCoal{5000, 2500, 0, 0};
@@ -278,9 +339,260 @@ TEST_F(HarborTest, ASaveInEachPhaseReloadsIntoIt) {
         EXPECT_EQ(Porto::storage, (Fuel{5000, 2500, 0, 0}));
         EXPECT_EQ(Porto::containerInsideValue, kDelivered);
         EXPECT_EQ(State()["harbor"]["containers"], 4);
+        EXPECT_EQ(StackedOn(1), 4) << "no ghost containers on the quay";
+        EXPECT_EQ(Navio::CargoCount(), 0);
         EXPECT_FALSE(State()["ship"]["modelShown"]);
         engine::Engine::Reset();
     }
+}
+
+// The cargo is stacked on the ship at the frame after its trip starts; a save written between keeps it
+// to be stacked, neither lost nor stacked twice.
+TEST_F(HarborTest, TheCargoIsStackedOnceTheFrameAfterTheShipSetsOff) {
+    for (const bool saveBetween : {false, true}) {
+        SCOPED_TRACE(saveBetween);
+        std::filesystem::remove_all(Folder() / "data");
+        ASSERT_TRUE(Boot());
+        ASSERT_FALSE(Porto::toPath.empty());
+        Navio::MoveToHarbor(Porto::toPath[0], 5, 0);
+        EXPECT_EQ(Navio::pendingContainerCount, 5);
+        EXPECT_EQ(Navio::CargoCount(), 0);
+        if (saveBetween) {
+            const Navio::SaveState written = Navio::SaveState::Take();
+            EXPECT_EQ(written.pendingContainerCount, 5);
+            Navio::ResetStatics();
+            written.Give();
+        }
+        Run("frames 1");
+        EXPECT_EQ(Navio::pendingContainerCount, 0);
+        EXPECT_EQ(State()["ship"]["cargo"], nlohmann::json({3, 2, 0}));
+        Run("frames 3");
+        EXPECT_EQ(Navio::CargoCount(), 5);
+        engine::Engine::Reset();
+    }
+}
+
+// The Upgrades list raises the harbor twice: each level shows its own model and icon, its areas hold
+// at least the room of the one before and every standing container, and the big quay's trips are
+// shorter. A third press changes nothing and costs nothing.
+TEST_F(HarborTest, TheUpgradesListRaisesTheHarborTwice) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    Run("set fuel oil 13500");  // 14 containers: the small jetty's whole room
+    Run("frames 2");
+    ASSERT_EQ(State()["harbor"]["room"], 14);
+    const std::vector<EditorPathMaker::PathData> smallTrips = Porto::toPath;
+    const std::vector<float> smallTimes = Porto::timeToHarbor;
+    const float price = Catalog::Find("Harbor")->GetPrice();
+    OpenHarborPanel();
+    EXPECT_EQ(PanelDescription(), "Level 1 of 3: room for 14 containers. The next level is in the Upgrades list.");
+    Run("press BuildingPanel/Panel/Header/Close");
+    Run("seconds 0.6");
+
+    struct Level {
+        int level;
+        const char* model;
+        const char* icon;
+    } levels[] = {{2, "Level2", "Icons/Harbor_2"}, {3, "Level3", "Icons/Harbor_3"}};
+    int room = 14;
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.level);
+        const double money = State()["money"];
+        TapHarborUpgrade();
+        const nlohmann::json h = State()["harbor"];
+        EXPECT_EQ(h["level"], l.level);
+        EXPECT_EQ(State()["money"], money - price);
+        EXPECT_EQ(ShownModel(), l.model);
+        EXPECT_EQ(Harbor().build->Icon, l.icon);
+        const engine::GameObject* entry = engine::FindGameObject(kHarborEntry);
+        ASSERT_NE(entry, nullptr);
+        bool pictured = false;
+        for (const engine::Image* i : entry->GetComponentsInChildren<engine::Image>(true))
+            pictured = pictured || i->spritePath() == l.icon || (i->sprite() && i->sprite()->name == std::string(l.icon).substr(6));
+        EXPECT_TRUE(pictured) << "the Upgrades entry shows the level's icon";
+        EXPECT_GE(h["room"].get<int>(), room) << "room never shrinks";
+        room = h["room"];
+        EXPECT_EQ(h["containers"], 14);
+        EXPECT_EQ(StackedOn(l.level), 14) << "every container moved to the new level's areas";
+        EXPECT_EQ(StackedOn(l.level - 1), 0);
+        EXPECT_EQ(Porto::storage, (Fuel{0, 13500, 0, 0}));
+    }
+    // The big quay sails its own paths, each shorter than any of the jetty's, and their times follow.
+    ASSERT_FALSE(Porto::toPath.empty());
+    EXPECT_NE(Porto::toPath[0].data, smallTrips[0].data);
+    const float shortestSmall = *std::min_element(smallTimes.begin(), smallTimes.end());
+    for (size_t i = 0; i < Porto::toPath.size(); ++i) {
+        EXPECT_LT(Porto::timeToHarbor[i], shortestSmall);
+        EXPECT_NEAR(Porto::timeToHarbor[i], Porto::toPath[i].Length() / Navio::moveSpeed, 0.5);
+    }
+
+    const double money = State()["money"];
+    TapHarborUpgrade();
+    EXPECT_EQ(State()["harbor"]["level"], 3);
+    EXPECT_EQ(State()["money"], money);
+    Run("frames 20");  // the list's refresh
+    bool last = false;
+    for (const engine::Text* t : engine::FindGameObject(kHarborEntry)->GetComponentsInChildren<engine::Text>(true))
+        last = last || t->text == fmt::format("Level 3 of 3: room for {} containers.", room);
+    EXPECT_TRUE(last) << "the entry offers no fourth level";
+    CloseUpgrades();
+
+    // The level, its icon and its containers come back from a save.
+    Run("save");
+    engine::Engine::Reset();
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(State()["harbor"]["level"], 3);
+    EXPECT_EQ(ShownModel(), "Level3");
+    EXPECT_EQ(Harbor().build->Icon, "Icons/Harbor_3");
+    EXPECT_EQ(StackedOn(3), 14);
+    OpenHarborPanel();
+    EXPECT_EQ(PanelDescription(), fmt::format("Level 3 of 3: room for {} containers.", room));
+}
+
+// The upgrade is refused, and nothing paid, while the next level could not hold the containers standing
+// (a quay drawn smaller than the one before), and while an order's ship is coming or in sight.
+TEST_F(HarborTest, AnUpgradeIsRefusedWhileTheNextLevelCannotTakeItOrAShipIsDue) {
+    enum Setup { SmallerNextLevel, SailingIn, SailingOut };
+    const struct Case {
+        const char* what;
+        Setup setup;
+    } cases[] = {
+        {"the next level holds less than stands", SmallerNextLevel},
+        {"a ship is sailing in", SailingIn},
+        {"a ship is sailing out", SailingOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Folder() / "data");
+        ASSERT_TRUE(Boot());
+        Run("set money 100000000");
+        if (c.setup == SmallerNextLevel) {
+            std::vector<Navio::ContainerArea>& next = Harbor().containerAreaLVL2;
+            next.resize(1);
+            next[0].maxHeight = 1;
+            next[0].maxWidth = 2;
+            Run("set fuel coal 15000");  // 3 containers
+            Run("frames 2");
+        } else {
+            ASSERT_TRUE(Harbor().ConfirmOrder({0, 1000, 0, 0}));
+            Run("seconds 35");
+            for (int i = 0; c.setup == SailingOut && i < 400 && !Navio::IsMovingOut(); ++i) Run("seconds 0.5");
+            ASSERT_EQ(Navio::IsMovingOut(), c.setup == SailingOut);
+        }
+        const nlohmann::json before = State()["harbor"];
+        const double money = State()["money"];
+        EXPECT_FALSE(Harbor().CanUpgradeNow());
+        TapHarborUpgrade();
+        const nlohmann::json after = State()["harbor"];
+        EXPECT_EQ(after["level"], 1);
+        EXPECT_EQ(after["containers"], before["containers"]);
+        EXPECT_EQ(State()["money"], money);
+        EXPECT_EQ(ShownModel(), "Level1");
+        EXPECT_EQ(StackedOn(1), before["containers"].get<int>());
+        engine::Engine::Reset();
+    }
+}
+
+// The horn sounds as the ship comes alongside and as it casts off; the wake and the bow wave follow it
+// while it moves and the water is calm at the dock.
+TEST_F(HarborTest, TheHornSoundsAtTheDockAndTheWakeFollowsTheShipUnderWay) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    Navio* ship = engine::FindObjectOfType<Navio>(true);
+    ASSERT_NE(ship, nullptr);
+    engine::AudioSource* horn = ship->audioSrc.Get();
+    ASSERT_NE(horn, nullptr);
+    EXPECT_EQ(horn->clip, "SFX/Navio/horn");
+    std::vector<engine::ParticleSystem*> waves = ship->GetComponentsInChildren<engine::ParticleSystem>(true);
+    ASSERT_EQ(waves.size(), 2u);
+    auto calm = [&] {
+        for (const engine::ParticleSystem* w : waves)
+            if (w->isEmitting()) return false;
+        return true;
+    };
+    auto foaming = [&] {
+        for (const engine::ParticleSystem* w : waves)
+            if (!w->isEmitting()) return false;
+        return true;
+    };
+    ASSERT_TRUE(Harbor().ConfirmOrder({0, 1000, 0, 0}));
+    Run("seconds 31");
+    ASSERT_TRUE(Navio::isMoving);
+    EXPECT_TRUE(foaming());
+
+    // Step by step up to the frame the ship docks: that frame's horn is the arrival's.
+    auto stepUntil = [&](auto done) {
+        int before = horn->playCount();
+        for (int i = 0; i < 4000 && !done(); ++i) {
+            before = horn->playCount();
+            Run("frames 2");
+        }
+        Run("frames 2");
+        return horn->playCount() - before;
+    };
+    EXPECT_EQ(stepUntil([] { return Navio::IsOnHarbor(); }), 1) << "the arrival";
+    EXPECT_TRUE(horn->isPlaying());
+    EXPECT_TRUE(calm());
+    EXPECT_EQ(stepUntil([] { return Navio::IsMovingOut(); }), 1) << "the departure";
+    EXPECT_TRUE(foaming());
+    for (int i = 0; i < 400 && Navio::isMoving; ++i) Run("seconds 0.5");
+    Run("frames 2");
+    EXPECT_TRUE(calm());
+}
+
+// The containers standing on the quay keep their looks through a save: the game's lengths count the
+// harbor's areas, so the file holds them.
+TEST_F(HarborTest, StandingContainersKeepTheirLooksThroughASave) {
+    ASSERT_TRUE(Boot());
+    Run("set fuel oil 6000");
+    Run("set fuel coal 10000");
+    Run("frames 2");
+    const std::vector<int32_t> looks = Porto::standingLooks;
+    ASSERT_EQ(looks.size(), 8u);
+    Run("save");
+    engine::Engine::Reset();
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(Porto::standingLooks, looks);
+    std::vector<int32_t> shown;
+    for (const Navio::ContainerArea& a : Harbor().AreasOf(1)) shown.insert(shown.end(), a.looks.begin(), a.looks.end());
+    EXPECT_EQ(shown, looks);
+}
+
+// A trip to the valley in the middle of an unloading: the harbor object goes with the island, and when
+// the player is back the unloading goes on from the containers that had passed, once each.
+TEST_F(HarborTest, AnUnloadingCutByATripToTheValleyEndsWithEveryContainerOnce) {
+    ASSERT_TRUE(Boot());
+    Run("set money 100000000");
+    Run("spawn Heliporto 250 200");
+    Run("frames 2");
+    auto trip = [&] {
+        const int heliport = IndexOf(State(), "Heliporto", State()["currentMapIndex"].get<int>());
+        ASSERT_GE(heliport, 0);
+        ASSERT_TRUE(OpenPanel(heliport));
+        Run("press BuildingPanel/Panel/Windows/Strip/HomeWindow/Buttons/TravelToOtherMapButton");
+        for (int i = 0; i < 400 && State()["travel"]["inProgress"].get<bool>(); ++i) Run("seconds 0.1");
+        ASSERT_FALSE(State()["travel"]["inProgress"].get<bool>());
+    };
+    const Fuel order{0, 13500, 0, 0};  // 14 containers: 16 s of unloading
+    ASSERT_TRUE(Harbor().ConfirmOrder(order));
+    for (int i = 0; i < 2000 && !Porto::startedShipUnload; ++i) Run("seconds 0.25");
+    ASSERT_TRUE(Porto::startedShipUnload);
+    trip();
+    ASSERT_EQ(State()["currentMapIndex"], 2);
+    EXPECT_TRUE(Porto::startedShipUnload) << "the unloading waits for the island";
+    const int passed = Porto::unloadPassed;
+    EXPECT_GT(passed, 0);
+    EXPECT_LT(passed, 14);
+    EXPECT_EQ(Navio::CargoCount() + passed, 14);
+    trip();
+    ASSERT_EQ(State()["currentMapIndex"], 1);
+    Run("seconds 30");
+    EXPECT_FALSE(Porto::startedShipUnload);
+    EXPECT_EQ(Porto::storage, order);
+    EXPECT_EQ(Porto::containerInsideValue.size(), 14u);
+    EXPECT_EQ(State()["harbor"]["containers"], 14);
+    EXPECT_EQ(StackedOn(1), 14) << "no container twice, none lost";
+    EXPECT_EQ(Navio::CargoCount(), 0);
 }
 
 }  // namespace

@@ -143,7 +143,13 @@ TEST_F(TerrainGeneratorScene, TheMeshAndTheColliderComeFromTheSameSamples) {
     EXPECT_FLOAT_EQ(collider->spacing(), hm.cellSize);
     const auto* filter = go->GetComponent<engine::MeshFilter>();
     ASSERT_TRUE(filter && filter->mesh);
-    EXPECT_EQ(filter->mesh->triangleCount(), 2u * static_cast<size_t>(hm.width - 1) * static_cast<size_t>(hm.depth - 1));
+    // At most two triangles a cell (deep seabed takes fewer), every corner on the samples' surface.
+    EXPECT_GT(filter->mesh->triangleCount(), 0u);
+    EXPECT_LE(filter->mesh->triangleCount(), 2u * static_cast<size_t>(hm.width - 1) * static_cast<size_t>(hm.depth - 1));
+    for (size_t i = 0; i < filter->mesh->positions.size(); i += 97) {
+        const glm::vec3 p = filter->mesh->positions[i];
+        EXPECT_NEAR(p.y, hm.HeightAt(p.x, p.z), 1e-3f) << p.x << " " << p.z;
+    }
     EXPECT_NE(go->GetComponent<engine::MeshRenderer>(), nullptr);
 
     // A ray onto any sample meets the ground at that sample's height, in world space.

@@ -166,8 +166,15 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(a.Int(at + 29), 4);
     EXPECT_EQ(a.Int(at + 15), 1) << "loadedPathLevel";
     EXPECT_EQ(a.Float(at + 19), -5.0f) << "timeRemaining: not loading";
-    EXPECT_EQ(a.Int(at + 49), 0) << "no contents";
-    at += 53;
+    // The level's container areas, each with an empty stack, then the contents.
+    const int areas = SaveGameManager::ContentLengths().harborAreas[0];
+    ASSERT_GT(areas, 0);
+    for (int i = 0; i < areas; ++i) {
+        EXPECT_EQ(a.Byte(at + 49 + 5 * i), 1) << "area " << i << " has its stack";
+        EXPECT_EQ(a.Int(at + 50 + 5 * i), 0) << "area " << i << " is empty";
+    }
+    EXPECT_EQ(a.Int(at + 49 + 5 * areas), 0) << "no contents";
+    at += 53 + 5 * areas;
     EXPECT_EQ(a.Byte(at), 0) << "no cargo";
     EXPECT_EQ(a.Int(at + 7), -1) << "currentPathProgress";
     EXPECT_EQ(a.Int(at + 11), -1) << "currentPathIndex";
@@ -218,10 +225,12 @@ TEST_F(SaveFormatTest, AFileOfAnEarlierBuildLoads) {
     for (const char* part : {"cables", "connections", "technologies", "river"})
         EXPECT_EQ(before[part], after[part]) << part;
     // The harbor keeps every value but two the reader mends: with no order nothing is due (-1), and the
-    // paths are those of the harbor's level.
+    // paths are those of the harbor's level; saved again it holds its level's container areas (empty).
     json harbor = before["harbor"];
     harbor["globalShippingTimeInfo"] = -1.0;
     harbor["harbor"]["loadedPathLevel"] = 1;
+    harbor["harbor"]["containerAreas"] = json::array();
+    for (int i = 0; i < schema.harborAreas[0]; ++i) harbor["harbor"]["containerAreas"].push_back({{"containers", {{"textures", json::array()}}}});
     EXPECT_EQ(harbor, after["harbor"]);
     // The clearing's counts and slots are kept; the island's trees and rocks (none in that build's file)
     // all stand.
@@ -357,6 +366,17 @@ TEST_F(SaveFormatTest, FilesOfBothLayoutsReadAndSayWhichTheyAre) {
     // A container of a texture the ship does not have is damage in either layout.
     now[static_cast<size_t>(4 + areas + 5)] = 9;
     EXPECT_THROW(ParseSaveFile(now, schema), SaveFileError);
+
+    // A file with the plots and without the harbor's areas (builds whose content lengths missed them)
+    // reads too, plots and all.
+    std::vector<uint8_t> plotsOnly = old;
+    plotsOnly.insert(plotsOnly.begin() + 4 + river, plots.begin(), plots.end());
+    SaveBytes::Put<int32_t>(length = {}, static_cast<int32_t>(plotsOnly.size() - 4));
+    std::copy(length.begin(), length.end(), plotsOnly.begin());
+    const SaveFile v2 = ParseSaveFile(plotsOnly, schema);
+    EXPECT_STREQ(v2.layout, "v2");
+    EXPECT_EQ(v2.endOffset, v2.payloadSize);
+    EXPECT_EQ(v2.ToJson()["landPlots"]["purchasedTerrains"], json({true, false, true}));
 }
 
 // Every block of the save table, as a fresh game holds it and with the content's lengths: it reads

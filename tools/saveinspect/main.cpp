@@ -12,7 +12,8 @@
 // Without --schema the game's content is read (as the game finds it, or VOLTISLE_ASSETS): the build
 // menu's records and the game scene's centrals give what the file does not store. The JSON's "layout"
 // says which lengths the file was read with: "current" (the content's) or "v1" (those of the build before
-// the harbor's container areas and the land plots).
+// the harbor's container areas and the land plots). The harbor block carries a "summary" in words: the
+// level, the stock and containers by fuel, the order and its phase, the ship's state and cargo.
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -56,6 +57,64 @@ std::optional<SaveSchema> GameSchema() {
     SaveSchema schema = SaveGameManager::CurrentSchema(SaveGameManager::BuildingItems());
     engine::Engine::Reset();
     return schema;
+}
+
+// The harbor block in words beside its fields: the level, the stock and the containers by fuel, the
+// order and where it stands, the ship's state and cargo.
+void SummariseHarbor(nlohmann::json& j) {
+    using json = nlohmann::json;
+    if (!j.contains("harbor") || !j["harbor"].is_object()) return;
+    const json& block = j["harbor"];
+    const json h = block.value("harbor", json::object()), ship = block.value("ship", json::object());
+    static const char* kinds[] = {"coal", "oil", "natural gas", "nuclear"};
+    auto byKind = [](const json& amounts) {
+        json out = json::object();
+        if (!amounts.is_array()) return out;
+        for (size_t k = 0; k < amounts.size() && k < 4; ++k) out[kinds[k]] = amounts[k];
+        return out;
+    };
+    json s = json::object();
+    s["level"] = h.value("currentLevel", 0);
+    if (h.contains("storage") && h["storage"].is_object()) s["stock"] = byKind(h["storage"].value("amounts", json()));
+    if (j.contains("fuelStock") && j["fuelStock"].is_array()) {
+        json pending = json::object();
+        for (size_t k = 0; k < j["fuelStock"].size() && k < 4; ++k)
+            pending[kinds[k]] = j["fuelStock"][k].value("pendingContainerRemove", 0);
+        s["takenNotYetFromContainers"] = pending;
+    }
+    json containers = json::object();
+    int standing = 0;
+    for (const json& c : h.value("containerInsideValue", json::array())) {
+        const int item = c.value("item", -1);
+        if (item < 0 || item > 3) continue;
+        containers[kinds[item]] = containers.value(kinds[item], 0) + 1;
+        ++standing;
+    }
+    s["containersStanding"] = standing;
+    s["containersByFuel"] = containers;
+    const bool order = h.contains("shippingIncoming") && h["shippingIncoming"].is_object();
+    s["order"] = order ? json{{"amounts", byKind(h["shippingIncoming"].value("amounts", json()))},
+                              {"price", h.value("currentShippingPrice", 0)}}
+                       : json(nullptr);
+    const bool moving = ship.value("isMoving", false), toHarbor = ship.value("goingToHarbor", false);
+    const double loading = h.value("timeRemaining", -5.0), due = block.value("globalShippingTimeInfo", -1.0);
+    std::string phase = "no order";
+    if (h.value("startedShipUnload", false)) phase = "unloading at the dock";
+    else if (h.value("shipIsComing", false)) phase = moving ? "sailing to the harbor" : "at the dock";
+    else if (order && loading > 0) phase = fmt::format("loading, {:.0f} s left", loading);
+    else if (moving && !toHarbor) phase = "the ship is sailing away";
+    s["phase"] = phase;
+    s["dueInSeconds"] = due > 0 ? json(due) : json(nullptr);
+    int cargo = 0;
+    if (ship.contains("cargo") && ship["cargo"].is_object())
+        for (const json& a : ship["cargo"].value("areas", json::array()))
+            if (a.contains("containers") && a["containers"].is_object()) cargo += static_cast<int>(a["containers"].value("textures", json::array()).size());
+    const char* where = moving ? (toHarbor ? "sailing to the harbor" : "sailing away") : (toHarbor ? "at the harbor" : "out of sight");
+    s["ship"] = {{"state", where}, {"cargo", cargo},
+                 {"path", moving ? fmt::format("{} path {}, point {}", toHarbor ? "to-harbor" : "from-harbor",
+                                               ship.value("currentPathIndex", -1), ship.value("currentPathProgress", -1))
+                                 : std::string("none")}};
+    j["harbor"]["summary"] = s;
 }
 
 }  // namespace
@@ -113,7 +172,9 @@ int main(int argc, char** argv) {
     }
     try {
         const SaveFile file = ParseSaveFile(bytes, schema);
-        std::cout << file.ToJson().dump(2) << '\n';
+        nlohmann::json shown = file.ToJson();
+        SummariseHarbor(shown);
+        std::cout << shown.dump(2) << '\n';
         for (const SaveFile::Repair& r : file.repairs)
             std::cerr << fmt::format("voltisle-save: {}: {} (payload offset {}): out of range, the game mends it\n",
                                      *saveFile, r.what, r.offset);

@@ -171,9 +171,7 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
     mayCast.clear();
     const auto& renderers = MeshRenderer::All();
     models.resize(renderers.size());
-    const float lodTan = std::tan(glm::radians(std::clamp(view.fieldOfView, 1.0f, 170.0f)) * 0.5f);
-    // Orthographic views see everything at the same size: the fraction of the screen height is fixed.
-    const float orthoHeight = 2.0f * std::max(view.orthographicSize, 1e-3f);
+    const ScreenScale scale(view, f.height);
     auto materialOf = [](const MeshRenderer& mr, int s) {
         const Material* mat = nullptr;
         if (!mr.materials.empty())
@@ -209,13 +207,18 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
         if (!b.empty && !(f.shadows && mr->castShadows) && !f.frustum.Visible(b)) continue;
         float fraction = -1.0f;
         const Transform* parent = nullptr;
-        if (!mf->mesh->lods.empty() && !b.empty) {
-            const float dist = std::max(glm::length(b.center() - view.position), 1e-3f);
-            const float size = mf->mesh->lodByGirth ? Girth(local, models[r]) : glm::length(b.size());
-            fraction = view.orthographic ? size / orthoHeight : size / (2.0f * dist * lodTan);
-            if ((parent = mr->transform().parent())) lodGroups.push_back({parent, fraction});
+        bool tooSmall = false;
+        if (!b.empty) {
+            const float dist = glm::length(b.center() - view.position);
+            const float diagonal = glm::length(b.size());
+            tooSmall = mr->group == RenderGroup::Objects && TooSmallToDraw(scale, diagonal, dist);
+            if (tooSmall && !(f.shadows && mr->castShadows)) continue;
+            if (!mf->mesh->lods.empty()) {
+                fraction = scale.Fraction(mf->mesh->lodByGirth ? Girth(local, models[r]) : diagonal, dist);
+                if ((parent = mr->transform().parent())) lodGroups.push_back({parent, fraction});
+            }
         }
-        seen.push_back({r, mf, parent, fraction});
+        seen.push_back({r, mf, parent, fraction, tooSmall});
     }
     std::sort(lodGroups.begin(), lodGroups.end());
     // The largest fraction among a part's siblings (itself included) up to kLodSiblingReach times its own.
@@ -234,13 +237,11 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
         const std::shared_ptr<Mesh>* mesh = &mf->mesh;
         if (one.fraction >= 0.0f) {
             // Level of detail by the size the object (with its siblings) appears on screen.
-            const float fraction = one.parent ? groupFraction(one.parent, one.fraction) : one.fraction;
-            for (const MeshLod& lod : (*mesh)->lods)
-                if (lod.mesh && !lod.mesh->positions.empty() && fraction < lod.screenHeight) mesh = &lod.mesh;
+            mesh = DetailLevel(*mesh, one.parent ? groupFraction(one.parent, one.fraction) : one.fraction);
         }
         GpuMesh* gpu = Upload(*mesh, textured);
         Bounds wb = gpu->bounds.Transformed(*model);
-        const bool visible = f.frustum.Visible(wb);
+        const bool visible = !one.tooSmall && f.frustum.Visible(wb);
         if (mayShadow) {
             // Shadows use the mesh's shadow level of detail (the simplest one unless it says otherwise):
             // finer parts are smaller than a shadow texel.

@@ -118,6 +118,42 @@ inline Frustum FrustumOf(const glm::mat4& m) {
     return f;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// How large things look: levels of detail, and what is too small to draw
+
+// The world height a view spans at a distance (the whole view's height when orthographic: everything is
+// seen at the same size) and the target's height in pixels.
+struct ScreenScale {
+    ScreenScale(const RenderView& v, int heightPixels)
+        : tanHalf(std::tan(glm::radians(std::clamp(v.fieldOfView, 1.0f, 170.0f)) * 0.5f)),
+          orthoHeight(2.0f * std::max(v.orthographicSize, 1e-3f)), orthographic(v.orthographic),
+          pixels(static_cast<float>(std::max(heightPixels, 1))) {}
+    float Span(float distance) const { return orthographic ? orthoHeight : 2.0f * std::max(distance, 1e-3f) * tanHalf; }
+    // The fraction of the screen height a size takes at a distance.
+    float Fraction(float size, float distance) const { return size / Span(distance); }
+    float tanHalf, orthoHeight;
+    bool orthographic;
+    float pixels;
+};
+
+// An object whose box's diagonal looks shorter than this many pixels is not drawn: at most a pixel or two
+// of it would show, and a far island has thousands of such parts (bolts, posts, small rotors). It still
+// casts its shadow.
+constexpr float kSmallestDrawnPixels = 1.0f;
+
+inline bool TooSmallToDraw(const ScreenScale& s, float diagonal, float distance) {
+    return s.Fraction(diagonal, distance) * s.pixels < kSmallestDrawnPixels;
+}
+
+// The level of detail drawn for a mesh that looks `fraction` of the screen height: the last of its levels
+// whose screenHeight is above the fraction (levels without triangles are skipped), or the mesh itself.
+inline const std::shared_ptr<Mesh>* DetailLevel(const std::shared_ptr<Mesh>& mesh, float fraction) {
+    const std::shared_ptr<Mesh>* chosen = &mesh;
+    for (const MeshLod& lod : mesh->lods)
+        if (lod.mesh && !lod.mesh->positions.empty() && fraction < lod.screenHeight) chosen = &lod.mesh;
+    return chosen;
+}
+
 // One sub-mesh of one renderer.
 struct DrawItem {
     GpuMesh* gpu;
@@ -348,6 +384,7 @@ struct SceneRenderer::Impl {
         MeshFilter* filter;
         const Transform* parent;
         float fraction;
+        bool tooSmall;  // in view but too small to draw (TooSmallToDraw); only its shadow is drawn
     };
     std::vector<Seen> seen;
     // Per target: whether the last sky drawn there showed at all (an occlusion query read a frame later),

@@ -17,14 +17,17 @@ namespace {
 constexpr uint32_t kCellTriangles = 512;
 
 // Sorts the triangles of idx[start, start + count) by the square of an n × n grid over their box in x
-// and z that holds their centre, and returns the non-empty squares.
+// and z that holds their centre, and returns the non-empty squares. The squares are about `cellSize`
+// wide when it is above 0 (Mesh::cellSize), else they hold about kCellTriangles each.
 std::vector<MeshCell> CutIntoCells(const std::vector<Vertex>& verts, std::vector<uint32_t>& idx, uint32_t start,
-                                   uint32_t count) {
+                                   uint32_t count, float cellSize) {
     const uint32_t tris = count / 3;
     Bounds all;
     for (uint32_t i = start; i < start + tris * 3; ++i) all.Encapsulate(verts[idx[i]].position);
     const glm::vec3 size = all.size();
-    const int n = std::clamp(static_cast<int>(std::lround(std::sqrt(static_cast<double>(tris) / kCellTriangles))), 1, 16);
+    const double across = cellSize > 0.0f ? std::max(size.x, size.z) / cellSize
+                                          : std::sqrt(static_cast<double>(tris) / kCellTriangles);
+    const int n = std::clamp(static_cast<int>(std::lround(across)), 1, 16);
     if (n < 2 || size.x <= 0.0f || size.z <= 0.0f) return {};
     auto cellOf = [&](uint32_t t) {
         const glm::vec3 c = (verts[idx[start + t * 3]].position + verts[idx[start + t * 3 + 1]].position +
@@ -184,7 +187,7 @@ GpuMesh* SceneRenderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh, bool tex
         SubMesh sm = m.subMesh(s);
         const uint32_t end = std::min<uint32_t>(sm.indexStart + sm.indexCount, static_cast<uint32_t>(idx.size()));
         if (sm.indexStart >= end || (end - sm.indexStart) / 3 < kCellTriangles * 3) continue;
-        g.cells[static_cast<size_t>(s)] = CutIntoCells(verts, idx, sm.indexStart, end - sm.indexStart);
+        g.cells[static_cast<size_t>(s)] = CutIntoCells(verts, idx, sm.indexStart, end - sm.indexStart, m.cellSize);
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);

@@ -203,7 +203,9 @@ void main() {
   vec3 v = normalize(uCamPos - vWorld);
   float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
   vec3 h = normalize(uSunDir + v);
-  float glint = pow(max(dot(n, h), 0.0), 90.0) * 2.5 * shadow;
+  // A tight, moderate glint: the facets are large and nearly flat, so a broad one turns whole
+  // stretches of calm water white (and what floats on them) when the sun is behind the view.
+  float glint = pow(max(dot(n, h), 0.0), 600.0) * 0.8 * shadow;
 #ifdef REFLECT
   vec3 sky = toLinear(probeSeen(reflect(-v, n)));
   color = mix(color, sky, fresnel * 0.6 + 0.12) + uSunColor * glint;
