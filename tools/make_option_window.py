@@ -156,7 +156,7 @@ def button(name, labels, x, color, portrait):
 # The row stays at the bottom of the view while the page scrolls beneath it (a short screen), on the
 # window's own colour.
 buttons = {"name": "Buttons", "components": [rect([0, 0], [1, 0], [0.5, 0], [0, 0], [-24, 52]),
-                                             panel_image([0.07, 0.09, 0.12, 0.97]),
+                                             dict(panel_image([0.07, 0.09, 0.12, 0.97]), enabled=False),
                                              {"type": "StickyFooter", "viewport": "../.."}],
            "children": [button("Revert", ["Reverter", "Revert", "Revertir"], -270, [1, 1, 1, 0.12], ([1, 0.5], [-6, 0])),
                         button("Apply", ["Aplicar", "Apply", "Aplicar"], -80, ACCENT, ([0, 0.5], [6, 0]))]}

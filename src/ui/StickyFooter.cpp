@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
 void StickyFooter::Reflect(engine::FieldVisitor& v) {
@@ -26,4 +27,6 @@ void StickyFooter::LateUpdate() {
     if (std::abs(raised - raised_) < 0.01f) return;
     raised_ = raised;
     r->SetAnchoredPosition(basePosition_ + glm::vec2(0.0f, raised_));
+    // Its background hides the rows beneath it only while it is raised over them.
+    if (engine::Image* background = gameObject()->GetComponent<engine::Image>()) background->SetEnabled(raised_ > 0.0f);
 }

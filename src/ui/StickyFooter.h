@@ -1,7 +1,7 @@
 // Keeps a row at the bottom of a scrolled page inside the scroll view: while the page reaches below the
 // view, the row rises to the view's bottom edge (over the rows scrolling beneath it), and it is back in its
-// own place once the page is scrolled to its end. The options' Apply and Revert stay at hand on a short
-// screen this way.
+// own place once the page is scrolled to its end. Its Image, if any, is drawn only while it is raised.
+// The options' Apply and Revert stay at hand on a short screen this way.
 //   { "type": "StickyFooter", "viewport": "../.." }
 #pragma once
 
