@@ -144,9 +144,20 @@ std::vector<bool> UIPanelItem::HomeItemsFor(const PObject_Base* building) {
     return items;
 }
 
+namespace {
+// A tree or a rock has no catalog record: its own picture from the icon set.
+const char* SceneryIconName(const PObject_Base* building) {
+    const auto* scenery = dynamic_cast<const RemovableSceneObject*>(building);
+    if (!scenery || building->build) return nullptr;
+    return scenery->IsTree() ? "Tree" : "Rock";
+}
+}  // namespace
+
 std::shared_ptr<const engine::Sprite> UIPanelItem::IconOf(const PObject_Base* building) {
     const SO_Base* record = building ? building->build : nullptr;
     if (std::shared_ptr<const engine::Sprite> icon = record && !record->Icon.empty() ? record->GetIcon() : nullptr) return icon;
+    if (const char* scenery = SceneryIconName(building))
+        if (std::shared_ptr<const engine::Sprite> icon = engine::Sprite::Load(std::string("Icons/") + scenery)) return icon;
     return engine::Sprite::Load(IsOrSub<GenericResearch>(building) ? "UI/Skin/Research" : "UI/Skin/Bolt");
 }
 
@@ -160,8 +171,11 @@ void UIPanelItem::Fill() {
     const SO_Base* record = building->build;
     const std::shared_ptr<const engine::Sprite> catalogIcon = record && !record->Icon.empty() ? record->GetIcon() : nullptr;
     const std::shared_ptr<const engine::Sprite> icon = IconOf(building);
+    const char* scenery = SceneryIconName(building);
     const std::shared_ptr<const engine::Sprite> outline =
-        catalogIcon ? engine::Sprite::Load("Outline/outline_" + catalogIcon->name) : nullptr;
+        catalogIcon ? engine::Sprite::Load("Outline/outline_" + catalogIcon->name)
+        : scenery   ? engine::Sprite::Load(std::string("Outline/outline_") + scenery)
+                    : nullptr;
     for (const engine::Ref<engine::Image>& img : itemOutlineIcon)
         if (engine::Image* i = img.Get()) {
             i->SetSprite(outline);
