@@ -77,8 +77,8 @@ void BarragemTechnology::Start() {
 }
 
 void BarragemTechnology::Update() {
-    if (barragemLevel == 0 && !rompendo && Health > 0.0f && Health != kExploding && GetWaterLevel() > 1.0f &&
-        engine::SceneService<RiverController>::Get()) {
+    // The reservoir rises whichever map is shown: the dam bursts also while the player is on the island.
+    if (barragemLevel == 0 && !rompendo && Health > 0.0f && Health != kExploding && GetWaterLevel() > 1.0f) {
         rompendo = true;
         StartRoutine(iniciaRompimento());
     }
@@ -153,7 +153,8 @@ void BarragemTechnology::estouraBarragem() {
 }
 
 engine::Routine BarragemTechnology::iniciaRompimento() {
-    if (engine::GameObject* effects = efeitosEstourar.Get()) {
+    // The effects and the sound only where the player sees the dam (its children are hidden on the island).
+    if (engine::GameObject* effects = efeitosEstourar.Get(); effects && CurrentActiveObject()) {
         effects->SetActive(true);
         for (engine::ParticleSystem* ps : effects->GetComponentsInChildren<engine::ParticleSystem>(true)) ps->Play();
     }
@@ -167,37 +168,44 @@ engine::Routine BarragemTechnology::iniciaRompimento() {
     }
     co_await engine::WaitSeconds(kBurstEffectsSeconds);
 
-    RiverController* river = engine::SceneService<RiverController>::Get();
-    engine::GameObject* lake = river ? river->aguaBarrada.Get() : nullptr;
-    ForEachChild(lake, [](engine::GameObject* child) { child->SetActive(true); });
     estouraBarragem();
     if (engine::Transform* water = transform().Find("Agua")) water->gameObject()->SetActive(false);
     co_await engine::NextFrame();
 
-    river = engine::SceneService<RiverController>::Get();
-    lake = river ? river->aguaBarrada.Get() : nullptr;
-    if (river) {
-        river->lockFill = true;
-        river->waveRunning = true;
-        river->waveStartZ = river->GetFloodLevels().damFrontZ;
-    }
+    RiverController::SaveState water = RiverController::Current();
+    water.lockFill = true;
+    RiverController::Apply(water);
     for (const engine::Ref<engine::GameObject>& jet : waterFlow)
         if (engine::GameObject* go = jet.Get(); go && go->transform().parent()) go->transform().parent()->gameObject()->SetActive(false);
-    const glm::vec3 rest = lake ? lake->transform().position() : glm::vec3(0.0f);
-    float t = river ? river->currentBFill : 0.0f;
-    // The reservoir runs out down the valley, its front destroying what it passes.
+    // The reservoir runs out down the valley, its front destroying what it passes. The wave's water is the
+    // loaded valley's: while the island is shown only the fill runs out, and a valley loaded during the
+    // wave shows it from where the fill has got to.
+    engine::Ref<RiverController> shown;
+    glm::vec3 rest(0.0f);
+    float t = water.currentBFill;
     while (true) {
+        RiverController* river = engine::SceneService<RiverController>::Get();
+        engine::GameObject* lake = river ? river->aguaBarrada.Get() : nullptr;
+        if (river && shown.Get() != river) {
+            shown = river;
+            ForEachChild(lake, [](engine::GameObject* child) { child->SetActive(true); });
+            rest = lake ? lake->transform().position() : glm::vec3(0.0f);
+            river->waveRunning = true;
+            river->waveStartZ = river->GetFloodLevels().damFrontZ;
+            // A valley shown during the wave: its front has already run this far.
+            if (lake) lake->transform().Translate({0.0f, 0.0f, kWaveSpeed * kWaveSeconds * (water.currentBFill - t)});
+        }
         const float dt = engine::Time::deltaTime();
         t -= dt / kWaveSeconds;
-        river = engine::SceneService<RiverController>::Get();
-        if (t <= 0.0f || !river) break;
-        river->currentBFill = t;
-        if (engine::GameObject* l = river->aguaBarrada.Get()) l->transform().Translate({0.0f, 0.0f, kWaveSpeed * dt});
+        if (t <= 0.0f) break;
+        RiverController::SaveState now = RiverController::Current();
+        now.currentBFill = t;
+        RiverController::Apply(now);
+        if (lake) lake->transform().Translate({0.0f, 0.0f, kWaveSpeed * dt});
         co_await engine::NextFrame();
     }
 
-    river = engine::SceneService<RiverController>::Get();
-    if (river) {
+    if (RiverController* river = shown.Get(); river && engine::SceneService<RiverController>::Get() == river) {
         river->waveRunning = false;
         river->waveStartZ = -std::numeric_limits<float>::infinity();
         if (engine::GameObject* l = river->aguaBarrada.Get()) {
@@ -206,8 +214,9 @@ engine::Routine BarragemTechnology::iniciaRompimento() {
             ForEachChild(l, [](engine::GameObject* child) { child->SetActive(false); });
         }
     }
-    RiverController::SaveState water = RiverController::Current();
+    water = RiverController::Current();
     water.currentFill = 1.0f;
+    water.currentBFill = 0.0f;  // run out to the last drop
     water.lvlBarragem = -1;
     water.lockFill = false;
     RiverController::Apply(water);

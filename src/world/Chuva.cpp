@@ -11,6 +11,7 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
+#include "world/RiverController.h"
 #include "world/WorldRandom.h"
 
 namespace {
@@ -63,6 +64,8 @@ void Chuva::Update() {
         iniciou = true;
     }
     if (IsRaining()) FollowCamera();
+    // The valley's weather is this rain too: its river rises and falls while another map is shown.
+    RiverController::FlowWhileAway(engine::Time::deltaTime(), IsRaining(), IsRaining() && forte);
 }
 
 void Chuva::OnApplicationQuit() { engine::RenderSettings::ambientIntensity = 1.0f; }

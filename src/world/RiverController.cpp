@@ -14,6 +14,7 @@
 #include "world/Chuva.h"
 
 std::optional<RiverController::SaveState> RiverController::savedRecord;
+float RiverController::keptReservoirScale = RiverController::kValleyReservoirScale;
 
 namespace {
 
@@ -103,20 +104,34 @@ float RiverController::SurfaceHeight() const {
     return river ? river->transform().position().y : 0.0f;
 }
 
-void RiverController::ControlaNivelRio(float dt, bool raining, bool heavy) {
+void RiverController::SaveState::Flow(float reservoirScale, float dt, bool raining, bool heavy) {
     // A time scale read from an old file may be 0: the level model never divides by it.
     const float fc = fillController > 0.0f ? fillController : kDefaultFillController;
-    const float reservoirScale = maxHeightLVL0 > 0.0f ? maxHeightLVL0 : 1.0f;
-    if (!lockFill) {
-        if (raining) {
-            currentFill = Clamp01(currentFill + dt / (fc * 0.5f));
-            if (heavy) currentFill = Clamp01(currentFill + dt / fc);
-        } else {
-            currentFill = Clamp01(currentFill - dt / (fc * 3.0f));
-            // The dam's outflow feeds the river only in dry weather.
-            if (lvlBarragem != -1) currentFill = Clamp01(currentFill + currentBFill * dt * 2.0f * vazaoBarragem / (fc * 3.0f));
-        }
+    const float scale = reservoirScale > 0.0f ? reservoirScale : 1.0f;
+    if (lockFill) return;
+    if (raining) {
+        currentFill = Clamp01(currentFill + dt / (fc * 0.5f));
+        if (heavy) currentFill = Clamp01(currentFill + dt / fc);
+    } else {
+        currentFill = Clamp01(currentFill - dt / (fc * 3.0f));
+        // The dam's outflow feeds the river only in dry weather.
+        if (lvlBarragem != -1) currentFill = Clamp01(currentFill + currentBFill * dt * 2.0f * vazaoBarragem / (fc * 3.0f));
     }
+    if (lvlBarragem == -1) return;
+    if (raining) {
+        currentBFill = ClampReservoir(currentBFill + dt / (fc * scale * 0.125f));
+        if (heavy) currentBFill = ClampReservoir(currentBFill + dt / fc);
+    }
+    currentBFill = ClampReservoir(currentBFill - 7.0f * vazaoBarragem * dt / (fc * scale));
+    // A level-1 dam holds its reservoir at full.
+    if (lvlBarragem == 1) currentBFill = std::min(currentBFill, 1.0f);
+}
+
+void RiverController::ControlaNivelRio(float dt, bool raining, bool heavy) {
+    SaveState water = Values();
+    water.Flow(maxHeightLVL0, dt, raining, heavy);
+    currentFill = water.currentFill;
+    currentBFill = water.currentBFill;
     const float riverHeight = glm::mix(minHeight, maxHeight, currentFill);
     SetLocalHeight(aguaRio.Get(), riverHeight);
     // The reservoir's own surface shows only behind a dam (without one it would lie on the river's).
@@ -128,16 +143,8 @@ void RiverController::ControlaNivelRio(float dt, bool raining, bool heavy) {
         SetLocalHeight(aguaBarrada.Get(), riverHeight);
         return;
     }
-    if (!lockFill) {
-        if (raining) {
-            currentBFill = ClampReservoir(currentBFill + dt / (fc * reservoirScale * 0.125f));
-            if (heavy) currentBFill = ClampReservoir(currentBFill + dt / fc);
-        }
-        currentBFill = ClampReservoir(currentBFill - 7.0f * vazaoBarragem * dt / (fc * reservoirScale));
-    }
     float top;
     if (lvlBarragem == 1) {
-        if (currentBFill > 1.0f && !lockFill) currentBFill = 1.0f;
         top = maxHeightLVL1;
     } else if (lvlBarragem == 0) {
         top = maxHeightLVL0;
@@ -145,6 +152,13 @@ void RiverController::ControlaNivelRio(float dt, bool raining, bool heavy) {
         return;  // the load marker of a bursting dam
     }
     SetLocalHeight(aguaBarrada.Get(), glm::mix(riverHeight, top, Clamp01(currentBFill)));
+}
+
+void RiverController::FlowWhileAway(float dt, bool raining, bool heavy) {
+    if (engine::SceneService<RiverController>::Get()) return;  // the valley's own river runs the model
+    SaveState water = Current();
+    water.Flow(keptReservoirScale, dt, raining, heavy);
+    savedRecord = water;
 }
 
 void RiverController::CorrectRotation(engine::Transform& waterWheel) const {
@@ -181,6 +195,7 @@ void RiverController::Reflect(engine::FieldVisitor& v) {
 
 void RiverController::OnEnable() {
     if (savedRecord) Take(*savedRecord);
+    keptReservoirScale = maxHeightLVL0;
     engine::SceneService<RiverController>::Enter(this);
     engine::WakeAll<GenericEnergyTechnology>();
 }

@@ -2,9 +2,10 @@
 // frame. Rain raises both, dry weather lowers the river, and the dam's outflow drains the reservoir into
 // the river. Buildings on the valley read from it where the water stands (the flood test).
 //
-// It lives in the valley's scene: while the island is shown the river record keeps its values (the dam,
-// which stands in the game scene, reads its reservoir from there) and the levels stand still until the
-// valley is loaded again.
+// It lives in the valley's scene. While the island is shown the same level model runs on the kept river
+// record (FlowWhileAway, each frame from the rain controller): the valley's rain and dry weather go on, the
+// dam, which stands in the game scene, reads its reservoir from there, and the valley comes back with the
+// water where the weather took it.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -75,7 +76,14 @@ public:
     void OnDisable() override;
     void Update() override;
 
-    static void ResetStatics() { savedRecord.reset(); }
+    // One frame of the level model on the kept record while the valley is not loaded (nothing while it is:
+    // its controller runs the model then). The reservoir's rates scale as the valley's last seen.
+    static void FlowWhileAway(float dt, bool raining, bool heavy);
+
+    static void ResetStatics() {
+        savedRecord.reset();
+        keptReservoirScale = kValleyReservoirScale;
+    }
 
     // The river record (21 bytes). Its fresh values are the river's first ones: no dam, empty, full outflow.
     struct SaveState {
@@ -102,6 +110,11 @@ public:
             return v > 0.0 && v <= SaveChecks::kMostQuantity ? v : kDefaultFillController;
         }
         static double ReservoirFill(double v) { return v > 0.0 ? (v > kMostReservoir ? kMostReservoir : v) : 0.0; }
+        // One frame (dt seconds) of the level model on these fills: rain raises the river and the reservoir,
+        // dry weather lowers the river and the dam's outflow feeds it, the outflow drains the reservoir, a
+        // level-1 dam holds it at full; nothing moves while locked. reservoirScale is the reservoir's top
+        // at level 0 (larger fills it more slowly).
+        void Flow(float reservoirScale, float dt, bool raining, bool heavy);
         // The same values as the file reader takes them.
         SaveState Mended() const;
         // The record of the loaded river, else the one last saved or loaded, else the river's first values.
@@ -111,6 +124,10 @@ public:
     };
     static constexpr int kRecordSize = 21;
     static std::optional<SaveState> savedRecord;
+    // The valley's reservoir top at level 0 (its scene's maxHeightLVL0), which scales the reservoir's rates
+    // while the valley is away: the scene's value once it was loaded, this one before.
+    static constexpr float kValleyReservoirScale = 5.4f;
+    static float keptReservoirScale;
 
     // The water now: the loaded river's, else the kept record, else the first values.
     static SaveState Current();

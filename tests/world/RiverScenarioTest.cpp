@@ -5,13 +5,17 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Text.h"
 #include "support/Scenario.h"
 #include "world/BarragemTechnology.h"
+#include "world/RiverController.h"
 
 namespace {
 
@@ -35,6 +39,25 @@ protected:
         ASSERT_EQ(State()["raining"], raining);
     }
     json River() { return State()["river"]; }
+    // Boots on the island, puts a heliport beside the start land and flies to the valley.
+    [[nodiscard]] bool BootAndFlyToTheValley() {
+        if (!Boot()) return false;
+        Run("spawn Heliporto 250 200");
+        Run("frames 2");
+        Trip();
+        return State()["currentMapIndex"] == 2;
+    }
+    // The heliport of the map on screen: its panel, Travel, and on until the trip is over.
+    void Trip() {
+        const int map = State()["currentMapIndex"].get<int>();
+        if (map == 2) Run("camera 316 318 90");  // the valley's pad beside the central
+        const int heliport = IndexOf(State(), "Heliporto", map);
+        ASSERT_GE(heliport, 0);
+        ASSERT_TRUE(OpenPanel(heliport));
+        Run(fmt::format("press {}", kTravel));
+        for (int i = 0; i < 400 && State()["travel"]["inProgress"] == true; ++i) Run("seconds 0.1");
+        ASSERT_NE(State()["currentMapIndex"], map) << "the trip did not end";
+    }
 
     // Buys the dam through the build menu (it stands at its site, in the start land) and returns its index.
     int BuyDam() {
@@ -138,6 +161,7 @@ protected:
     static constexpr const char* kOk = "WindowManager/BuildWindow/Panel/Ok_";
     static constexpr const char* kAddWheel = "BuildingPanel/Panel/Windows/Strip/HomeWindow/Buttons/AddWaterWheelButton";
     static constexpr const char* kDamWindow = "BuildingPanel/Panel/Windows/Strip/DamWindow/";
+    static constexpr const char* kTravel = "BuildingPanel/Panel/Windows/Strip/HomeWindow/Buttons/TravelToOtherMapButton";
 };
 
 TEST_F(RiverTest, RainFillsTheRiverAtItsPaceAndDryWeatherEmptiesIt) {
@@ -316,6 +340,95 @@ TEST_F(RiverTest, AnOverfullDamBurstsItsWaveRunsDownTheValleyAndTheRiverEndsFull
         EXPECT_NE(IndexOf(state, "SolarTechnology", 2), -1) << "the upstream panel stands";
         engine::Engine::Reset();
     }
+}
+
+// The valley's weather goes on while the player is on the island: the same level model runs on the kept
+// river, so its figures match a valley on screen to within a frame.
+TEST_F(RiverTest, TheRiverAndTheReservoirRiseAndFallAsOnTheValleyWhileTheIslandIsShown) {
+    struct Figures {
+        double fill, reservoir;
+    };
+    std::vector<Figures> seen[2];
+    for (const bool away : {false, true}) {
+        SCOPED_TRACE(away ? "on the island" : "on the valley");
+        ASSERT_TRUE(BootAndFlyToTheValley());
+        Run("time 06:00");  // the forced weather lasts until midnight, past the end of the case
+        Run("weather dry");
+        ASSERT_GE(BuyDam(), 0);
+        // A game loaded on the island scales the reservoir's rates as the valley's scene will.
+        EXPECT_EQ(RiverController::keptReservoirScale, RiverController::kValleyReservoirScale);
+        if (away) {
+            ASSERT_NO_FATAL_FAILURE(Trip());
+            ASSERT_EQ(River()["surface"], nullptr) << "the valley is not loaded";
+        }
+        struct Phase {
+            const char* weather;
+            const char* water;  // set river …
+            double seconds;
+        };
+        for (const Phase& p : {Phase{"rain", "0 0.2", 10}, Phase{"storm", "0.1 0.3", 6}, Phase{"dry", "0.9 0.6", 10}}) {
+            Run(fmt::format("weather {}", p.weather));
+            ASSERT_NO_FATAL_FAILURE(UntilRaining(std::string_view(p.weather) != "dry"));
+            Run(fmt::format("set river {}", p.water));
+            Run(fmt::format("seconds {}", p.seconds));
+            const json water = River();
+            seen[away].push_back({water["fill"].get<double>(), water["reservoir"].get<double>()});
+            // The dam's production follows the reservoir: 1,250 × one wheel × (fill + 0.1), the fill as it
+            // stood at the production within the tick (at most a second of change before now).
+            Ticks(1);
+            const json s = State();
+            const int dam = IndexOf(s, "BarragemTechnology", 2);  // the list's order changes with the map
+            ASSERT_GE(dam, 0);
+            EXPECT_NEAR(s["buildings"][static_cast<size_t>(dam)]["capacity"].get<double>(),
+                        1250 * (s["river"]["reservoir"].get<double>() + 0.1), 1250 * 0.03)
+                << p.weather;
+        }
+        engine::Engine::Reset();
+        // The next case starts a new game, not the one just autosaved.
+        for (const auto& saved : std::filesystem::directory_iterator(Folder() / "data")) std::filesystem::remove_all(saved.path());
+    }
+    ASSERT_EQ(seen[0].size(), 3u);
+    ASSERT_EQ(seen[1].size(), 3u);
+    // Rain: 10 s at 1/25 a second fill the river to 0.4; dry weather lowers it and the open dam feeds it.
+    EXPECT_NEAR(seen[0][0].fill, 0.4, 0.005);
+    EXPECT_GT(seen[0][0].reservoir, 0.2);
+    EXPECT_LT(seen[0][2].reservoir, 0.6);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(seen[1][i].fill, seen[0][i].fill, 0.003);
+        EXPECT_NEAR(seen[1][i].reservoir, seen[0][i].reservoir, 0.003);
+    }
+}
+
+// A level-0 dam overfills while the player is on the island: it bursts there (its notice, the dam gone)
+// and the valley comes back with its river full and no reservoir.
+TEST_F(RiverTest, ADamThatOverfillsWhileTheIslandIsShownBurstsAndTheRiverIsFullOnTheReturn) {
+    ASSERT_TRUE(BootAndFlyToTheValley());
+    Run("time 06:00");
+    ASSERT_GE(BuyDam(), 0);
+    ASSERT_NO_FATAL_FAILURE(Trip());
+    Run("weather rain");  // the river stays full after the burst
+    ASSERT_NO_FATAL_FAILURE(UntilRaining(true));
+    Run("set river 0.2 1.05");
+    Run("frames 2");
+    const int dam = IndexOf(State(), "BarragemTechnology", 2);
+    ASSERT_GE(dam, 0);
+    EXPECT_EQ(Building(dam)["bursting"], true);
+    EXPECT_EQ(River()["locked"], false) << "the wall breaks after its effects";
+    Run("seconds 5");
+    EXPECT_EQ(River()["locked"], true) << "the wave runs";
+    for (int i = 0; i < 300 && !HasNotice("Hydroelectric Dam was destroyed"); ++i) Run("seconds 0.1");
+    EXPECT_TRUE(HasNotice("Hydroelectric Dam was destroyed"));
+    Run("seconds 6");
+    json s = State();
+    EXPECT_EQ(IndexOf(s, "BarragemTechnology", 2), -1) << "the dam is removed";
+    EXPECT_EQ(s["river"]["damLevel"], -1);
+    EXPECT_EQ(s["river"]["reservoir"], 0.0);
+    EXPECT_EQ(s["river"]["fill"], 1.0);
+
+    ASSERT_NO_FATAL_FAILURE(Trip());
+    Run("frames 2");
+    EXPECT_NEAR(River()["surface"].get<double>(), kFloodHeight, 0.05) << "the river in full flood";
 }
 
 TEST_F(RiverTest, AWaterWheelFloatsTiedToBothBanksAndReloadsWithTheSameRopesWithoutASearch) {
