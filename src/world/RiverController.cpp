@@ -134,10 +134,12 @@ void RiverController::ControlaNivelRio(float dt, bool raining, bool heavy) {
     currentBFill = water.currentBFill;
     const float riverHeight = glm::mix(minHeight, maxHeight, currentFill);
     SetLocalHeight(aguaRio.Get(), riverHeight);
-    // The reservoir's own surface shows only behind a dam (without one it would lie on the river's).
+    // The reservoir's own surface shows only behind a standing dam (without one it would lie on the
+    // river's); once the wall breaks its water is the wave running down the valley.
     if (engine::GameObject* lake = aguaBarrada.Get(); lake && lake->transform().childCount() > 0) {
         engine::GameObject* surface = lake->transform().GetChild(0)->gameObject();
-        if (surface->activeSelf() != (lvlBarragem != -1)) surface->SetActive(lvlBarragem != -1);
+        const bool held = lvlBarragem != -1 && !waveRunning;
+        if (surface->activeSelf() != held) surface->SetActive(held);
     }
     if (lvlBarragem == -1) {
         SetLocalHeight(aguaBarrada.Get(), riverHeight);

@@ -7,6 +7,7 @@
 #include "world/CicloDiaNoite.h"
 #include "world/DayManager.h"
 #include "world/Lanterna.h"
+#include "world/ReservoirSurface.h"
 #include "world/RiverController.h"
 #include "world/UIBarragem.h"
 #include "world/SpotLightController.h"
@@ -28,6 +29,7 @@ void RegisterWorld() {
     engine::RegisterComponent<BarragemTechnology>();
     engine::RegisterComponent<WaterWheelTechnology>();
     engine::RegisterComponent<UIBarragem>();
+    engine::RegisterComponent<ReservoirSurface>();
     engine::Engine::RegisterStaticReset(WindControl::ResetStatics);
     engine::Engine::RegisterStaticReset(RiverController::ResetStatics);
     engine::Engine::RegisterStaticReset(UIBarragem::ResetStatics);

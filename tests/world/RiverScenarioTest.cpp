@@ -39,6 +39,11 @@ protected:
         ASSERT_EQ(State()["raining"], raining);
     }
     json River() { return State()["river"]; }
+    // The reservoir's water surface shows.
+    static bool LakeShown() {
+        const engine::GameObject* lake = engine::FindGameObject("River/Reservoir/Surface");
+        return lake && lake->activeInHierarchy();
+    }
     // Boots on the island, puts a heliport beside the start land and flies to the valley.
     [[nodiscard]] bool BootAndFlyToTheValley() {
         if (!Boot()) return false;
@@ -306,11 +311,13 @@ TEST_F(RiverTest, AnOverfullDamBurstsItsWaveRunsDownTheValleyAndTheRiverEndsFull
         Run("spawn Solar_Small 345 285");            // upstream, on the central's raised ground
         Run("spawn Solar_Small 330 430 0 force");    // downstream, in the wave's way
         const int upstream = dam + 1, downstream = dam + 2;
+        EXPECT_TRUE(LakeShown()) << "the reservoir behind the standing dam";
         // Past full: the level-0 dam bursts at once.
         Run("set river 0.2 1.05");
         Run("frames 2");
         EXPECT_EQ(Building(dam)["bursting"], true);
         Run("seconds 7");  // 3 s of effects, then the wave runs 30 units a second from the dam
+        EXPECT_FALSE(LakeShown()) << "its water is the wave now, not a lake sliding down the valley";
         json state = State();
         EXPECT_FALSE(Stands(state, downstream, "SolarTechnology")) << "the wave passed it";
         EXPECT_TRUE(Stands(state, upstream, "SolarTechnology")) << "upstream of the dam";
