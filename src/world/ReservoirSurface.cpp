@@ -65,7 +65,7 @@ std::vector<glm::vec3> ReservoirSurface::Points(const Shape& shape) {
         for (int j = 0; j <= across; ++j) {
             const float offset = (-1.0f + 2.0f * static_cast<float>(j) / static_cast<float>(across)) * shape.halfWidth;
             const glm::vec2 p = at + across2 * offset;
-            points.push_back({p.x, -depth, p.y});
+            points.push_back({p.x, -kUnderRiver - depth, p.y});
         }
     }
     return points;

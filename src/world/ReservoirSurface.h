@@ -27,6 +27,9 @@ public:
     int across = 8;                           // cells across the strip
     float sinkLength = 30.0f;                 // the upstream stretch that sinks…
     float sink = 10.0f;                       // …this far under the lake's surface at its end
+    // The strip lies this far under the lake's level: an empty lake, at the river's level, hides under the
+    // river's surface instead of flickering through it.
+    static constexpr float kUnderRiver = 0.08f;
 
     struct Shape {
         glm::vec2 damPosition{0.0f};  // world x, z of the wall's middle
@@ -35,7 +38,7 @@ public:
         float halfWidth = 14.0f, length = 110.0f, step = 2.0f, sinkLength = 30.0f, sink = 10.0f;
         int across = 8;
     };
-    // The strip's points in world x, z (y: how far under the lake's surface), row by row from the wall
+    // The strip's points in world x, z (y: its height against the lake's level), row by row from the wall
     // upstream, each row across + 1 points from the wall's left end to its right end.
     static std::vector<glm::vec3> Points(const Shape& shape);
     // The strip as a mesh in the local frame of `frame` (its y as the lake's surface).

@@ -44,7 +44,7 @@ TEST(ReservoirSurfaceTest, TheStripStartsAlongTheWallAndKeepsUpstreamOfItAlongTh
                 // The first row: along the wall, end to end.
                 EXPECT_NEAR(ahead, 0.0f, 1e-3f) << i;
                 EXPECT_LE(glm::distance(p, dam), shape.halfWidth + 1e-3f) << i;
-                EXPECT_EQ(points[i].y, 0.0f) << "level at the wall";
+                EXPECT_EQ(points[i].y, -ReservoirSurface::kUnderRiver) << "level at the wall, just under the lake's level";
             } else {
                 EXPECT_GT(ahead, -1e-3f) << "point " << i << " lies in front of the wall";
             }
@@ -52,7 +52,7 @@ TEST(ReservoirSurfaceTest, TheStripStartsAlongTheWallAndKeepsUpstreamOfItAlongTh
         EXPECT_NEAR(glm::distance(glm::vec2(points[0].x, points[0].z), glm::vec2(points[row - 1].x, points[row - 1].z)),
                     2.0f * shape.halfWidth, 1e-3f);
         // The upstream end lies under the river's surface.
-        EXPECT_NEAR(points.back().y, -shape.sink, 1e-3f);
+        EXPECT_NEAR(points.back().y, -ReservoirSurface::kUnderRiver - shape.sink, 1e-3f);
     }
 }
 
