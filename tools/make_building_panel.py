@@ -364,7 +364,7 @@ def warehouse_tab():
 # ---------------------------------------------------------------------------------------------------
 # Tab row
 
-TAB_ICONS = ["UI/Skin/Build", "UI/Skin/In", "UI/Skin/Out", "UI/Skin/Overview", "UI/Skin/Options", "UI/Skin/Options",
+TAB_ICONS = ["UI/Skin/Build", "UI/Skin/In", "UI/Skin/Out", "Icons/Tab_Orders", "UI/Skin/Options", "UI/Skin/Options",
              "UI/Skin/Options", "UI/Skin/Container", "UI/Skin/Hint"]
 TAB_COLOURS = [[0.45, 0.82, 1, 1], INPUT, OUTPUT, [0.85, 0.65, 0.35, 1], [0.55, 0.75, 0.95, 1], [0.95, 0.55, 0.30, 1],
                [0.75, 0.95, 0.35, 1], [0.85, 0.65, 0.35, 1], ELECTRIC]

@@ -276,6 +276,18 @@ TEST_F(CatalogTest, NamesAndDescriptionsFollowTheLanguage) {
     }
 }
 
+// A record's own words are whole sentences in every language: a description left to end in a colon
+// reads as a sentence cut off wherever a list or a panel shows it as it is.
+TEST_F(CatalogTest, EveryShippedDescriptionEndsAsASentence) {
+    ASSERT_TRUE(Catalog::Load());
+    for (const SO_Base* record : Catalog::All())
+        for (const std::string* text : {&record->PT_Description, &record->EN_Description, &record->ES_Description}) {
+            std::string t = *text;
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            EXPECT_TRUE(t.empty() || (t.back() != ':' && t.back() != ',')) << record->name() << ": \"" << *text << "\"";
+        }
+}
+
 TEST_F(CatalogTest, BuildingDescriptionsCarryTheLiveProduction) {
     struct Row {
         ET type;
