@@ -336,6 +336,8 @@ def nuclear_tab():
         node("StepValue", rect((110, -136), (170, 52), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD),
              children=[node("Value", stretch(), text("1", 26, WHITE, 4, True))]),
         text_button("Add", (290, -136), (90, 52), INPUT, "+1", 20),
+        # What a cable carries at the dial's step against the largest transformer (the window writes it).
+        label("CableNote", (10, -200), (370, 120), "", 14, color=MUTED, align=0, fit=10),
         label("TemperatureLabel", (400, -180), (370, 24), NUCLEAR_TEXTS[1][1][1], 15, color=MUTED),
         node("Gauge", rect((400, -206), (370, 28), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", [0.2, 0.25, 0.32, 1]),
              children=[node("Fill", stretch(), image("UI/Skin/Panel", RESEARCH, sliced=False, imageType=3, fillMethod=0,
@@ -347,7 +349,7 @@ def nuclear_tab():
     words += [{"text": "./" + path, "pt": pt, "en": en, "es": es} for path, (pt, en, es) in NUCLEAR_TEXTS]
     return tab_frame("NuclearWindow", children,
                      [dict({"type": "NuclearTechWindow", "sliderFill": "./Gauge/Fill", "stepFuelValueText": "./StepValue/Value",
-                            "addButton": "./Add", "subtractButton": "./Subtract"}, **fields),
+                            "cableNoteText": "./CableNote", "addButton": "./Add", "subtractButton": "./Subtract"}, **fields),
                       {"type": "Translations", "data": words}])
 
 

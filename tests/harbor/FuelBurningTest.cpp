@@ -24,7 +24,9 @@
 #include "persistence/SaveGameManager.h"
 #include "support/LogCapture.h"
 #include "support/Scenario.h"
+#include "settings/Palette.h"
 #include "ui/Notification.h"
+#include "ui/NuclearTechWindow.h"
 
 namespace {
 
@@ -322,6 +324,39 @@ TEST_F(FuelBurningTest, TheDialKeepsWithin0And64) {
     Press("NuclearWindow/Add", 70);
     EXPECT_EQ(Building(n)["fuelPerStep"], 64);
     EXPECT_EQ(State()["panel"]["nuclear"]["step"], "64");
+}
+
+// The note under the dial tells what one of the plant's four cables carries at the dial's step against the
+// largest transformer unlocked, and warns, in the overload colour, when that transformer cannot take it.
+TEST_F(FuelBurningTest, TheDialsNoteWarnsWhenACableOverloadsTheLargestTransformer) {
+    ASSERT_TRUE(Boot());
+    const int n = Spawn("Nuclear_Big", 250, 230);
+    const struct Case {
+        int level;
+        int presses;  // of +1 from the default step of one unit (-1 when negative)
+        const char* note;
+        bool warned;
+    } cases[] = {
+        {14, 0, "Each cable carries 12.50K a tick; a High-Voltage Station takes 16.00K.", false},
+        {14, -1, "Each cable carries 0.00 a tick; a High-Voltage Station takes 16.00K.", false},
+        {14, 1, "Each cable carries 25.00K a tick, more than a High-Voltage Station takes (16.00K): its transformers "
+                "overload and burn, and the excess is not sold.", true},
+        {9, 0, "Each cable carries 12.50K a tick, more than a Substation takes (4.00K): its transformers overload and "
+               "burn, and the excess is not sold.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        Run(fmt::format("set level {}", c.level));
+        OpenSettings(n, kNuclearTab);
+        Press(c.presses < 0 ? "NuclearWindow/Subtract" : "NuclearWindow/Add", std::abs(c.presses));
+        Run("frames 2");
+        const auto* window = engine::FindObjectOfType<NuclearTechWindow>();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->CableNoteShown(), c.note);
+        ASSERT_TRUE(window->cableNoteText.Get());
+        EXPECT_EQ(window->cableNoteText.Get()->color == Palette::Color(PaletteState::Overload), c.warned);
+        Press(c.presses < 0 ? "NuclearWindow/Add" : "NuclearWindow/Subtract", std::abs(c.presses));  // back to one unit
+    }
 }
 
 // Fuel burnt empties the partly filled containers first; the Warehouse tab shows the stock and the
