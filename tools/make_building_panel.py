@@ -230,10 +230,13 @@ def info_column(titles):
 
 
 def fuel_row(name, y, height, buttons):
+    # A dialled row names the fuel with its price a unit under it.
+    title_y = 8 if buttons else 0
     children = [node("Icon", rect((8, 0), (34, 34), (0, 0.5), pivot=(0, 0.5)), image("UI/Skin/Circle")),
-                label("Title", (50, 0), (130, 30), "", 16, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=11),
+                label("Title", (50, title_y), (130, 26), "", 16, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=11),
                 node("Value", rect((180, 0), (82, 30), (0, 0.5), pivot=(0, 0.5)), text("0", 18, WHITE, 5, True, fit=11))]
     if buttons:
+        children.append(label("Price", (50, -13), (130, 20), "", 13, amin=(0, 0.5), pivot=(0, 0.5), color=MUTED, fit=9))
         for j, step in enumerate(STEPS):
             colour = OUTPUT if step.startswith("-") else INPUT
             children.append(text_button(f"Dial{j}", (268 + j * 58, 0), (55, 40), colour, step, 14, (0, 0.5), (0, 0.5)))
@@ -266,6 +269,7 @@ def orders_tab():
     kinds = range(len(FUELS))
     window = {"type": "ShipOrdersWindow", "buyWindow": "./BuyView", "progressWindow": "./ProgressView",
               "rowTitles": [f"./BuyView/Row{k}/Title" for k in kinds],
+              "rowPrices": [f"./BuyView/Row{k}/Price" for k in kinds],
               "rowValues": [f"./BuyView/Row{k}/Value" for k in kinds],
               "rowIcons": [f"./BuyView/Row{k}/Icon" for k in kinds],
               "dialButtons": [f"./BuyView/Row{k}/Dial{j}" for k in kinds for j in range(len(STEPS))],

@@ -76,22 +76,22 @@ std::string NuclearTechnology::CableNote(bool* over) const {
     if (over) *over = overloads;
     const std::string carries = GameManagerClasses::FormatCurrency(cable);
     if (!grid)
-        return fmt::format(fmt::runtime(Localisation::Choose("Cada cabo leva {} por tick.", "Each cable carries {} a tick.",
-                                                             "Cada cable lleva {} por tick.")),
+        return fmt::format(fmt::runtime(Localisation::Choose("Cada cabo leva {} por segundo.", "Each cable carries {} per second.",
+                                                             "Cada cable lleva {} por segundo.")),
                            carries);
     const std::string name = grid->GetName(), room = GameManagerClasses::FormatCurrency(takes);
     if (!overloads)
-        return fmt::format(fmt::runtime(Localisation::Choose("Cada cabo leva {} por tick; um(a) {} recebe {}.",
-                                                             "Each cable carries {} a tick; a {} takes {}.",
-                                                             "Cada cable lleva {} por tick; un(a) {} recibe {}.")),
+        return fmt::format(fmt::runtime(Localisation::Choose("Cada cabo leva {} por segundo; um(a) {} recebe {}.",
+                                                             "Each cable carries {} per second; a {} takes {}.",
+                                                             "Cada cable lleva {} por segundo; un(a) {} recibe {}.")),
                            carries, name, room);
     return fmt::format(
         fmt::runtime(Localisation::Choose(
-            "Cada cabo leva {} por tick, mais do que um(a) {} recebe ({}): os transformadores ficam sobrecarregados e "
+            "Cada cabo leva {} por segundo, mais do que um(a) {} recebe ({}): os transformadores ficam sobrecarregados e "
             "queimam, e o excesso não é vendido.",
-            "Each cable carries {} a tick, more than a {} takes ({}): its transformers overload and burn, and the "
+            "Each cable carries {} per second, more than a {} takes ({}): its transformers overload and burn, and the "
             "excess is not sold.",
-            "Cada cable lleva {} por tick, más de lo que un(a) {} recibe ({}): los transformadores se sobrecargan y "
+            "Cada cable lleva {} por segundo, más de lo que un(a) {} recibe ({}): los transformadores se sobrecargan y "
             "se queman, y el exceso no se vende.")),
         carries, name, room);
 }

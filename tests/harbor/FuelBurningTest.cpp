@@ -337,11 +337,11 @@ TEST_F(FuelBurningTest, TheDialsNoteWarnsWhenACableOverloadsTheLargestTransforme
         const char* note;
         bool warned;
     } cases[] = {
-        {14, 0, "Each cable carries 12.50K a tick; a High-Voltage Station takes 16.00K.", false},
-        {14, -1, "Each cable carries 0.00 a tick; a High-Voltage Station takes 16.00K.", false},
-        {14, 1, "Each cable carries 25.00K a tick, more than a High-Voltage Station takes (16.00K): its transformers "
+        {14, 0, "Each cable carries 12.50K per second; a High-Voltage Station takes 16.00K.", false},
+        {14, -1, "Each cable carries 0.00 per second; a High-Voltage Station takes 16.00K.", false},
+        {14, 1, "Each cable carries 25.00K per second, more than a High-Voltage Station takes (16.00K): its transformers "
                 "overload and burn, and the excess is not sold.", true},
-        {9, 0, "Each cable carries 12.50K a tick, more than a Substation takes (4.00K): its transformers overload and "
+        {9, 0, "Each cable carries 12.50K per second, more than a Substation takes (4.00K): its transformers overload and "
                "burn, and the excess is not sold.", true},
     };
     for (const Case& c : cases) {

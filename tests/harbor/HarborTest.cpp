@@ -220,6 +220,14 @@ TEST_F(HarborTest, AnOrderPlayedThroughTheOrdersTab) {
     ASSERT_TRUE(Boot());
     Run("set money 100000000");
     OpenOrders();
+    // Each dialled row says what a unit of its fuel costs.
+    const std::vector<std::string> unitPrices = {"780.00 a unit", "3.90K a unit", "3.12K a unit", "10.00K a unit"};
+    for (int k = 0; k < Porto::kFuelKinds; ++k) {
+        const engine::GameObject* price =
+            engine::FindGameObject(fmt::format("BuildingPanel/Panel/Windows/Strip/OrdersWindow/BuyView/Row{}/Price", k));
+        ASSERT_NE(price, nullptr);
+        EXPECT_EQ(price->GetComponent<engine::Text>()->text, unitPrices[static_cast<size_t>(k)]);
+    }
     DialOilAndCoal();
     const int64_t price = 5000 * Porto::kUnitPrice[0] + 2500 * Porto::kUnitPrice[1];
     const int room = State()["harbor"]["room"];
