@@ -178,6 +178,54 @@ def placeholder_tab(name):
     return tab_frame(name, [node("Content_Placeholder", stretch(20, 20, 20, 20), text("", 16, MUTED, 4))])
 
 
+WATER = [0.25, 0.62, 0.86, 0.55]
+WATER_TOP = [0.55, 0.82, 0.95, 0.45]
+
+
+def wave(name, pos, colour):
+    # A wide sheet of water whose top edge is the level; it slides to and fro (UIBarragem).
+    return node(name, rect(pos, (400, 260), (0, 0), pivot=(0, 1)), image("UI/Skin/Panel", colour, sliced=False))
+
+
+def dam_tab():
+    # The reservoir gauge (its level label and waves at the fill), the river beside it, and the outflow slider
+    # (0 open at the left, 1 closed at the right).
+    gauge = node("Gauge", rect((20, -44), (220, 250), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD),
+                 {"type": "RectMask2D"}, children=[
+                     wave("WaveBack", (-150, 0), WATER), wave("WaveFront", (-3, 0), WATER_TOP),
+                     node("Fill", rect((10, 0), (120, 30), (0, 0), pivot=(0, 1)), text("0%", 22, WHITE, 3, True))])
+    river = node("RiverView", rect((270, -44), (490, 96), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD),
+                 {"type": "RectMask2D"}, children=[
+                     node("WaveBack", rect((-150, 56), (700, 80), (0, 0), pivot=(0, 1)), image("UI/Skin/Panel", WATER, sliced=False)),
+                     node("WaveFront", rect((-3, 50), (700, 80), (0, 0), pivot=(0, 1)), image("UI/Skin/Panel", WATER_TOP, sliced=False))])
+    slider = node("Outflow", rect((270, -214), (340, 34), (0, 1), pivot=(0, 1)),
+                  image("", [1, 1, 1, 0], raycast=True),
+                  {"type": "Slider", "fillRect": "./Track/Fill", "handleRect": "./Track/Handle", "minValue": 0,
+                   "maxValue": 1, "value": 0},
+                  children=[node("Track", rect((0, 0), (-16, 10), (0, 0.5), (1, 0.5)), image("UI/Skin/Panel", [1, 1, 1, 0.15]),
+                                 children=[node("Fill", rect((0, 0), (0, 0), (0, 0), (0.5, 1)), image("UI/Skin/Panel", OUTPUT)),
+                                           node("Handle", rect((0, 0), (30, 30), (0.5, 0.5)),
+                                                image("UI/Skin/Circle", WHITE))])])
+    words = [("./Labels/Reservoir", "Reservatório", "Reservoir", "Embalse"),
+             ("./Labels/River", "Rio", "River", "Río"),
+             ("./Labels/Outflow", "Vazão", "Outflow", "Caudal"),
+             ("./Labels/OpenEnd", "Aberto", "Open", "Abierto"),
+             ("./Labels/ClosedEnd", "Fechado", "Closed", "Cerrado")]
+    labels = node("Labels", stretch(), children=[
+        label("Reservoir", (20, -12), (220, 28), "", 18, color=MUTED, bold=True),
+        label("River", (270, -12), (300, 28), "", 18, color=MUTED, bold=True),
+        label("Outflow", (270, -168), (300, 30), "", 18, color=MUTED, bold=True),
+        label("OpenEnd", (270, -250), (120, 24), "", 13, color=MUTED),
+        label("ClosedEnd", (490, -250), (120, 24), "", 13, color=MUTED, align=5)])
+    return tab_frame("DamWindow", [labels, gauge, river, slider,
+                                   label("OutflowText", (624, -214), (140, 34), "Open", 22, bold=True, align=4)], [
+        {"type": "UIBarragem", "bWater": ["./Gauge/WaveBack", "./Gauge/WaveFront"],
+         "rWater": ["./RiverView/WaveBack", "./RiverView/WaveFront"], "bFillText": "./Gauge/Fill",
+         "controleVazao": "./Outflow", "vazaoText": "./OutflowText", "waveSpeed": 0.5,
+         "gaugeBottom": 30, "gaugeHeight": 220, "waveTravel": 147, "bWaveLeft": -150, "rWaveLeft": -150},
+        {"type": "Translations", "data": [{"text": t, "pt": pt, "en": en, "es": es} for t, pt, en, es in words]}])
+
+
 def info_tab():
     row = home_button("RowTemplate", active=False, with_prices=False)
     row["components"][0] = rect((0, 0), (244, 80), (0, 1), pivot=(0, 1))
@@ -398,7 +446,7 @@ def tab_row():
 
 def building_panel():
     tabs = [fix_button_template(home_tab()), connection_tab("InputWindow", True), connection_tab("OutputWindow", False),
-            orders_tab(), placeholder_tab("DamWindow"), steam_tab(), nuclear_tab(), warehouse_tab(), info_tab()]
+            orders_tab(), dam_tab(), steam_tab(), nuclear_tab(), warehouse_tab(), info_tab()]
     panel = node("Panel", rect((0, 0), (820, 520)), image("UI/Skin/Panel", DARK, raycast=True),
                  {"type": "UIPanelItem", "itemOutlineIcon": ["./Header/Outline"], "itemIcon": ["./Header/Icon"],
                   "itemTitle": ["./Header/Title"], "itemDescription": ["./Header/Description"],

@@ -430,6 +430,25 @@ def offline_bonus(c):
     c.rect(90, 90, 102, 94, YELLOW)
 
 
+def tree(c):
+    badge(c, SKY)
+    ground(c)
+    c.rect(59, 66, 69, 92, WOOD)
+    for cy, r in ((70, 26), (52, 21), (36, 15)):
+        c.poly([(64, cy - r - 6), (64 + r, cy + 8), (64 - r, cy + 8)], darker(GREEN, 0.75))
+        c.poly([(64, cy - r - 6), (64 + r, cy + 8), (64, cy + 8)], darker(GREEN, 0.6))
+
+
+def rock(c):
+    badge(c, SKY)
+    ground(c)
+    stone = (150, 146, 140)
+    c.poly([(26, 92), (34, 64), (52, 48), (78, 46), (96, 60), (104, 92)], stone)
+    c.poly([(52, 48), (78, 46), (96, 60), (70, 66)], tuple(min(255, int(v * 1.18)) for v in stone))
+    c.poly([(70, 66), (96, 60), (104, 92), (76, 92)], darker(stone, 0.78))
+    c.poly([(84, 92), (90, 78), (104, 76), (112, 92)], darker(stone, 0.9))
+
+
 ICONS = {
     "Solar": solar,
     "Eolic": eolic,
@@ -445,6 +464,9 @@ ICONS = {
     "Harbor_2": harbor_2,
     "Harbor_3": harbor_3,
     "OfflineBonus": offline_bonus,
+    # Scenery the player clears: no catalog record names these, the building panel's lists show them.
+    "Tree": tree,
+    "Rock": rock,
 }
 
 

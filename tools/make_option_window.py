@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes assets/Templates/UI/OptionWindow.json: the options window's content (three columns of rows:
-graphics, game, camera; Apply and Revert below). Every row is a label on the left and its control on the
+graphics, game, camera, side by side on a landscape screen and one above the other on a portrait one;
+Apply and Revert below, kept in view while the page scrolls). Every row is a label on the left and its control on the
 right; the labels follow the language through one Translations component.
 
     python3 tools/make_option_window.py [--out assets] [--check]
@@ -82,8 +83,16 @@ def row(column, index, name, labels, control, value_label=False):
             "children": children}
 
 
-def column(name, title, x0, x1, rows, fitter=False):
-    comps = [rect([x0, 0], [x1, 1], [0.5, 0.5], [0, 0], [-24, 0])]
+def column_height(rows):
+    return 44 + len(rows) * ROW_STEP
+
+
+def column(name, title, x0, x1, rows, portrait_top, fitter=False):
+    # Side by side on a landscape screen; one above the other, the page's full width, on a portrait one.
+    comps = [rect([x0, 0], [x1, 1], [0.5, 0.5], [0, 0], [-24, 0]),
+             {"type": "OrientationLayout", "portraitAnchorMin": [0, 1], "portraitAnchorMax": [1, 1],
+              "portraitPivot": [0.5, 1], "portraitAnchoredPosition": [0, -portrait_top],
+              "portraitSizeDelta": [-24, column_height(rows)]}]
     if fitter:
         comps.append({"type": "ContentSizeFitter", "enabled": False})
     translations.append({"text": f"./Page/{name}/Title", "pt": title[0], "en": title[1], "es": title[2]})
@@ -123,23 +132,34 @@ cam_rows = [
     row("Camera", 4, "InvertRotate", ["Inverter rotação", "Invert turning", "Invertir giro"], toggle()),
     row("Camera", 5, "InvertZoom", ["Inverter zoom", "Invert zoom", "Invertir zoom"], toggle()),
 ]
+COLUMN_GAP = 12
+portrait_tops = [0, column_height(g_rows) + COLUMN_GAP, column_height(g_rows) + column_height(game_rows) + 2 * COLUMN_GAP]
+PORTRAIT_PAGE = portrait_tops[2] + column_height(cam_rows) + COLUMN_GAP + 52
 cols = [
-    column("Graphics", ["Gráficos", "Graphics", "Gráficos"], 0.0, 0.4, g_rows, True),
-    column("Game", ["Jogo", "Game", "Juego"], 0.4, 0.72, game_rows),
-    column("Camera", ["Câmera", "Camera", "Cámara"], 0.72, 1.0, cam_rows),
+    column("Graphics", ["Gráficos", "Graphics", "Gráficos"], 0.0, 0.4, g_rows, portrait_tops[0], True),
+    column("Game", ["Jogo", "Game", "Juego"], 0.4, 0.72, game_rows, portrait_tops[1]),
+    column("Camera", ["Câmera", "Camera", "Cámara"], 0.72, 1.0, cam_rows, portrait_tops[2]),
 ]
 
 
-def button(name, labels, x, color):
+def button(name, labels, x, color, portrait):
     translations.append({"text": f"./Page/Buttons/{name}/Label", "pt": labels[0], "en": labels[1], "es": labels[2]})
+    # On the right on a landscape screen; side by side in the middle on a narrow portrait one.
     return {"name": name, "components": [rect([1, 0.5], [1, 0.5], [1, 0.5], [x, 0], [170, 46]), panel_image(color),
-                                         {"type": "Button"}],
+                                         {"type": "Button"},
+                                         {"type": "OrientationLayout", "portraitAnchorMin": [0.5, 0.5],
+                                          "portraitAnchorMax": [0.5, 0.5], "portraitPivot": portrait[0],
+                                          "portraitAnchoredPosition": portrait[1], "portraitSizeDelta": [160, 46]}],
             "children": [text("Label", "", 20, WHITE, 4, None, 1)]}
 
 
-buttons = {"name": "Buttons", "components": [rect([0, 0], [1, 0], [0.5, 0], [0, 0], [-24, 52])],
-           "children": [button("Revert", ["Reverter", "Revert", "Revertir"], -270, [1, 1, 1, 0.12]),
-                        button("Apply", ["Aplicar", "Apply", "Aplicar"], -80, ACCENT)]}
+# The row stays at the bottom of the view while the page scrolls beneath it (a short screen), on the
+# window's own colour.
+buttons = {"name": "Buttons", "components": [rect([0, 0], [1, 0], [0.5, 0], [0, 0], [-24, 52]),
+                                             dict(panel_image([0.07, 0.09, 0.12, 0.97]), enabled=False),
+                                             {"type": "StickyFooter", "viewport": "../.."}],
+           "children": [button("Revert", ["Reverter", "Revert", "Revertir"], -270, [1, 1, 1, 0.12], ([1, 0.5], [-6, 0])),
+                        button("Apply", ["Aplicar", "Apply", "Aplicar"], -80, ACCENT, ([0, 0.5], [6, 0]))]}
 
 G = "./Page/Graphics/"
 tree = {
@@ -166,7 +186,10 @@ tree = {
     ],
     "children": [{
         "name": "Page",
-        "components": [rect([0, 1], [1, 1], [0.5, 1], [0, 0], [0, 512])],
+        "components": [rect([0, 1], [1, 1], [0.5, 1], [0, 0], [0, 512]),
+                       {"type": "OrientationLayout", "portraitAnchorMin": [0, 1], "portraitAnchorMax": [1, 1],
+                        "portraitPivot": [0.5, 1], "portraitAnchoredPosition": [0, 0],
+                        "portraitSizeDelta": [0, PORTRAIT_PAGE]}],
         "children": cols + [buttons],
     }],
 }

@@ -400,6 +400,49 @@ def rock_sink(seed=32, seconds=2.2):
     return normalise(fade_edges(out[:n], 0.005, 0.05), 0.8)
 
 
+def river_flow(seconds=6.0):
+    """The river: a low, gurgling rush (rolled-off noise with a slow swell) and a few bubbles."""
+    rng = random.Random(41)
+    fade = n_samples(0.5)
+    total = n_samples(seconds) + fade
+    rush = lowpass(lowpass([rng.uniform(-1.0, 1.0) for _ in range(total)], 900.0), 900.0)
+    bed = [v * (0.75 + 0.25 * math.sin(TAU * 0.3 * i / RATE)) for i, v in enumerate(rush)]
+    bubbles = [0.0] * total
+    for _ in range(int(seconds * 9)):
+        at = rng.randrange(0, total)
+        length = n_samples(0.05)
+        f0 = rng.uniform(350.0, 900.0)
+        b = [math.sin(TAU * f0 * (1.0 + 1.5 * i / length) * i / RATE) * math.exp(-i / (0.012 * RATE)) for i in range(length)]
+        mix(bubbles, b, at, gain=rng.uniform(0.04, 0.12))
+    out = [a + b for a, b in zip(bed, bubbles[:total])]
+    return normalise(seamless(out, n_samples(seconds), fade), 0.55)
+
+
+def flood_wave(seconds=4.0):
+    """The burst's wave running down the valley: a heavy, roaring torrent."""
+    rng = random.Random(42)
+    fade = n_samples(0.4)
+    total = n_samples(seconds) + fade
+    roar = lowpass([rng.uniform(-1.0, 1.0) for _ in range(total)], 1400.0)
+    rumble = lowpass(lowpass([rng.uniform(-1.0, 1.0) for _ in range(total)], 120.0), 120.0)
+    rumble = normalise(rumble, 1.0)
+    out = [0.6 * r * (0.8 + 0.2 * math.sin(TAU * 0.7 * i / RATE)) + 0.5 * u for i, (r, u) in enumerate(zip(roar, rumble))]
+    return normalise(seamless(out, n_samples(seconds), fade), 0.8)
+
+
+def dam_burst(seed=43, seconds=3.2):
+    """The dam breaking: a deep crack, concrete grinding apart, then water bursting through."""
+    rng = random.Random(seed)
+    n = n_samples(seconds)
+    boom = explosion(seed=seed, seconds=1.8, body_hz=38.0, rumble_decay=2.2)
+    grind = apply(lowpass(noise(1.6, rng), lambda i: 500.0 + 300.0 * math.sin(TAU * 3.0 * i / RATE)),
+                  envelope(n_samples(1.6), 0.05, decay_rate=1.8))
+    gush = apply(highpass(lowpass(noise(2.4, rng), 2600.0), 200.0), envelope(n_samples(2.4), 0.25, decay_rate=0.9))
+    out = silence(seconds)
+    mix(out, boom, 0, 0.9)
+    mix(out, grind, n_samples(0.3), 0.5)
+    mix(out, gush, n_samples(0.8), 0.6)
+    return normalise(fade_edges(out[:n], 0.002, 0.2), 0.9)
 def ship_horn(seed=41, seconds=2.6):
     """A cargo ship's horn: two low reedy tones a minor third apart, a breathy onset, a slow swell and a
     short tail, with a little air noise through it."""
@@ -440,6 +483,9 @@ SOUNDS = {
     "SFX/Loop/alarm": alarm,
     "SFX/Clearing/tree": tree_fall,
     "SFX/Clearing/rock": rock_sink,
+    "SFX/River/flow": river_flow,
+    "SFX/River/wave": flood_wave,
+    "SFX/River/burst": dam_burst,
     "SFX/Navio/horn": ship_horn,
 }
 

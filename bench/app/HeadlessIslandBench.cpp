@@ -32,10 +32,16 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 const char* const kRecords[] = {"Solar_Small", "Eolic_Small", "Transformator_Small", "Solar_Medium", "Eolic_Medium", "Steam_Medium"};
 
+std::filesystem::path ScratchFolder() {
+    return std::filesystem::temp_directory_path() / fmt::format("voltisle-headless-bench-{}", getpid());
+}
+
 bool BootIsland(int buildings) {
     Engine::Reset();
-    // Scratch folders: no saved game of the player is loaded, none is written.
-    const auto scratch = std::filesystem::temp_directory_path() / fmt::format("voltisle-headless-bench-{}", getpid());
+    // Scratch folders: no saved game of the player is loaded, none is written. Emptied for every size: the
+    // game saves as it runs, and a save left by the size before would load its buildings beside these.
+    const auto scratch = ScratchFolder();
+    std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch / "config");
     std::filesystem::create_directories(scratch / "data");
     Settings::SetFolder(scratch / "config");
@@ -63,6 +69,11 @@ void Run(benchmark::State& state, bool savings) {
         return state.SkipWithError("the game did not boot or a spawn failed");
     }
     const size_t before = GameManager::GameBuildings.size();
+    if (before < static_cast<size_t>(n) || before > static_cast<size_t>(n) + 10) {
+        Engine::Reset();
+        Presentation::SetSavings(true);
+        return state.SkipWithError("the island holds other buildings than the ones spawned");
+    }
     for (auto _ : state) Engine::Frame(kStep);
     state.counters["buildings"] = static_cast<double>(before);
     state.counters["per_building"] =
@@ -70,6 +81,8 @@ void Run(benchmark::State& state, bool savings) {
     state.counters["sim_seconds_per_second"] = benchmark::Counter(kStep, benchmark::Counter::kIsIterationInvariantRate);
     Engine::Reset();
     Presentation::SetSavings(true);
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchFolder(), ignored);
 }
 
 void BM_HeadlessIsland(benchmark::State& state) { Run(state, true); }

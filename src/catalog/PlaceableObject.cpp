@@ -1,5 +1,7 @@
 #include "catalog/PlaceableObject.h"
 
+#include <limits>
+
 #include "catalog/AdjustRedMesh.h"
 #include "core/GameManagerClasses.h"
 #include "input/CameraTouchControl.h"
@@ -162,7 +164,8 @@ void PlaceableObject::Movement(bool firstCheck, glm::vec2 screenPoint) {
     SetCameraFreeze(MousePressed);  // only a building in the finger holds the view
 
     bool ground = false;
-    glm::vec3 water(0.0f);
+    // No water under the finger until a hit says so (a surface may lie below 0, as the valley's low river).
+    glm::vec3 water(0.0f, -std::numeric_limits<float>::infinity(), 0.0f);
     for (const engine::RaycastHit& hit : hits) {
         const engine::GameObject* go = hit.gameObject();
         if (!go) continue;
@@ -177,6 +180,8 @@ void PlaceableObject::Movement(bool firstCheck, glm::vec2 screenPoint) {
 
     // Over water the building lies on the surface (and the judgement finds it there).
     transform().SetPosition(water.y >= TerrainPoint.y ? water : TerrainPoint);
+    // A building placed on the river turns to face along it.
+    if (const RiverController* r = river.Get(); r && !placeOnTerrain) r->CorrectRotation(transform());
     Judge();
 }
 

@@ -43,7 +43,7 @@ void Active(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
     ctx.Print(fmt::format("{} {}", go->transform().Path(), args[1] == "1" ? "shown" : "hidden"));
 }
 
-constexpr const char* kSetUsage = "set money X | set research X | set level N | set language 10|28|34 | set fuel coal|oil|gas|nuclear UNITS";
+constexpr const char* kSetUsage = "set money X | set research X | set level N | set language 10|28|34 | set fuel coal|oil|gas|nuclear UNITS | set river FILL [RESERVOIR]";
 
 // Up to the largest float: the save file keeps the counters as 32-bit floats.
 double ParseAmount(const std::string& text, std::string_view what) {
@@ -119,7 +119,8 @@ void RegisterCoreCommands() {
     Console::Register("set", kSetUsage,
                       "testing aid: sets the money or the research points (0 or more), the unlock level (a catalog "
                       "record unlocks once it reaches the record's UnlockLevel) or the language (10 English, 28 "
-                      "Portuguese, 34 Spanish) directly, as a save file would",
+                      "Portuguese, 34 Spanish), the fuel stock or the valley's river and reservoir fills directly, as a save "
+                      "file would",
                       Set);
     Console::Register("active", kActiveUsage,
                       "testing aid: shows (1) or hides (0) the object at a scene path, hidden ones included, to "

@@ -530,16 +530,15 @@ bool GenericEnergyTechnology::PortIconsCanShow() const {
 
 void GenericEnergyTechnology::CallOnUpdateRM() {
     if (!iconRmInput && !iconRmOutput) return;
-    const bool onScreen = CurrentActiveObject();
-    const bool inputIconShown = InputIconShown();
-    const bool outputIconShown = OutputIconShown();
-    for (auto [icon, shown] : {std::pair{&iconRmInput, inputIconShown}, std::pair{&iconRmOutput, outputIconShown}}) {
+    // The free ports are counted only for an icon whose layer is on (connection mode).
+    for (auto [icon, input] : {std::pair{&iconRmInput, true}, std::pair{&iconRmOutput, false}}) {
         engine::GameObject* go = icon->Get();
         if (!go) continue;
         engine::GameObject* parent = go->parentObject();
         if (parent && !parent->activeInHierarchy()) return;
-        go->SetActive(shown);
+        go->SetActive(input ? InputIconShown() : OutputIconShown());
     }
+    const bool onScreen = CurrentActiveObject();
     // The icons stand over the mean point of their connectors, sized by the camera distance like signs.
     const engine::Camera* camera = engine::Camera::main();
     if (!onScreen || !camera) return;

@@ -272,7 +272,10 @@ void GenericEnergyTechnology::DestroyOnHighWaterLevel() {
         Health = 0.0f;
         CheckHealth();
     }
-    if (water.damLevel != -1 && water.damFrontZ > p.z && Health != kExploding) {
+    // The reservoir's front destroys what it passes, downstream of where it set off, only while the burst
+    // wave runs down the valley.
+    if (water.damLevel != -1 && water.waveRunning && water.damFrontZ > p.z && p.z > water.waveStartZ &&
+        Health != kExploding) {
         Health = 0.0f;
         CheckHealth();
     }

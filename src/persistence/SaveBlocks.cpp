@@ -78,7 +78,7 @@ void TotalResearch::Give(const SaveContext&) const { GameManager::totalResearch 
 
 DamOutflow DamOutflow::Take(const SaveContext&) { return {UIBarragem::VazaoSliderCurrentValue}; }
 
-void DamOutflow::Give(const SaveContext&) const { UIBarragem::VazaoSliderCurrentValue = VazaoSliderCurrentValue; }
+void DamOutflow::Give(const SaveContext&) const { UIBarragem::SetSavedValue(VazaoSliderCurrentValue); }
 
 CurrentMap CurrentMap::Take(const SaveContext&) { return {GameManager::CurrentMapIndex == 2 ? 2 : 1}; }
 

@@ -87,7 +87,7 @@ struct TotalResearch {
 
 // The dam window's outflow slider.
 struct DamOutflow {
-    float VazaoSliderCurrentValue = 1.0f;
+    float VazaoSliderCurrentValue = 0.0f;  // the dam window opens with the outflow open
 
     template <class V>
     static void SaveRecord(V& v) {

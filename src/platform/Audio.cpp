@@ -207,7 +207,12 @@ Parking& Parked() {
 constexpr size_t kParkedRounds = 8;
 }  // namespace
 
+// A parked player is not looked at while nobody can hear anything: one whose clip was changed meanwhile
+// reads as stopped, as a player in the pass is after its next audio update.
+bool AudioSource::ParkedClipChanged() const { return parkedIndex_ >= 0 && clipAsset_ && clipAsset_->path != clip; }
+
 float AudioSource::time() const {
+    if (ParkedClipChanged()) return 0.0f;
     if (parkedIndex_ < 0 || !clipAsset_) return time_;
     const double len = clipAsset_->length();
     const double t = time_ + (Parked().clock - parkedAt_) * parkedPitch_;
@@ -226,6 +231,12 @@ void AudioSource::Unpark() {
     AddLive(this, liveIndex_);  // back in the per-frame pass from the next audio update
 }
 
+void AudioSource::Wake() {
+    if (!resting_) return;
+    resting_ = false;
+    AddLive(this, liveIndex_);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // AudioSource
 
@@ -242,6 +253,7 @@ void AudioSource::Play() {
     playing_ = true;
     voiceId_ = g_nextVoiceId++;
     startFrame_ = Time::frameCount();
+    Wake();
 }
 
 void AudioSource::Stop() {
@@ -272,13 +284,14 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> c, float volumeSc
     shot.voiceId = g_nextVoiceId++;
     shot.startFrame = Time::frameCount();
     oneShots_.push_back(std::move(shot));
+    Wake();
 }
 
 void AudioSource::PlayOneShot(std::string_view clipPath, float volumeScale) {
     PlayOneShot(AudioClip::Load(clipPath), volumeScale);
 }
 
-bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !oneShots_.empty()); }
+bool AudioSource::isPlaying() const { return !paused_ && ((playing_ && !ParkedClipChanged()) || !oneShots_.empty()); }
 
 void AudioSource::SetTime(float seconds) {
     Unpark();
@@ -333,6 +346,7 @@ const std::vector<AudioSource*>& AudioSource::All() { return LiveList<AudioSourc
 AudioSource::~AudioSource() { AudioSource::OnDisable(); }
 
 void AudioSource::OnEnable() {
+    resting_ = false;
     AddLive(this, liveIndex_);
     hasLastPosition_ = false;
     velocity_ = glm::vec3(0.0f);
@@ -343,6 +357,7 @@ void AudioSource::OnDisable() {
     Unpark();
     Stop();
     RemoveLive(liveIndex_, &AudioSource::liveIndex_);
+    resting_ = false;
 }
 
 void AudioSource::Reflect(FieldVisitor& v) {
@@ -425,6 +440,11 @@ struct AudioSystemAccess {
                s.clipAsset_->length() > 0.0f;
     }
     static void Unpark(AudioSource& s) { s.Unpark(); }
+    // Plays nothing: nothing to advance until Play or PlayOneShot brings it back.
+    static void Rest(AudioSource& s) {
+        RemoveLive(s.liveIndex_, &AudioSource::liveIndex_);
+        s.resting_ = true;
+    }
     static void Park(AudioSource& s) {
         RemoveLive(s.liveIndex_, &AudioSource::liveIndex_);
         auto& p = Parked();
@@ -543,12 +563,15 @@ public:
         // backend, which may call into the scene, is called after it, with references in the voices).
         Parking& parking = Parked();
         parking.clock += dt;
-        // Backwards, so that parking a player (a swap-removal) moves only a player already seen.
+        // Backwards, so that parking or resting a player (a swap-removal) moves only a player already seen.
         auto& live = LiveList<AudioSource>();
         for (size_t i = live.size(); i-- > 0;) {
             AudioSource* s = live[i];
             AudioSystemAccess::Advance(*s, dt, frame);
-            if (!AudioSystemAccess::Sounding(*s)) continue;
+            if (!AudioSystemAccess::Sounding(*s)) {
+                AudioSystemAccess::Rest(*s);
+                continue;
+            }
             // A player nobody can hear hands no voice over, and a looping one leaves this pass until it
             // may be heard again (its time runs on by the clock, so it comes back in step): far hums cost
             // a distance test now and then, not a voice every frame.
@@ -561,9 +584,9 @@ public:
             AudioSystemAccess::Collect(*s, p, voices_);
         }
         // A share of the parked players is looked at each frame; those that may be heard, or changed,
-        // rejoin the pass.
+        // rejoin the pass. While nothing can hear, none is: a change is seen once something can.
         const size_t parked = parking.list.size();
-        const size_t look = std::min(parked, (parked + kParkedRounds - 1) / kParkedRounds);
+        const size_t look = ears.present ? std::min(parked, (parked + kParkedRounds - 1) / kParkedRounds) : 0;
         waking_.clear();
         for (size_t k = 0; k < look; ++k) {
             AudioSource* s = parking.list[(parking.cursor + k) % parked];

@@ -137,7 +137,9 @@ public:
     // Movement of the player per second, measured from frame to frame (for Doppler).
     glm::vec3 velocity() const { return velocity_; }
 
-    // Every live player (enabled, on an active object), in no particular order.
+    // The players the audio pass walks each frame, in no particular order: enabled, on an active object,
+    // and sounding or heard (one that plays nothing rests outside the pass until it plays; a looping one
+    // nobody hears is parked).
     static const std::vector<AudioSource*>& All();
 
     ~AudioSource() override;
@@ -166,6 +168,10 @@ private:
     double parkedAt_ = 0.0;     // the audio clock when it was parked
     float parkedPitch_ = 1.0f;  // the pitch it runs at while parked
     void Unpark();
+    bool ParkedClipChanged() const;
+    // Playing nothing (no clip, no one-shot): out of the per-frame pass until Play or PlayOneShot.
+    bool resting_ = false;
+    void Wake();
 };
 
 // The ears of the scene: usually on the camera. The first live listener is the one heard through.

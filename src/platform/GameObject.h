@@ -91,6 +91,7 @@ public:
 
 private:
     friend class GameObject;
+    friend struct World;
     void MarkDirty();
 
     GameObject* owner_;
@@ -99,6 +100,10 @@ private:
     glm::vec3 localScale_{1.0f};
     mutable glm::mat4 world_{1.0f};
     mutable bool dirty_ = true;
+    // Followed (by the physics world): a move of this transform, or of a parent, lists it once, until
+    // the list is taken, so that nobody has to compare every followed transform's version.
+    bool followed_ = false;
+    bool moveListed_ = false;
     mutable uint64_t version_ = 1;
 };
 

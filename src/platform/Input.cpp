@@ -174,8 +174,18 @@ const ButtonState* Mouse(int button) {
 }
 
 const ButtonState* Key(std::string_view name) {
-    auto it = I().keys.find(LowerKey(name));
-    return it == I().keys.end() ? nullptr : &it->second;
+    const auto& keys = I().keys;
+    if (keys.empty()) return nullptr;  // no key was ever pressed (a headless run, mostly)
+    // Lowered on the stack: the controls ask for a few keys every frame.
+    char lowered[32];
+    if (name.size() > sizeof lowered) {
+        auto it = keys.find(LowerKey(name));
+        return it == keys.end() ? nullptr : &it->second;
+    }
+    for (size_t i = 0; i < name.size(); ++i)
+        lowered[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    auto it = keys.find(std::string_view(lowered, name.size()));
+    return it == keys.end() ? nullptr : &it->second;
 }
 
 }  // namespace

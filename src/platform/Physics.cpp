@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/PhysicsInternal.h"
 #include "platform/Time.h"
+#include "platform/WorldInternal.h"
 
 #include "platform/Content.h"
 
@@ -130,6 +131,8 @@ void PhysicsWorld::Reset() {
     syncedFrame = ~0ull;
     fullSyncPending = true;
     followers = 0;
+    ++contentVersion;
+    sweepMemo = {};
     CreateWorld();
 }
 
@@ -151,6 +154,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
     }
     e->collider = c;
     e->transform = &c->transform();
+    World::FollowMoves(*e->transform);
     e->index = static_cast<uint32_t>(colliders.size());
     e->id = ColliderId(c);
     e->trigger = c->isTrigger_;
@@ -167,6 +171,7 @@ void PhysicsWorld::RemoveCollider(Collider* c, bool keepShape) {
     }
     ColliderEntry* e = Entry(c);
     if (!e) return;
+    ++contentVersion;
     Detach(*e);
     RemoveStandalone(*e);
     if (e->follower) --followers;
@@ -198,6 +203,7 @@ void PhysicsWorld::ColliderChanged(Collider* c, bool shape) {
     }
     e->trigger = c->isTrigger_;
     e->layerBit = 1u << std::clamp(c->layer_, 0, 31);
+    ++contentVersion;
     if (shape) e->rebuildShape = true;
     QueueCollider(e);
 }
@@ -222,6 +228,7 @@ void PhysicsWorld::AddBody(Rigidbody* r) {
     auto b = std::make_unique<BodyEntry>();
     b->rb = r;
     b->transform = &r->transform();
+    World::FollowMoves(*b->transform);
     b->index = static_cast<uint32_t>(bodies.size());
     b->compound = std::make_unique<btCompoundShape>(false, 0);
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b->compound.get(), btVector3(0.1f, 0.1f, 0.1f));
@@ -242,6 +249,7 @@ void PhysicsWorld::AddBody(Rigidbody* r) {
 void PhysicsWorld::RemoveBody(Rigidbody* r) {
     BodyEntry* b = Entry(r);
     if (!b) return;
+    ++contentVersion;
     for (auto& j : joints)
         if (j->a == b || j->b == b || j->joint->gameObject() == r->gameObject()) {
             DropConstraint(*j);
@@ -336,10 +344,17 @@ void PhysicsWorld::Sync(bool full) {
     if (full) {
         syncedFrame = Time::frameCount();
         fullSyncPending = false;
-        for (auto& e : colliders)
-            if (!e->queued && e->transform->worldVersion() != e->version) QueueCollider(e.get());
-        for (auto& b : bodies)
-            if (!b->queued && b->transform->worldVersion() != b->version) QueueBody(b.get());
+        // Only the transforms that moved since the last sync: resting colliders cost nothing.
+        World::TakeMovedTransforms(moved);
+        for (Transform* t : moved) {
+            for (const auto& component : t->gameObject()->components()) {
+                if (auto* c = dynamic_cast<Collider*>(component.get())) {
+                    if (ColliderEntry* e = Entry(c); e && !e->queued && t->worldVersion() != e->version) QueueCollider(e);
+                } else if (auto* r = dynamic_cast<Rigidbody*>(component.get())) {
+                    if (BodyEntry* b = Entry(r); b && !b->queued && t->worldVersion() != b->version) QueueBody(b);
+                }
+            }
+        }
     }
     // Colliders first (they decide which body they belong to), then the bodies they changed. A body
     // change can send its colliders round once more.
@@ -391,7 +406,7 @@ void PhysicsWorld::ProcessCollider(ColliderEntry& e) {
         e.relative = rel;
     } else {
         Detach(e);
-        PlaceStandalone(e, shapeChanged);
+        if (PlaceStandalone(e, shapeChanged)) ++contentVersion;
     }
 }
 
@@ -418,10 +433,10 @@ void WakeBodiesIn(btBroadphaseInterface& bp, const btVector3& mn, const btVector
 }
 }  // namespace
 
-void PhysicsWorld::PlaceStandalone(ColliderEntry& e, bool shapeChanged) {
+bool PhysicsWorld::PlaceStandalone(ColliderEntry& e, bool shapeChanged) {
     if (!e.shape) {
         RemoveStandalone(e);
-        return;
+        return true;
     }
     btTransform xf = PoseOf(*e.transform) * e.offset;
     if (e.object && shapeChanged) RemoveStandalone(e);
@@ -443,14 +458,15 @@ void PhysicsWorld::PlaceStandalone(ColliderEntry& e, bool shapeChanged) {
         btVector3 mn, mx;
         e.object->getCollisionShape()->getAabb(xf, mn, mx);
         WakeBodiesIn(*broadphase, mn, mx);
-        return;
+        return true;
     }
-    if (NearPose(xf, e.object->getWorldTransform())) return;
+    if (NearPose(xf, e.object->getWorldTransform())) return false;
     btBroadphaseProxy* p = e.object->getBroadphaseHandle();
     WakeBodiesIn(*broadphase, p->m_aabbMin, p->m_aabbMax);
     e.object->setWorldTransform(xf);
     world->updateSingleAabb(e.object.get());
     WakeBodiesIn(*broadphase, p->m_aabbMin, p->m_aabbMax);
+    return true;
 }
 
 void PhysicsWorld::RemoveStandalone(ColliderEntry& e) {
@@ -466,6 +482,7 @@ void PhysicsWorld::RemoveStandalone(ColliderEntry& e) {
 void PhysicsWorld::ProcessBody(BodyEntry& b) {
     b.queued = false;
     uint64_t v = b.transform->worldVersion();
+    if (b.rebuild || v != b.version) ++contentVersion;
     if (b.rebuild)
         RebuildBody(b);
     else if (v != b.version)
@@ -600,6 +617,26 @@ void PhysicsWorld::ApplyBodyProps(BodyEntry& b) {
 // ---------------------------------------------------------------------------------------------------
 // The step
 
+// A step changes nothing while no joint holds, every dynamic body sleeps and every kinematic one stands
+// where it stood at the last step, unmoved since and with nothing pending: the library's per-object passes
+// (islands, activation) cost the whole world, every step.
+bool PhysicsWorld::Resting() const {
+    if (!joints.empty()) return false;
+    for (const auto& bp : bodies) {
+        const BodyEntry& b = *bp;
+        if (!b.inWorld) continue;
+        const btRigidBody& body = *b.body;
+        if (!b.rb->isKinematic_) {
+            if (body.isActive()) return false;
+            continue;
+        }
+        if (b.movePending || b.rotatePending || !body.getLinearVelocity().isZero() || !body.getAngularVelocity().isZero() ||
+            !(body.getWorldTransform() == body.getInterpolationWorldTransform()))
+            return false;
+    }
+    return true;
+}
+
 void PhysicsWorld::FixedStep(float dt) {
     Sync(true);
     for (auto& j : joints)
@@ -618,6 +655,12 @@ void PhysicsWorld::FixedStep(float dt) {
             b.movePending = b.rotatePending = false;
         }
     }
+    if (Resting()) {
+        // Nothing would move: the step is skipped, only the broadphase keeps its trees in shape.
+        broadphase->calculateOverlappingPairs(dispatcher.get());
+        return;
+    }
+    ++contentVersion;  // bodies may move
     world->stepSimulation(dt, 0);
     ProjectJoints();
     // Poses back into the transforms.

@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 #pragma GCC diagnostic pop
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -195,6 +196,7 @@ struct PhysicsWorld final : EngineSystem {
     ~PhysicsWorld() override;
 
     void FixedStep(float dt) override;
+    bool Resting() const;
     void Reset() override;
 
     // Components.
@@ -228,7 +230,7 @@ struct PhysicsWorld final : EngineSystem {
     void ProcessCollider(ColliderEntry& e);
     void ProcessBody(BodyEntry& b);
     void BuildShape(ColliderEntry& e, glm::vec3 scale);
-    void PlaceStandalone(ColliderEntry& e, bool shapeChanged);
+    bool PlaceStandalone(ColliderEntry& e, bool shapeChanged);  // false: it stood there already
     void RemoveStandalone(ColliderEntry& e);
     void Detach(ColliderEntry& e);
     void RebuildBody(BodyEntry& b);
@@ -280,6 +282,7 @@ struct PhysicsWorld final : EngineSystem {
     std::vector<ColliderEntry*> dirtyColliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<BodyEntry*> dirtyBodies;
+    std::vector<Transform*> moved;  // reused by every sync
     std::vector<std::unique_ptr<JointEntry>> joints;
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // replaced shapes, freed after a sync
     // Entries of disabled colliders, keeping their shapes for when they are enabled again.
@@ -292,6 +295,31 @@ struct PhysicsWorld final : EngineSystem {
     };
     std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> ignored;
     std::unordered_map<uint64_t, std::vector<uint64_t>> ignoredBy;
+
+    // Moves on with every change a query could see (a collider placed, moved, changed or removed, a body
+    // moved or rebuilt, a step taken): queries asked again of the same content give the same answers.
+    uint64_t contentVersion = 0;
+    // The last few sphere sweeps for all hits, with the content they were asked of (the camera asks the
+    // same ones every frame while nothing moves).
+    struct SweepAsked {
+        glm::vec3 origin{0.0f}, direction{0.0f};
+        float radius = 0.0f, maxDistance = 0.0f;
+        LayerMask mask = 0;
+        bool triggers = false;
+        bool operator==(const SweepAsked&) const = default;
+    };
+    struct SweepMemo {
+        static constexpr size_t kSize = 4;
+        struct Slot {
+            bool valid = false;
+            uint64_t version = 0;
+            SweepAsked asked;
+            std::vector<RaycastHit> hits;
+        };
+        std::array<Slot, kSize> slots;
+        size_t next = 0;
+    };
+    SweepMemo sweepMemo;
 
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     bool autoSync = false;

@@ -409,9 +409,19 @@ std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDis
     if (!(radius > 0.0f)) return RaycastAll(ray, maxDistance, layerMask, hitTriggers);
     glm::vec3 d;
     if (!Direction(ray, d) || !(maxDistance > 0.0f)) return {};
+    PhysicsWorld& w = PhysicsWorld::Get();
+    w.PrepareQuery();
+    // The same sweep of the same content: the same hits.
+    const PhysicsWorld::SweepAsked asked{ray.origin, d, radius, maxDistance, layerMask, hitTriggers};
+    PhysicsWorld::SweepMemo& memo = w.sweepMemo;
+    for (const auto& slot : memo.slots)
+        if (slot.valid && slot.version == w.contentVersion && slot.asked == asked) return slot.hits;
     std::vector<QueryHit> hits;
-    PhysicsWorld::Get().SweepQuery(ray.origin, d, radius, maxDistance, layerMask, hitTriggers, true, hits);
-    return Sorted(hits);
+    w.SweepQuery(ray.origin, d, radius, maxDistance, layerMask, hitTriggers, true, hits);
+    auto& slot = memo.slots[memo.next];
+    memo.next = (memo.next + 1) % PhysicsWorld::SweepMemo::kSize;
+    slot = {true, w.contentVersion, asked, Sorted(hits)};
+    return slot.hits;
 }
 
 std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, LayerMask layerMask, bool hitTriggers) {

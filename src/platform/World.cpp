@@ -88,12 +88,35 @@ glm::vec3 QuatToEuler(glm::quat q) {
 
 namespace {
 uint64_t g_transformVersion = 1;
+// Followed transforms moved since the list was last taken (handles: a listed object may be destroyed).
+std::vector<Ref<GameObject>>& MovedFollowed() {
+    static auto* v = new std::vector<Ref<GameObject>>();
+    return *v;
+}
+}  // namespace
+
+void World::FollowMoves(Transform& t) { t.followed_ = true; }
+
+void World::TakeMovedTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    auto& moved = MovedFollowed();
+    for (const Ref<GameObject>& ref : moved) {
+        if (GameObject* go = ref.Get()) {
+            go->transform_.moveListed_ = false;
+            out.push_back(&go->transform_);
+        }
+    }
+    moved.clear();
 }
 
 void Transform::MarkDirty() {
-    if (dirty_) return;  // descendants of a dirty transform are dirty already
+    if (dirty_) return;  // descendants of a dirty transform are dirty already (and listed, if followed)
     dirty_ = true;
     version_ = ++g_transformVersion;
+    if (followed_ && !moveListed_) {
+        moveListed_ = true;
+        MovedFollowed().emplace_back(owner_);
+    }
     for (auto& ch : owner_->children_) ch->transform_.MarkDirty();
 }
 

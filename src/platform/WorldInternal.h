@@ -53,6 +53,12 @@ struct World {
     static void WakeSleepersIf(bool (*match)(const Component*));
     static void RunDestroyHooks(Component* c);
     static void MarkForDestroy(Object* object);
+
+    // Transforms followed for their moves (the physics world's colliders and bodies): from the call on, a
+    // change of the transform's world pose lists it, once until TakeMovedTransforms hands it out. A
+    // transform stays followed for its object's life. The list holds only live objects' transforms.
+    static void FollowMoves(Transform& t);
+    static void TakeMovedTransforms(std::vector<Transform*>& out);
 };
 
 namespace detail {

@@ -87,10 +87,11 @@ public:
     engine::Ref<engine::Toggle> cameraInvertRotate;
     engine::Ref<engine::Toggle> cameraInvertZoom;
     // The interface scale keeps every screen-scaled canvas at least this tall and wide (units, for a
-    // landscape canvas; a portrait one swaps them): the size the windows are laid out for, so that at any
-    // chosen scale every window stays whole on the screen (the options' Apply and Revert without
-    // scrolling, the side panels below the counters and the clock).
-    float minimumCanvasHeight = 720.0f;
+    // landscape canvas; a portrait one swaps them): the smallest canvas the windows fit, the one of a
+    // 640x360 window (its text size floor), so that a 16:9 screen can grow the interface by 30 % and at
+    // any chosen scale every window stays whole on the screen (the options' Apply and Revert stay at the
+    // bottom of their view, the side panels shrink below the counters and the clock).
+    float minimumCanvasHeight = 554.0f;
     float minimumCanvasWidth = 960.0f;
 
     // Run-time state.

@@ -252,6 +252,8 @@ std::vector<int> Notification::StackPlaces() const {
 }
 
 void Notification::LayOut() {
+    // No banner shows: nothing to place (the measures below look up the panels it keeps clear of).
+    if (std::find(runningAnimations.begin(), runningAnimations.end(), true) == runningAnimations.end()) return;
     // The oldest banners leave when the stack has no room for them above the panel.
     const int room = StackRoom();
     std::vector<int> places = StackPlaces();

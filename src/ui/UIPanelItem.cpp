@@ -42,6 +42,7 @@
 #include "ui/TopWindowMenu.h"
 #include "ui/UIHomeWindow.h"
 #include "world/BarragemTechnology.h"
+#include "world/UIBarragem.h"
 #include "world/WindControl.h"
 
 using Items = UIHomeWindow::Items;
@@ -143,9 +144,20 @@ std::vector<bool> UIPanelItem::HomeItemsFor(const PObject_Base* building) {
     return items;
 }
 
+namespace {
+// A tree or a rock has no catalog record: its own picture from the icon set.
+const char* SceneryIconName(const PObject_Base* building) {
+    const auto* scenery = dynamic_cast<const RemovableSceneObject*>(building);
+    if (!scenery || building->build) return nullptr;
+    return scenery->IsTree() ? "Tree" : "Rock";
+}
+}  // namespace
+
 std::shared_ptr<const engine::Sprite> UIPanelItem::IconOf(const PObject_Base* building) {
     const SO_Base* record = building ? building->build : nullptr;
     if (std::shared_ptr<const engine::Sprite> icon = record && !record->Icon.empty() ? record->GetIcon() : nullptr) return icon;
+    if (const char* scenery = SceneryIconName(building))
+        if (std::shared_ptr<const engine::Sprite> icon = engine::Sprite::Load(std::string("Icons/") + scenery)) return icon;
     return engine::Sprite::Load(IsOrSub<GenericResearch>(building) ? "UI/Skin/Research" : "UI/Skin/Bolt");
 }
 
@@ -173,6 +185,9 @@ void UIPanelItem::Fill() {
     }
     if (auto* steam = Window<SteamTechWindow>()) steam->Initialize(building);
     if (auto* nuclear = Window<NuclearTechWindow>()) nuclear->Initialize(building);
+    if (auto* dam = dynamic_cast<BarragemTechnology*>(building); dam && Is<BarragemTechnology>(building))
+        if (const engine::GameObject* strip = windowContainer.Get())
+            for (UIBarragem* window : strip->GetComponentsInChildren<UIBarragem>(true)) window->Initialize(dam);
 
     HomeItems();
     for (const engine::Ref<InputOutputWindow>& w : inputref)
@@ -187,8 +202,11 @@ void UIPanelItem::FillHeader() {
     const SO_Base* record = building->build;
     const std::shared_ptr<const engine::Sprite> catalogIcon = record && !record->Icon.empty() ? record->GetIcon() : nullptr;
     const std::shared_ptr<const engine::Sprite> icon = IconOf(building);
+    const char* scenery = SceneryIconName(building);
     const std::shared_ptr<const engine::Sprite> outline =
-        catalogIcon ? engine::Sprite::Load("Outline/outline_" + catalogIcon->name) : nullptr;
+        catalogIcon ? engine::Sprite::Load("Outline/outline_" + catalogIcon->name)
+        : scenery   ? engine::Sprite::Load(std::string("Outline/outline_") + scenery)
+                    : nullptr;
     for (const engine::Ref<engine::Image>& img : itemOutlineIcon)
         if (engine::Image* i = img.Get()) {
             i->SetSprite(outline);
@@ -229,8 +247,7 @@ void UIPanelItem::HomeItems() {
         home->TryUpdateButtonAction(Items::Destroy, [this] {
             if (auto* scenery = dynamic_cast<RemovableSceneObject*>(instance.Get())) scenery->RemoveThis();
         });
-    // The wind and water-wheel buttons wait for the wind and the dam.
-    home->TryUpdateButtonAction(Items::AddWaterWheel, [] { GameManagerClasses::PlayButtonSound(); });
+    if (dam) home->TryUpdateButtonAction(Items::AddWaterWheel, [this] { AddWaterWheelAction(); });
     RefreshHomeWindowButtons();
 }
 
@@ -255,6 +272,12 @@ void UIPanelItem::RefreshHomeWindowButtons() {
                                       GameManager::Currency::Money);
         }
     }
+    // A dam's wheels: how many are installed, of how many, and the price of the next.
+    if (auto* dam = dynamic_cast<BarragemTechnology*>(building); dam && Is<BarragemTechnology>(building))
+        home->TryUpdateButtonInfo(Items::AddWaterWheel,
+                                  fmt::format("{} - {}/{}", home->GetButtonTitle(Items::AddWaterWheel), dam->GetWaterWheelAmount(),
+                                              dam->GetMaxWaterWheelAmount()),
+                                  GameManagerClasses::FormatCurrency(WaterWheelPrice(*dam)), GameManager::Currency::Money);
     // A tree's or rock's clearing: how many of its kind are being cleared on the map, of how many, and the price.
     if (const auto* scenery = dynamic_cast<const RemovableSceneObject*>(building)) {
         const int map = GameManager::CurrentMapIndex;
@@ -308,6 +331,20 @@ void UIPanelItem::DestroyAction() {
     PObject_Base* building = instance.Get();
     if (TapOnObject* tap = Tap()) tap->CloseUI();
     BuildingActions::Destroy(building);
+}
+
+float UIPanelItem::WaterWheelPrice(const BarragemTechnology& dam) {
+    return dam.build ? dam.build->GetPrice() / 2.0f : 0.0f;
+}
+
+void UIPanelItem::AddWaterWheelAction() {
+    GameManagerClasses::PlayButtonSound();
+    auto* dam = dynamic_cast<BarragemTechnology*>(instance.Get());
+    if (!dam) return;
+    const float price = WaterWheelPrice(*dam);
+    // The money goes only for a wheel that found its place.
+    if (GameManager::Money >= price && dam->BuyWaterWheel()) GameManagerClasses::RemoveMoney(price);
+    RefreshHomeWindowButtons();
 }
 
 void UIPanelItem::SellAction() {

@@ -22,6 +22,7 @@ class Sprite;
 class Text;
 }  // namespace engine
 
+class BarragemTechnology;
 class InformationPanel;
 class InputOutputWindow;
 class PObject_Base;
@@ -78,6 +79,9 @@ public:
     void MoveAction();
     void RepairAction();
     void DestroyAction();
+    // A dam's next water wheel, for half the dam's catalog price.
+    void AddWaterWheelAction();
+    static float WaterWheelPrice(const BarragemTechnology& dam);
     void SellAction();
     void TravelAction();
 

@@ -20,7 +20,9 @@
 #include "ui/OverviewPanel.h"
 #include "ui/ScreenNotch.h"
 #include "ui/ShipOrdersWindow.h"
+#include "ui/ShrinksToFit.h"
 #include "ui/Show_HideLeftMenu.h"
+#include "ui/StickyFooter.h"
 #include "ui/SteamTechWindow.h"
 #include "ui/TopWindowMenu.h"
 #include "ui/Tutorial.h"
@@ -48,6 +50,8 @@ void RegisterUi() {
     engine::RegisterComponent<ScreenNotch>();
     engine::RegisterComponent<ShipOrdersWindow>();
     engine::RegisterComponent<Show_HideLeftMenu>();
+    engine::RegisterComponent<ShrinksToFit>();
+    engine::RegisterComponent<StickyFooter>();
     engine::RegisterComponent<SteamTechWindow>();
     engine::RegisterComponent<TopWindowMenu>();
     engine::RegisterComponent<Tutorial>();

@@ -1,6 +1,30 @@
 #include "world/BarragemTechnology.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "catalog/SO_Base.h"
+#include "core/GameManager.h"
+#include "energy/RodaAroda.h"
+#include "input/TapOnObject.h"
+#include "platform/Audio.h"
+#include "platform/Particles.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Time.h"
+#include "settings/Localisation.h"
+#include "ui/Notification.h"
 #include "world/RiverController.h"
+
+namespace {
+
+void ForEachChild(engine::GameObject* go, const auto& fn) {
+    if (!go) return;
+    for (int i = 0; i < go->childObjectCount(); ++i) fn(go->childObject(i));
+}
+
+}  // namespace
 
 std::vector<bool> BarragemTechnology::WheelSlotsShown() const {
     std::vector<bool> shown;
@@ -19,12 +43,195 @@ void BarragemTechnology::ShowWheelSlots(const std::vector<bool>& shown) {
 
 void BarragemTechnology::OnSaveRecordRead() {
     GenericEnergyProducer::OnSaveRecordRead();
+    waterWheelAmount = std::clamp(waterWheelAmount, 0, GetMaxWaterWheelAmount());
     if (rompendo) {
-        if (RiverController* river = engine::SceneService<RiverController>::Get()) {
-            river->currentFill = 1.0f;
-            river->lvlBarragem = -2;
-            river->lockFill = false;
-        }
+        // Saved during its burst: the river comes back full, without the dam, which goes once it runs.
+        RiverController::SaveState water = RiverController::Current();
+        water.currentFill = 1.0f;
+        water.lvlBarragem = -2;
+        water.lockFill = false;
+        RiverController::Apply(water);
+        if (engine::GameObject* effects = efeitosEstourar.Get()) effects->SetActive(false);
         Health = 0.0f;
     }
+}
+
+void BarragemTechnology::Awake() {
+    GenericEnergyProducer::Awake();
+    const RiverController* river = engine::SceneService<RiverController>::Get();
+    if (const engine::GameObject* site = river ? river->damSite.Get() : nullptr)
+        transform().SetPositionAndRotation(site->transform().position(), site->transform().rotation());
+}
+
+void BarragemTechnology::Start() {
+    RiverController::SaveState water = RiverController::Current();
+    // A dam saved during its burst is on its way out: the river stays without one.
+    if (!rompendo) {
+        water.lvlBarragem = barragemLevel;
+        RiverController::Apply(water);
+    }
+    // A new level-0 dam comes with one wheel; a loaded dam keeps the wheels it had.
+    if (barragemLevel == 0 && waterWheelAmount == 0) BuyWaterWheel();
+    SetWaterFlowRate(water.vazaoBarragem);
+    GenericEnergyProducer::Start();
+}
+
+void BarragemTechnology::Update() {
+    if (barragemLevel == 0 && !rompendo && Health > 0.0f && Health != kExploding && GetWaterLevel() > 1.0f &&
+        engine::SceneService<RiverController>::Get()) {
+        rompendo = true;
+        StartRoutine(iniciaRompimento());
+    }
+    GenericEnergyProducer::Update();
+}
+
+void BarragemTechnology::OnDestroy() {
+    const engine::Ref<PObject_Base> self(this);
+    const bool listed = std::find(GameManager::GameBuildings.begin(), GameManager::GameBuildings.end(), self) !=
+                        GameManager::GameBuildings.end();
+    if (removed_ || !listed) {
+        RiverController::SaveState water = RiverController::Current();
+        if (water.lvlBarragem != -1) {
+            water.lvlBarragem = -1;
+            water.currentBFill = 0.0f;
+            water.lockFill = false;
+            RiverController::Apply(water);
+        }
+    }
+    GenericEnergyProducer::OnDestroy();
+}
+
+float BarragemTechnology::GetWaterLevel() const { return RiverController::Current().currentBFill; }
+float BarragemTechnology::GetWaterFlowRate() const { return RiverController::Current().vazaoBarragem; }
+
+void BarragemTechnology::SetWaterFlowRate(float value) {
+    value = std::isfinite(value) ? std::clamp(value, kLeastOutflow, 1.0f) : 1.0f;
+    RiverController::SaveState water = RiverController::Current();
+    water.vazaoBarragem = value;
+    RiverController::Apply(water);
+    for (const engine::Ref<engine::GameObject>& jet : waterFlow) {
+        engine::GameObject* go = jet.Get();
+        if (!go) continue;
+        go->SetActive(value > kLeastOutflow);
+        const glm::vec3 s = go->transform().localScale();
+        go->transform().SetLocalScale({s.x, s.y, 0.5f + 1.5f * value});
+    }
+}
+
+bool BarragemTechnology::BuyWaterWheel() {
+    for (const engine::Ref<engine::GameObject>& slot : waterWheel) {
+        engine::GameObject* go = slot.Get();
+        if (!go || go->activeSelf()) continue;
+        go->SetActive(true);
+        ++waterWheelAmount;
+        Wake();
+        return true;
+    }
+    return false;
+}
+
+void BarragemTechnology::ProduceEnergy() {
+    capacity = RecordProduction() * static_cast<float>(waterWheelAmount) * (GetWaterLevel() + 0.1f);
+    Wake();
+    SendEnergy(capacity);
+    TotalEnergyProduced += capacity;
+    DealDamage();
+}
+
+void BarragemTechnology::estouraBarragem() {
+    // The dam's own box (its tap target) would hold the falling blocks inside it.
+    if (auto* box = GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
+    for (const engine::Ref<engine::GameObject>& part : estoura)
+        ForEachChild(part.Get(), [](engine::GameObject* block) {
+            if (!block->GetComponent<engine::Collider>()) {
+                auto* collider = block->AddComponent<engine::MeshCollider>();
+                collider->SetConvex(true);
+            }
+            if (auto* spin = block->GetComponent<RodaAroda>()) engine::Destroy(spin);
+            if (!block->GetComponent<engine::Rigidbody>()) block->AddComponent<engine::Rigidbody>()->SetMass(40.0f);
+        });
+}
+
+engine::Routine BarragemTechnology::iniciaRompimento() {
+    if (engine::GameObject* effects = efeitosEstourar.Get()) {
+        effects->SetActive(true);
+        for (engine::ParticleSystem* ps : effects->GetComponentsInChildren<engine::ParticleSystem>(true)) ps->Play();
+    }
+    if (CurrentActiveObject() && !burstClip.empty()) {
+        auto* sound = gameObject()->AddComponent<engine::AudioSource>();
+        sound->playOnAwake = false;
+        sound->spatialBlend = 0.7f;
+        sound->maxDistance = 600.0f;
+        sound->clip = burstClip;
+        sound->Play();
+    }
+    co_await engine::WaitSeconds(kBurstEffectsSeconds);
+
+    RiverController* river = engine::SceneService<RiverController>::Get();
+    engine::GameObject* lake = river ? river->aguaBarrada.Get() : nullptr;
+    ForEachChild(lake, [](engine::GameObject* child) { child->SetActive(true); });
+    estouraBarragem();
+    if (engine::Transform* water = transform().Find("Agua")) water->gameObject()->SetActive(false);
+    co_await engine::NextFrame();
+
+    river = engine::SceneService<RiverController>::Get();
+    lake = river ? river->aguaBarrada.Get() : nullptr;
+    if (river) {
+        river->lockFill = true;
+        river->waveRunning = true;
+        river->waveStartZ = river->GetFloodLevels().damFrontZ;
+    }
+    for (const engine::Ref<engine::GameObject>& jet : waterFlow)
+        if (engine::GameObject* go = jet.Get(); go && go->transform().parent()) go->transform().parent()->gameObject()->SetActive(false);
+    const glm::vec3 rest = lake ? lake->transform().position() : glm::vec3(0.0f);
+    float t = river ? river->currentBFill : 0.0f;
+    // The reservoir runs out down the valley, its front destroying what it passes.
+    while (true) {
+        const float dt = engine::Time::deltaTime();
+        t -= dt / kWaveSeconds;
+        river = engine::SceneService<RiverController>::Get();
+        if (t <= 0.0f || !river) break;
+        river->currentBFill = t;
+        if (engine::GameObject* l = river->aguaBarrada.Get()) l->transform().Translate({0.0f, 0.0f, kWaveSpeed * dt});
+        co_await engine::NextFrame();
+    }
+
+    river = engine::SceneService<RiverController>::Get();
+    if (river) {
+        river->waveRunning = false;
+        river->waveStartZ = -std::numeric_limits<float>::infinity();
+        if (engine::GameObject* l = river->aguaBarrada.Get()) {
+            const glm::vec3 p = l->transform().position();
+            l->transform().SetPosition({rest.x, p.y, rest.z});
+            ForEachChild(l, [](engine::GameObject* child) { child->SetActive(false); });
+        }
+    }
+    RiverController::SaveState water = RiverController::Current();
+    water.currentFill = 1.0f;
+    water.lvlBarragem = -1;
+    water.lockFill = false;
+    RiverController::Apply(water);
+    if (engine::GameObject* effects = efeitosEstourar.Get()) effects->SetActive(false);
+    Health = 0.0f;
+    CheckHealth();
+}
+
+void BarragemTechnology::CheckHealth() {
+    if (Health > 0.0f || Health == kExploding) return;
+    const std::string name = build ? build->GetName() : gameObject()->name();
+    Notification::Send(notification.Get(),
+                       Localisation::Choose(name + " foi destruido", name + " was destroyed", name + " ha sido destruido"),
+                       Notification::Type::Error, build ? build->GetIcon() : nullptr);
+    if (TapOnObject* tap = tapOnObject.Get(); tap && tap->currentObj_Open == this) tap->CloseUI();
+    if (engine::GameObject* sign = currentSign.Get()) engine::Destroy(sign);
+    currentSign.Reset();
+    removed_ = true;
+    StartRoutine(Removal());
+    Health = kExploding;
+}
+
+engine::Routine BarragemTechnology::Removal() {
+    co_await engine::WaitSeconds(kRemovalDelay + kRemovalTimer);
+    std::erase(GameManager::GameBuildings, engine::Ref<PObject_Base>(this));
+    engine::Destroy(gameObject());
 }

@@ -1,15 +1,20 @@
 // Console commands of the world (testing aids): `time HH:MM` moves the clock, `weather dry|rain|storm`
 // forces the weather until the next forecast, `wind SPEED [DIRECTION_DEGREES]` holds the wind until
-// `wind auto`.
+// `wind auto`; `set river FILL [RESERVOIR]` sets the valley's water, and `valley` shows the valley without
+// the helicopter.
 #include <fmt/format.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/CoreRegistration.h"
+#include "core/GameManager.h"
 #include "platform/Console.h"
 #include "platform/GameObject.h"
+#include "platform/Scenes.h"
 #include "world/DayManager.h"
+#include "world/RiverController.h"
 #include "world/WindControl.h"
 #include "world/WorldRegistration.h"
 
@@ -21,6 +26,9 @@ namespace Console = engine::Console;
 constexpr const char* kTimeUsage = "time HH:MM";
 constexpr const char* kWeatherUsage = "weather dry|rain|storm";
 constexpr const char* kWindUsage = "wind SPEED [DIRECTION_DEGREES] | wind auto";
+constexpr const char* kRiverUsage = "set river FILL [RESERVOIR]";
+constexpr const char* kValleyUsage = "valley";
+constexpr int kIslandScene = 1, kValleyScene = 2;
 
 DayManager& Clock() {
     DayManager* clock = engine::SceneService<DayManager>::Get();
@@ -87,9 +95,43 @@ void Wind(const std::vector<std::string>& args, engine::ConsoleContext&) {
     WindControl::windDirection = direction;
 }
 
+// The river's fill (0 to 1) and, when given, the reservoir's (0 to 1.1), as a save file would set them.
+void SetRiver(const std::vector<std::string>& args) {
+    Console::ExpectArgs(args, 1, 2, kRiverUsage);
+    auto fill = [](const std::string& text, const char* what, double most) {
+        const double v = Console::ParseNumber(text, what);
+        if (!(v >= 0.0 && v <= most))
+            throw ConsoleError{fmt::format("{} must be from 0 to {}, got '{}'", what, most, Console::Shown(text))};
+        return static_cast<float>(v);
+    };
+    RiverController::SaveState water = RiverController::Current();
+    water.currentFill = fill(args[0], "the river's fill", 1.0);
+    if (args.size() == 2) water.currentBFill = fill(args[1], "the reservoir's fill", RiverController::kMostReservoir);
+    RiverController::Apply(water);
+}
+
+// The valley's scene in place of the island's, at once; the map index follows.
+void Valley(const std::vector<std::string>& args, engine::ConsoleContext& ctx) {
+    Console::ExpectArgs(args, 0, 0, kValleyUsage);
+    if (GameManager::CurrentMapIndex == kValleyScene && engine::SceneManager::IsLoaded(kValleyScene)) {
+        ctx.Print("the valley is shown already");
+        return;
+    }
+    if (!engine::SceneManager::LoadScene(kValleyScene, engine::LoadSceneMode::Additive).IsValid())
+        throw ConsoleError{"the valley's scene did not load (see the log)"};
+    if (engine::SceneManager::IsLoaded(kIslandScene)) engine::SceneManager::UnloadSceneAsync(kIslandScene);
+    GameManager::CurrentMapIndex = kValleyScene;
+    ctx.Print("the valley is shown");
+}
+
 }  // namespace
 
 void RegisterWorldCommands() {
+    RegisterSetValue("river", kRiverUsage, SetRiver);
+    Console::Register("valley", kValleyUsage,
+                      "testing aid: shows the valley at once, without the helicopter or the loading screen: its scene "
+                      "replaces the island's and the map index becomes 2 (place the view with `camera`)",
+                      Valley);
     Console::Register("time", kTimeUsage,
                       "testing aid: moves the day clock to a time of day (00:00 to 23:59) and puts night, fog, light, "
                       "stars and the birds or crickets in the state they have at that hour; no new forecast",

@@ -27,6 +27,7 @@ void RegisterWorld() {
     engine::RegisterComponent<RiverController>();
     engine::RegisterComponent<BarragemTechnology>();
     engine::RegisterComponent<WaterWheelTechnology>();
+    engine::RegisterComponent<UIBarragem>();
     engine::Engine::RegisterStaticReset(WindControl::ResetStatics);
     engine::Engine::RegisterStaticReset(RiverController::ResetStatics);
     engine::Engine::RegisterStaticReset(UIBarragem::ResetStatics);

@@ -147,7 +147,9 @@ TEST_F(PlacementRuleTest, TheDragTheConfirmAndSpawnJudgeEverySpotAlike) {
         EXPECT_EQ(v.confirmed, free) << "the confirm agrees with the colour";
         EXPECT_EQ(v.dragReason.substr(0, std::string(row.reason).size()), row.reason) << v.dragReason;
         EXPECT_EQ(v.windowReason, v.dragReason) << "the build window shows the reason";
-        if (!free) EXPECT_NE(v.spawnError.find(": " + v.dragReason), std::string::npos) << v.spawnError;
+        if (!free) {
+            EXPECT_NE(v.spawnError.find(": " + v.dragReason), std::string::npos) << v.spawnError;
+        }
     }
 }
 

@@ -461,8 +461,10 @@ TEST_F(FlowTest, TheRiverOrTheReservoirFrontDestroysValleyBuildingsButNeverTheDa
         {"no river controller", 2, false, std::nullopt, false},
         {"the island never floods", 1, false, L{40.0f, -1, 0}, false},
         {"the dam never floods", 2, true, L{40.0f, 0, 50}, false},
-        {"the reservoir front passed it", 2, false, L{0.0f, 0, 0.5f}, true},
-        {"the reservoir front behind it", 2, false, L{0.0f, 1, -0.5f}, false},
+        {"the burst wave's front passed it", 2, false, L{0.0f, 0, 0.5f, true}, true},
+        {"the standing reservoir's front is beyond it", 2, false, L{0.0f, 0, 0.5f, false}, false},
+        {"the burst wave's front behind it", 2, false, L{0.0f, 1, -0.5f, true}, false},
+        {"upstream of where the wave set off", 2, false, L{0.0f, 0, 50.0f, true, 0.5f}, false},
         {"no dam: the front does not count", 2, false, L{0.0f, -1, 50}, false},
     };
     for (const FloodCase& c : cases) {
@@ -480,7 +482,7 @@ TEST_F(FlowTest, TheRiverOrTheReservoirFrontDestroysValleyBuildingsButNeverTheDa
 TEST_F(FlowTest, AnExplodingBuildingIsNotFloodedAgain) {
     GM::CurrentMapIndex = 2;
     GET* b = Node("T", 1, 1, {0, 10, 0});
-    energytest::RiverAt({50.0f, 0, 100.0f});
+    energytest::RiverAt({50.0f, 0, 100.0f, true});
     Step();
     ASSERT_EQ(b->Health, GET::kExploding);
     const size_t notices = Notices();

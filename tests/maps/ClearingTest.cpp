@@ -5,13 +5,16 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "maps/LoadGame.h"
 #include "maps/RockTreeData.h"
 #include "persistence/CheckGameOver.h"
 #include "persistence/SaveContext.h"
 #include "platform/Engine.h"
+#include "platform/ui/Image.h"
 #include "support/Scenario.h"
+#include "ui/UIPanelItem.h"
 
 namespace {
 
@@ -157,6 +160,34 @@ TEST_F(ClearingTest, ATreeRefusesBuildingUntilItIsCleared) {
     Run("seconds 6");
     EXPECT_EQ(Clearing()["slots"].size(), 0u);
     Run(spawn);
+}
+
+// A tapped tree or rock shows its own picture and outline on its panel, not the panel's stand-in bolt.
+TEST_F(ClearingTest, ATreeAndARockShowTheirOwnPicturesOnTheirPanel) {
+    ASSERT_TRUE(Boot());
+    OverTheWoods();
+    for (const auto& [kind, picture] : {std::pair{"tree", "Tree"}, {"rock", "Rock"}}) {
+        SCOPED_TRACE(kind);
+        const json object = Nearest(kind);
+        ASSERT_FALSE(object.is_null());
+        Run(fmt::format("tap {:.1f} {:.1f}", object["screen"][0].get<double>(), object["screen"][1].get<double>()));
+        Run("seconds 0.7");
+        ASSERT_FALSE(State()["panel"].is_null());
+        const UIPanelItem* panel = engine::FindObjectOfType<UIPanelItem>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_FALSE(panel->itemIcon.empty());
+        for (const engine::Ref<engine::Image>& icon : panel->itemIcon) {
+            ASSERT_TRUE(icon && icon->sprite());
+            EXPECT_EQ(icon->sprite()->name, picture);
+        }
+        for (const engine::Ref<engine::Image>& outline : panel->itemOutlineIcon) {
+            ASSERT_TRUE(outline && outline->sprite());
+            EXPECT_TRUE(outline->enabled());
+            EXPECT_EQ(outline->sprite()->name, std::string("outline_") + picture);
+        }
+        Run("key escape");
+        Run("seconds 0.6");
+    }
 }
 
 // A restart after a game over is a new game for the clearing too: a map whose counts stayed at the limit

@@ -197,7 +197,7 @@ TEST_F(SaveFormatTest, TheBytesOfASmallGameStandWhereTheLayoutPutsThem) {
     EXPECT_GT(a.Float(at), 0.0f) << "totalResearch";
     EXPECT_EQ(a.Kind(at + 4), 1u) << "lastOnlineTime";
     EXPECT_EQ(a.Float(at + 4 + 20), 30.0f) << "maxMinutes";
-    EXPECT_EQ(a.Float(at + 4 + 24), 1.0f) << "the dam's outflow slider starts at 1";
+    EXPECT_EQ(a.Float(at + 4 + 24), 0.0f) << "the dam's outflow slider starts open, as the river's outflow does";
     at += 4 + 24 + 4;
     EXPECT_EQ(a.Int(at), 1) << "the map the game was saved on";
     at += 4;
@@ -222,8 +222,13 @@ TEST_F(SaveFormatTest, AFileOfAnEarlierBuildLoads) {
     const json before = ParseSaveFile(old, schema).ToJson();
     Run("save");
     const json after = ParseSaveFile(ReadBytes(SaveFilePath()), schema).ToJson();
-    for (const char* part : {"cables", "connections", "technologies", "river"})
-        EXPECT_EQ(before[part], after[part]) << part;
+    for (const char* part : {"cables", "connections", "technologies"}) EXPECT_EQ(before[part], after[part]) << part;
+    // That build wrote the river's outflow and time scale as 0 (its level model would divide by zero): they
+    // come back as the river's first values, the rest as it was.
+    json river = before["river"];
+    river["vazaoBarragem"] = 1.0;
+    river["fillController"] = 50.0;
+    EXPECT_EQ(river, after["river"]);
     // The harbor keeps every value but two the reader mends: with no order nothing is due (-1), and the
     // paths are those of the harbor's level; saved again it holds its level's container areas (empty).
     json harbor = before["harbor"];

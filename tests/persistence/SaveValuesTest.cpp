@@ -117,12 +117,16 @@ TEST_F(SaveValuesTest, AValueNoGameHoldsIsMendedOrTheFileIsSetAside) {
         {
             LogCapture log(engine::LogLevel::Warning);
             ASSERT_TRUE(Boot());
-            if (*c.logged) EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.lines);
+            if (*c.logged) {
+                EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.lines);
+            }
         }
         json s = State();
         EXPECT_EQ(s["saveLoad"], c.outcome == Outcome::Mended ? "loaded" : "loadedBackup");
         EXPECT_EQ(s["money"], c.outcome == Outcome::Mended ? 40000.0 : 30000.0);
-        if (c.outcome == Outcome::SetAside) EXPECT_EQ(ReadBytes(SaveFilePath().string() + ".damaged"), file);
+        if (c.outcome == Outcome::SetAside) {
+            EXPECT_EQ(ReadBytes(SaveFilePath().string() + ".damaged"), file);
+        }
         Ticks(2);  // the game plays on
         s = State();
         std::vector<std::string> bad;
@@ -130,7 +134,9 @@ TEST_F(SaveValuesTest, AValueNoGameHoldsIsMendedOrTheFileIsSetAside) {
         EXPECT_TRUE(bad.empty()) << ::testing::PrintToString(bad);
         for (const json& b : s["buildings"]) {
             EXPECT_LE(std::abs(b["rotationY"].get<double>()), 360.0);
-            if (b.contains("health")) EXPECT_LE(b["health"].get<double>(), 100.0);
+            if (b.contains("health")) {
+                EXPECT_LE(b["health"].get<double>(), 100.0);
+            }
         }
 
         // The game's next save of it loads.

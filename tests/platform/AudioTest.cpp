@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -506,7 +508,67 @@ TEST_F(AudioTest, InaudiblePlayersHandOverNoVoiceAndComeBackInStep) {
     Step(2);
     EXPECT_TRUE(Audio::Voices().empty());
     EXPECT_TRUE(s->isPlaying());
+    // Its clip changed while nothing hears: stopped, as a player in the pass would be, also once heard.
+    Clip("Test/Other", 10.0f);
+    s->clip = "Test/Other";
+    Step(20);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->time(), 0.0f);
+    Listener();
+    Step(20);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(Audio::Voices().empty());
+    s->Play();
+    Step();
+    EXPECT_TRUE(s->isPlaying());
+    ASSERT_EQ(Audio::Voices().size(), 1u);
+    EXPECT_EQ(Audio::Voices()[0].clip->path, "Test/Other");
     Audio::SetBackend(nullptr);
+}
+
+// A player that plays nothing (its clip played out) leaves the per-frame pass; whatever starts it again
+// is heard from the next frame, its time counting as for any player (started between frames: from the
+// next one on).
+TEST_F(AudioTest, APlayerThatPlaysNothingRestsAndPlaysAgainWhenStarted) {
+    RecordingBackend rec;
+    Audio::SetBackend(&rec);
+    Clip("Test/Blip", 0.05f);
+    Clip("Test/Long", 10.0f);
+    Listener();
+    struct Case {
+        const char* what;
+        std::function<void(AudioSource*)> start;
+        size_t voices;  // in the frame after
+        bool playing;
+    };
+    const Case cases[] = {
+        {"Play", [](AudioSource* s) { s->Play(); }, 1, true},
+        {"PlayOneShot", [](AudioSource* s) { s->PlayOneShot("Test/Long"); }, 1, true},
+        {"enabled again (play on awake)", [](AudioSource* s) { s->SetEnabled(false), s->SetEnabled(true); }, 1, true},
+        {"another clip, then Play", [](AudioSource* s) { s->clip = "Test/Long", s->Play(); }, 1, true},
+        {"UnPause (nothing to go on with)", [](AudioSource* s) { s->Pause(), s->UnPause(); }, 0, false},
+        {"SetTime", [](AudioSource* s) { s->SetTime(0.02f); }, 0, false},
+    };
+    for (const Case& c : cases) {
+        AudioSource* s = Source("Test/Blip");
+        s->Play();
+        Step(10);  // the blip (3 frames) is over
+        ASSERT_FALSE(s->isPlaying()) << c.what;
+        ASSERT_TRUE(Audio::Voices().empty()) << c.what;
+        EXPECT_TRUE(std::find(AudioSource::All().begin(), AudioSource::All().end(), s) == AudioSource::All().end())
+            << c.what << ": out of the pass";
+        c.start(s);
+        Step();
+        EXPECT_EQ(Audio::Voices().size(), c.voices) << c.what;
+        EXPECT_EQ(s->isPlaying(), c.playing) << c.what;
+        Step(2);
+        if (c.playing && s->clip == "Test/Long" && s->oneShots().empty()) EXPECT_NEAR(s->time(), 3.0f / 60.0f, 1e-4) << c.what;
+        if (!s->oneShots().empty()) EXPECT_NEAR(s->oneShots()[0].time, 3.0f / 60.0f, 1e-4) << c.what;
+        DestroyImmediate(s->gameObject());
+        Step();
+        EXPECT_TRUE(Audio::Voices().empty()) << c.what;
+    }
+    Audio::SetBackend(nullptr);  // before the recorder goes
 }
 
 }  // namespace

@@ -125,6 +125,28 @@ TEST_F(InputTest, MouseButtonsAndWheelLastOneFrame) {
     EXPECT_FALSE(Input::GetMouseButtonDown(7));  // no such button
 }
 
+// Keys are named in any case, a short name or a long one.
+TEST_F(InputTest, KeysAreFoundByNameInAnyCase) {
+    const std::string longName = "a key with a name longer than thirty-two letters";
+    EXPECT_FALSE(Input::GetKey("Left Shift"));  // nothing pressed yet
+    Input::InjectKey("Left Shift", true);
+    Input::InjectKey(longName, true);
+    Frame();
+    for (const char* name : {"left shift", "LEFT SHIFT", "Left Shift"}) {
+        EXPECT_TRUE(Input::GetKey(name)) << name;
+        EXPECT_TRUE(Input::GetKeyDown(name)) << name;
+    }
+    EXPECT_TRUE(Input::GetKey("A KEY WITH A NAME LONGER THAN THIRTY-TWO LETTERS"));
+    EXPECT_FALSE(Input::GetKey("left"));
+    EXPECT_FALSE(Input::GetKey("left shift and more"));
+    EXPECT_FALSE(Input::GetKey(""));
+    Input::InjectKey("left SHIFT", false);
+    Frame();
+    EXPECT_FALSE(Input::GetKey("Left Shift"));
+    EXPECT_TRUE(Input::GetKeyUp("left shift"));
+    EXPECT_TRUE(Input::GetKey(longName));
+}
+
 TEST_F(InputTest, ConsoleGesturesRunThroughTheInputStep) {
     // drag: Began at the start, Moved every frame, Ended at the end; 0.3 s by default.
     ASSERT_NO_FATAL_FAILURE(console.Run("drag 100 100 400 250"));

@@ -136,6 +136,23 @@ TEST_F(InterfaceTest, CanvasScaleFollowsTheScreen) {
         EXPECT_NEAR(full->rect().width, static_cast<float>(c.w) / c.scale, 0.01f) << what;
         ExpectRect(box->GetWorldRect(), {10 * c.scale, 10 * c.scale, 100 * c.scale, 100 * c.scale}, what);
     }
+    // Asked again after any one input changed, even within a frame, the factor is the new one.
+    canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas->matchWidthOrHeight = 0.0f;
+    Screen::SetSize(1920, 1080);
+    EXPECT_NEAR(canvas->scaleFactor(), 1.0f, 1e-4f);
+    canvas->referenceResolution = {960, 540};
+    EXPECT_NEAR(canvas->scaleFactor(), 2.0f, 1e-4f) << "reference";
+    canvas->minScaleFactor = 3.0f;
+    EXPECT_NEAR(canvas->scaleFactor(), 3.0f, 1e-4f) << "floor";
+    canvas->minScaleFactor = 0.0f;
+    Canvas::SetInterfaceScale(1.5f);
+    EXPECT_NEAR(canvas->scaleFactor(), 3.0f, 1e-4f) << "interface scale";
+    Canvas::SetInterfaceScale(1.0f);
+    Screen::SetSize(1080, 1920);
+    EXPECT_NEAR(canvas->scaleFactor(), 1080.0f / 960.0f, 1e-4f) << "portrait screen";
+    canvas->turnWithScreen = true;
+    EXPECT_NEAR(canvas->scaleFactor(), 2.0f, 1e-4f) << "reference turned with the screen";
 }
 
 TEST_F(InterfaceTest, FilledImagesCoverTheirAmount) {

@@ -442,22 +442,110 @@ TEST_F(PhysicsTest, FrozenAxesHold) {
 }
 
 TEST_F(PhysicsTest, AKinematicBodyMovesWhereItIsSentAndPushesWhatItMeets) {
-    Box("ground", {0, -0.5f, 0}, {40, 1, 40});
-    GameObject* pusher = Box("pusher", {-3, 1, 0}, {1, 2, 4});
-    auto* kin = pusher->AddComponent<Rigidbody>();
-    kin->SetIsKinematic(true);
-    GameObject* crate = Box("crate", {0, 0.5f, 0});
-    crate->AddComponent<Rigidbody>();
-    Step(10);
-    for (int i = 1; i <= 100; ++i) {  // 4 units a second for 2 s
-        kin->MovePosition({-3 + 0.08f * i, 1, 0});
-        Step();
+    // Also after a long rest: the crate asleep, the pusher standing, steps with nothing to do.
+    for (int settle : {10, 400}) {
+        Engine::Reset();
+        Box("ground", {0, -0.5f, 0}, {40, 1, 40});
+        GameObject* pusher = Box("pusher", {-3, 1, 0}, {1, 2, 4});
+        auto* kin = pusher->AddComponent<Rigidbody>();
+        kin->SetIsKinematic(true);
+        GameObject* crate = Box("crate", {0, 0.5f, 0});
+        crate->AddComponent<Rigidbody>();
+        Step(settle);
+        for (int i = 1; i <= 100; ++i) {  // 4 units a second for 2 s
+            kin->MovePosition({-3 + 0.08f * i, 1, 0});
+            Step();
+        }
+        EXPECT_NEAR(pusher->transform().position().x, 5.0f, 1e-4f) << settle;
+        EXPECT_NEAR(pusher->transform().position().y, 1.0f, 1e-4f) << settle;
+        // The crate was pushed ahead of it, not passed through.
+        EXPECT_GT(crate->transform().position().x, 5.4f) << settle;
+        EXPECT_NEAR(crate->transform().position().z, 0.0f, 0.3f) << settle;
     }
-    EXPECT_NEAR(pusher->transform().position().x, 5.0f, 1e-4f);
-    EXPECT_NEAR(pusher->transform().position().y, 1.0f, 1e-4f);
-    // The crate was pushed ahead of it, not passed through.
-    EXPECT_GT(crate->transform().position().x, 5.4f);
-    EXPECT_NEAR(crate->transform().position().z, 0.0f, 0.3f);
+}
+
+// The same question asked again (the camera asks the same sweeps every frame) answers for the world as it
+// is now: every kind of change between the two is seen, also one made to an object that was already
+// moved in the same frame, or to one destroyed right after it moved.
+TEST_F(PhysicsTest, ASweepAskedAgainSeesWhatChangedSince) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*, GameObject*)> change;  // (parent, box under it)
+        float distance;  // of the first hit after the change; < 0: none
+        size_t hits;
+    };
+    const Case cases[] = {
+        {"nothing", [](GameObject*, GameObject*) {}, 9.0f, 1},
+        {"moved up", [](GameObject*, GameObject* b) { b->transform().SetLocalPosition({0, 2, 0}); }, 7.0f, 1},
+        {"moved away", [](GameObject*, GameObject* b) { b->transform().SetLocalPosition({5, 0, 0}); }, -1.0f, 0},
+        {"parent moved", [](GameObject* p, GameObject*) { p->transform().SetPosition({0, 3, 0}); }, 6.0f, 1},
+        {"moved, then its parent",
+         [](GameObject* p, GameObject* b) {
+             b->transform().SetLocalPosition({0, 1, 0});
+             p->transform().SetPosition({0, 2, 0});
+         },
+         6.0f, 1},
+        {"parent moved, then it",
+         [](GameObject* p, GameObject* b) {
+             p->transform().SetPosition({0, 2, 0});
+             b->transform().SetLocalPosition({4, 0, 0});
+         },
+         -1.0f, 0},
+        {"moved, then destroyed",
+         [](GameObject*, GameObject* b) {
+             b->transform().SetLocalPosition({0, 2, 0});
+             DestroyImmediate(b);
+         },
+         -1.0f, 0},
+        {"its parent moved, then the parent destroyed",
+         [](GameObject* p, GameObject*) {
+             p->transform().SetPosition({0, 2, 0});
+             DestroyImmediate(p);
+         },
+         -1.0f, 0},
+        {"disabled", [](GameObject*, GameObject* b) { b->GetComponent<Collider>()->SetEnabled(false); }, -1.0f, 0},
+        {"resized", [](GameObject*, GameObject* b) { b->GetComponent<BoxCollider>()->SetSize({1, 5, 1}); }, 7.0f, 1},
+        {"a trigger now", [](GameObject*, GameObject* b) { b->GetComponent<Collider>()->SetIsTrigger(true); }, -1.0f, 0},
+        {"on another layer", [](GameObject*, GameObject* b) { b->GetComponent<Collider>()->SetLayer(3); }, -1.0f, 0},
+        {"another above", [](GameObject*, GameObject*) { Box("above", {0, 4, 0}); }, 5.0f, 2},
+    };
+    // Solid colliders of layer 0 only.
+    const auto ask = [](const Ray& ray) { return Physics::SphereCastAll(ray, 0.5f, Physics::Infinity, 1u, false); };
+    for (const Case& c : cases) {
+        for (bool sameFrame : {false, true}) {
+            Engine::Reset();
+            GameObject* parent = GameObject::Create("parent");
+            GameObject* box = Box("box", {0, 0, 0});
+            box->transform().SetParent(&parent->transform());
+            Step(3);
+            const Ray ray = Down(0, 0);
+            ASSERT_EQ(ask(ray).size(), 1u) << c.name;
+            ASSERT_EQ(ask(ray).size(), 1u) << c.name;  // twice over the same world
+            c.change(parent, box);
+            if (sameFrame)
+                Physics::SyncTransforms();
+            else
+                Step();
+            const std::vector<RaycastHit> hits = ask(ray);
+            const std::string what = std::string(c.name) + (sameFrame ? ", same frame" : ", next frame");
+            ASSERT_EQ(hits.size(), c.hits) << what;
+            if (c.distance >= 0.0f) EXPECT_NEAR(hits[0].distance, c.distance, 1e-3f) << what;
+        }
+    }
+    // A falling body is met where it is at each ask.
+    Engine::Reset();
+    Box("box", {0, 0, 0});
+    GameObject* ball = GameObject::Create("ball");
+    ball->transform().SetPosition({0, 6, 0});
+    ball->AddComponent<SphereCollider>()->SetRadius(0.25f);
+    ball->AddComponent<Rigidbody>();
+    for (int round = 0; round < 3; ++round) {
+        Step(5);
+        const std::vector<RaycastHit> hits = ask(Down(0, 0));
+        ASSERT_EQ(hits.size(), 2u) << round;
+        EXPECT_NEAR(hits[0].distance, 10.0f - ball->transform().position().y - 0.75f, 1e-3f) << round;
+        EXPECT_LT(ball->transform().position().y, 6.0f) << round;
+    }
 }
 
 TEST_F(PhysicsTest, JointsKeepTheirBodiesTogether) {

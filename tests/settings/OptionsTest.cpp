@@ -291,7 +291,7 @@ TEST_F(OptionsTest, AChangeOfLanguageRelabelsTheOpenWindowInTheNextFrame) {
 TEST_F(OptionsTest, InterfaceScaleMovesHitRectangles) {
     constexpr const char* kButton = "MenuFrame/SafeArea/CameraMode";
     // A tablet held upright: its canvas (about 960 × 1280 units) has room for a third more than the windows
-    // need (720 × 960 upright).
+    // need (554 × 960 upright): the height is the limit.
     constexpr int kW = 1024, kH = 1366;
     ASSERT_TRUE(Boot());
     engine::Screen::SetSize(kW, kH);
@@ -311,9 +311,10 @@ TEST_F(OptionsTest, InterfaceScaleMovesHitRectangles) {
         engine::Screen::SetSize(kW, kH);
         Run("frames 2");
         const engine::Rect scaled = screenRect();
-        // Large scales stop where the canvas would get narrower than the windows' 720 units.
+        // Large scales stop where the canvas would get narrower than the windows' 554 units or shorter
+        // than their 960.
         const float canvasWidth = static_cast<float>(kW) * 1280.0f / static_cast<float>(kH);
-        const float inUse = std::min(scale, canvasWidth / 720.0f);
+        const float inUse = std::min({scale, canvasWidth / 554.0f, 1280.0f / 960.0f});
         EXPECT_NEAR(scaled.width, normal.width * inUse, 0.5f);
         EXPECT_NEAR(State()["settings"]["interfaceScaleInUse"].get<double>(), inUse, 1e-4);
         // A tap inside the scaled button, where the unscaled one would not be, presses it.

@@ -19,6 +19,10 @@ inline RiverController* RiverAt(const RiverController::FloodLevels& levels) {
     controller->aguaRio = river;
     controller->aguaBarrada = lake;
     controller->lvlBarragem = levels.damLevel;
+    controller->waveRunning = levels.waveRunning;
+    controller->waveStartZ = levels.waveStartZ;
+    // The level model keeps the surface where it stands, whatever the fill.
+    controller->minHeight = controller->maxHeight = levels.riverSurface;
     return controller;
 }
 

@@ -66,8 +66,7 @@ TEST_F(FrameLayout, NothingOverlapsAndTextsStayReadableAtEveryWindowSize) {
             if (service->runningAnimations[i]) banner = service->notification[i].GetRect();
         ASSERT_NE(banner, nullptr) << "a banner shows the alert";
         boxes.push_back({"banner", banner->GetWorldRect()});
-        if (engine::RectTransform* clock = Element("DayClock/SafeArea/Panel"))
-            EXPECT_FALSE(banner->GetWorldRect().Overlaps(clock->GetWorldRect())) << "the banner covers the clock";
+        if (engine::RectTransform* clock = Element("DayClock/SafeArea/Panel")) boxes.push_back({"clock", clock->GetWorldRect()});
 
         const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.w), static_cast<float>(size.h)};
         for (size_t i = 0; i < boxes.size(); ++i) {
@@ -189,73 +188,93 @@ TEST_F(FrameLayout, BannersShownAtOnceStackClearOfTheCountersTheClockAndThePanel
     }
 }
 
-// At the largest interface size the options allow, at every window size: every window is whole on the
-// screen, the shops' cards lie inside their lists, the options' Apply and Revert show without scrolling,
-// and neither the counters nor the clock cover a window's header.
-TEST_F(FrameLayout, EveryWindowStaysWholeAtTheLargestInterfaceSize) {
+// At every interface size the options offer (75 %, 100 %, 150 % and the largest), at every window size
+// from 640x360 to 3840x2160, landscape and portrait: every window is whole on the screen, the shops' cards
+// lie inside their lists, the options' Apply and Revert show without scrolling, and neither the counters
+// nor the clock cover a window's header. A large screen really grows the interface.
+TEST_F(FrameLayout, EveryWindowStaysWholeAtEveryInterfaceSize) {
     ASSERT_TRUE(Boot());
     const std::string page = "WindowManager/OptionsWindow/Panel/Content/OptionWindow/Page/";
-    Run("press MenuFrame/SafeArea/LeftMenu/Mask/OptionsButton");
-    Run("seconds 1.2");
-    engine::GameObject* sizeSlider = engine::FindGameObject(page + "Game/InterfaceScale/Slider");
-    ASSERT_NE(sizeSlider, nullptr);
-    auto* slider = sizeSlider->GetComponent<engine::Slider>();
-    slider->SetValue(slider->maxValue);
-    Run("press " + page + "Buttons/Apply");
-    Run("seconds 0.6");
-    ASSERT_EQ(engine::Canvas::interfaceScale, engine::Canvas::MaxInterfaceScale);
-    Run("press WindowManager/OptionsWindow/Panel/Header/Close");
-    Run("seconds 1.2");
-
     WindowManager* manager = engine::FindObjectOfType<WindowManager>();
     ASSERT_NE(manager, nullptr);
     const auto inside = [](const engine::Rect& r, const engine::Rect& in) {
         return r.x >= in.x - 0.5f && r.y >= in.y - 0.5f && r.xMax() <= in.xMax() + 0.5f && r.yMax() <= in.yMax() + 0.5f;
     };
-    // The other sizes of this file, and 1600x900. Not 640x360 and 360x640: there the canvas is smaller
-    // than the windows' layout already at 100 % (the text size floor keeps it from shrinking further), and
-    // the build panel meets the counters and the options scroll whatever the interface size.
     const struct {
         int w, h;
-    } sizes[] = {{1280, 720}, {1600, 900}, {1920, 1080}, {3840, 2160}, {720, 1280},
-                 {1080, 1920}, {2160, 3840}, {800, 600}, {1024, 1366}};
-    for (const int index : {0, 1, 2, 5, 7, WindowManager::BuildWindowIndex}) {
-        manager->Display(index);
+    } sizes[] = {{640, 360}, {360, 640}, {1280, 720}, {1280, 800}, {1600, 900}, {1920, 1080}, {3840, 2160},
+                 {720, 1280}, {1080, 1920}, {2160, 3840}, {800, 600}, {1024, 1366}};
+    for (const float scale : {0.75f, 1.0f, 1.5f, engine::Canvas::MaxInterfaceScale}) {
+        // Chosen in the options window as a player does, at the window size the game started with.
+        engine::Screen::SetSize(1920, 1080);
+        Run("press MenuFrame/SafeArea/LeftMenu/Mask/OptionsButton");
         Run("seconds 1.2");
-        engine::GameObject* window = manager->windows.at(static_cast<size_t>(index))->gameObject();
-        const bool side = WindowManager::IsSidePanel(index);
-        for (const auto& size : sizes) {
-            SCOPED_TRACE(fmt::format("window {} at {}x{}", window->name(), size.w, size.h));
-            engine::Screen::SetSize(size.w, size.h);
-            Run("frames 2");
-            const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.w), static_cast<float>(size.h)};
-            engine::Transform* panel = window->transform().Find("Panel");
-            ASSERT_NE(panel, nullptr);
-            EXPECT_TRUE(inside(engine::RectTransform::Of(panel->gameObject())->GetWorldRect(), screen)) << "whole on the screen";
-            if (engine::Transform* list = panel->Find("Scroll/Viewport/Content")) {
-                const engine::Rect view = engine::RectTransform::Of(panel->Find("Scroll/Viewport")->gameObject())->GetWorldRect();
-                for (int i = 0; i < list->childCount(); ++i) {
-                    const engine::Rect card = engine::RectTransform::Of(list->GetChild(i)->gameObject())->GetWorldRect();
-                    EXPECT_TRUE(card.x >= view.x - 0.5f && card.xMax() <= view.xMax() + 0.5f)
-                        << list->GetChild(i)->gameObject()->name() << " is cut at the sides";
+        engine::GameObject* sizeSlider = engine::FindGameObject(page + "Game/InterfaceScale/Slider");
+        ASSERT_NE(sizeSlider, nullptr);
+        sizeSlider->GetComponent<engine::Slider>()->SetValue(scale);
+        Run("press " + page + "Buttons/Apply");
+        Run("seconds 0.6");
+        ASSERT_FLOAT_EQ(engine::Canvas::interfaceScale, scale);
+        Run("press WindowManager/OptionsWindow/Panel/Header/Close");
+        Run("seconds 1.2");
+        if (scale > 1.0f)
+            EXPECT_GE(manager->GetComponent<engine::Canvas>()->EffectiveInterfaceScale(), std::min(scale, 1.25f))
+                << "a 1920x1080 screen has room for a larger interface";
+
+        for (const int index : {0, 1, 2, 5, 7, WindowManager::BuildWindowIndex, WindowManager::ConnectionWindowIndex}) {
+            manager->Display(index);
+            Run("seconds 1.2");
+            engine::GameObject* window = manager->windows.at(static_cast<size_t>(index))->gameObject();
+            const bool side = WindowManager::IsSidePanel(index);
+            for (const auto& size : sizes) {
+                SCOPED_TRACE(fmt::format("window {} at {}x{}, interface {:.0f} %", window->name(), size.w, size.h, scale * 100));
+                engine::Screen::SetSize(size.w, size.h);
+                Run("frames 2");
+                const engine::Rect screen{0.0f, 0.0f, static_cast<float>(size.w), static_cast<float>(size.h)};
+                engine::Transform* panel = window->transform().Find("Panel");
+                ASSERT_NE(panel, nullptr);
+                EXPECT_TRUE(inside(engine::RectTransform::Of(panel->gameObject())->GetWorldRect(), screen)) << "whole on the screen";
+                if (engine::Transform* list = panel->Find("Scroll/Viewport/Content")) {
+                    const engine::Rect view = engine::RectTransform::Of(panel->Find("Scroll/Viewport")->gameObject())->GetWorldRect();
+                    for (int i = 0; i < list->childCount(); ++i) {
+                        const engine::Rect card = engine::RectTransform::Of(list->GetChild(i)->gameObject())->GetWorldRect();
+                        EXPECT_TRUE(card.x >= view.x - 0.5f && card.xMax() <= view.xMax() + 0.5f)
+                            << list->GetChild(i)->gameObject()->name() << " is cut at the sides";
+                    }
+                }
+                if (index == 5) {
+                    const engine::Rect shown = Element("WindowManager/OptionsWindow/Panel/Content")->GetWorldRect();
+                    for (const char* button : {"Buttons/Apply", "Buttons/Revert"})
+                        EXPECT_TRUE(inside(Element(page + button)->GetWorldRect(), shown)) << button << " needs scrolling";
+                    // Three columns side by side on a landscape screen; on a portrait one each takes the
+                    // page's width (side by side their labels would break inside words).
+                    const engine::Rect pageRect = Element(page.substr(0, page.size() - 1))->GetWorldRect();
+                    std::vector<engine::Rect> columns;
+                    for (const char* column : {"Graphics", "Game", "Camera"}) columns.push_back(Element(page + column)->GetWorldRect());
+                    for (size_t i = 0; i < columns.size(); ++i) {
+                        for (size_t j = i + 1; j < columns.size(); ++j) EXPECT_FALSE(columns[i].Overlaps(columns[j])) << "options columns overlap";
+                        if (size.h > size.w) EXPECT_GE(columns[i].width, 0.9f * pageRect.width) << "a narrow column on a portrait screen";
+                    }
+                }
+                if (side) {
+                    // The side panel's buttons stay inside it, below its picture.
+                    const engine::Rect p = engine::RectTransform::Of(panel->gameObject())->GetWorldRect();
+                    for (const char* button : {"Cancel_", "Ok_"})
+                        if (engine::Transform* b = panel->Find(button))
+                            EXPECT_TRUE(inside(engine::RectTransform::Of(b->gameObject())->GetWorldRect(), p)) << button;
+                }
+                engine::Transform* header = panel->Find(side ? "Title" : "Header");
+                ASSERT_NE(header, nullptr);
+                const engine::Rect top = engine::RectTransform::Of(header->gameObject())->GetWorldRect();
+                for (const char* path : {"MenuFrame/SafeArea/Counters/Money", "MenuFrame/SafeArea/Counters/Research", "DayClock/SafeArea/Panel"}) {
+                    engine::GameObject* over = engine::FindGameObject(path);
+                    if (!over || !over->activeInHierarchy()) continue;
+                    EXPECT_FALSE(engine::RectTransform::Of(over)->GetWorldRect().Overlaps(top)) << path << " covers the header";
                 }
             }
-            if (index == 5) {
-                const engine::Rect shown = Element("WindowManager/OptionsWindow/Panel/Content")->GetWorldRect();
-                for (const char* button : {"Buttons/Apply", "Buttons/Revert"})
-                    EXPECT_TRUE(inside(Element(page + button)->GetWorldRect(), shown)) << button << " needs scrolling";
-            }
-            engine::Transform* header = panel->Find(side ? "Title" : "Header");
-            ASSERT_NE(header, nullptr);
-            const engine::Rect top = engine::RectTransform::Of(header->gameObject())->GetWorldRect();
-            for (const char* path : {"MenuFrame/SafeArea/Counters/Money", "MenuFrame/SafeArea/Counters/Research", "DayClock/SafeArea/Panel"}) {
-                engine::GameObject* over = engine::FindGameObject(path);
-                if (!over || !over->activeInHierarchy()) continue;
-                EXPECT_FALSE(engine::RectTransform::Of(over)->GetWorldRect().Overlaps(top)) << path << " covers the header";
-            }
+            manager->CloseAll();
+            Run("seconds 1.2");
         }
-        manager->CloseAll();
-        Run("seconds 1.2");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,7 @@
 #include "support/ConsoleCapture.h"
 #include "support/EnergyTestUtil.h"
 #include "world/Chuva.h"
+#include "world/RiverController.h"
 #include "world/CicloDiaNoite.h"
 #include "world/DayManager.h"
 #include "world/Lanterna.h"
@@ -578,3 +580,33 @@ TEST_F(WorldTest, WavesMoveTheWaterUpAndDownOnlyAndALanternTogglesWithItsGlass) 
 }
 
 }  // namespace
+
+// The river record as the game takes it from a file: an earlier build wrote an outflow and a time scale of 0
+// (the level model would divide by zero); values that are not positive or not numbers become the river's
+// first ones, and the fills are kept in their ranges.
+TEST(RiverRecordTest, BadValuesFromAFileBecomeTheFirstOnesAndFillsStayInRange) {
+    using S = RiverController::SaveState;
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        S read, taken;
+    };
+    const Case cases[] = {
+        {"zeros of an earlier build", {0.0f, 0.0f, 0.0f, 0.0f, -1, false}, {1.0f, 50.0f, 0.0f, 0.0f, -1, false}},
+        {"negative", {-0.5f, -3.0f, -1.0f, -2.0f, 0, false}, {1.0f, 50.0f, 0.0f, 0.0f, 0, false}},
+        {"not numbers", {nan, inf, nan, inf, 0, false}, {1.0f, 50.0f, 0.0f, 0.0f, 0, false}},
+        {"past their ranges", {5.0f, 80.0f, 1.5f, 3.0f, 1, true}, {1.0f, 80.0f, 1.0f, 1.1f, 1, true}},
+        {"an outflow below the least", {0.02f, 50.0f, 0.4f, 0.7f, 0, false}, {0.1f, 50.0f, 0.4f, 0.7f, 0, false}},
+        {"in range", {0.5f, 25.0f, 0.3f, 1.05f, 0, false}, {0.5f, 25.0f, 0.3f, 1.05f, 0, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const S m = c.read.Mended();
+        EXPECT_EQ(m.vazaoBarragem, c.taken.vazaoBarragem);
+        EXPECT_EQ(m.fillController, c.taken.fillController);
+        EXPECT_EQ(m.currentFill, c.taken.currentFill);
+        EXPECT_FLOAT_EQ(m.currentBFill, c.taken.currentBFill);
+        EXPECT_EQ(m.lvlBarragem, c.taken.lvlBarragem);
+        EXPECT_EQ(m.lockFill, c.taken.lockFill);
+    }
+}

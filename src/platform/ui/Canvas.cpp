@@ -64,7 +64,19 @@ float Canvas::EffectiveInterfaceScale() const {
     return std::min(interfaceScale, std::max(room, 1.0f));
 }
 
-float Canvas::scaleFactor() const { return ScreenScale() * EffectiveInterfaceScale(); }
+Canvas::ScaleInputs Canvas::ScaleInputsNow() const {
+    return {Screen::width(), Screen::height(), scaleMode, referenceResolution, matchWidthOrHeight, constantScaleFactor,
+            minScaleFactor, interfaceScale, minimumScaledWidth, minimumScaledHeight, turnWithScreen};
+}
+
+float Canvas::scaleFactor() const {
+    // The same inputs, the same answer (a NaN field never equals itself: worked out again).
+    const ScaleInputs now = ScaleInputsNow();
+    if (now == scaleAsked_) return scaleAnswer_;
+    scaleAnswer_ = ScreenScale() * EffectiveInterfaceScale();
+    scaleAsked_ = now;
+    return scaleAnswer_;
+}
 
 bool Canvas::isRootCanvas() const { return !ui_detail::HasCanvasAbove(gameObject()); }
 

@@ -79,6 +79,20 @@ public:
 
     // Engine side: the scale factor used by the last layout.
     float laidOutScale_ = 0.0f;
+
+private:
+    // scaleFactor() with what it was worked out from (asked several times a frame of every canvas).
+    struct ScaleInputs {
+        int screenW = -1, screenH = -1;
+        CanvasScaleMode mode{};
+        glm::vec2 reference{0.0f};
+        float match = 0.0f, constant = 0.0f, floor = 0.0f, interface = 0.0f, minW = 0.0f, minH = 0.0f;
+        bool turn = false;
+        bool operator==(const ScaleInputs&) const = default;
+    };
+    ScaleInputs ScaleInputsNow() const;
+    mutable ScaleInputs scaleAsked_;
+    mutable float scaleAnswer_ = 0.0f;
 };
 
 // Keeps its element inside the screen's safe area: sets the anchors to the safe area in screen
