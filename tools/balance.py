@@ -21,6 +21,10 @@ The world it plays in:
     cables goes into a transformer's input port, and the cables into one transformer carry at most its
     capacity at their peak (solar by day, wind at its usual top): the wind is drawn anew many times a
     day, and a transformer over its capacity for hours is destroyed;
+  - the valley's dam (one on the river) makes its table value times its wheels times (the reservoir's fill
+    + 0.1): it comes with one wheel, each further one of its template's places costs half the dam's price;
+    the player holds the reservoir about half full for output and never over the top (a dam bursts) for
+    what a cable carries;
   - wear: 0.2 health a tick times the level's wear factor, repaired by hand (1 % of the price a point)
     until the record's automatic repair is bought (1 money a point);
   - land: room for --land buildings a map (the plots' room, roughly); on a full map a new building
@@ -59,6 +63,8 @@ PRODUCERS = {"Solar", "Eolic", "WaterWheel", "Steam", "Nuclear"}
 DAY = 288.0
 WIND_MEAN, WIND_TOP = 52.5, 100.0
 NUCLEAR_STEP = 1
+DAM = "Barragem"
+DAM_FILL_MEAN, DAM_FILL_TOP = 0.5, 1.0  # the reservoir held about half full, never over the top (it bursts)
 TARGETS_MIN = {1: 5, 8: 240, 14: 34 * 60}
 
 
@@ -81,6 +87,8 @@ def load_game():
         if r.get("BuildTemplate") and os.path.exists(template):
             t = read_json(template)
             for c in t.get("components", []):
+                if "waterWheel" in c:
+                    r["wheels"] = len(c["waterWheel"])
                 if "OutputCableConnector" in c:
                     r["ports"] = max(1, len(c["OutputCableConnector"]))
                 if "InputCableConnector" in c:
@@ -142,6 +150,7 @@ class Game:
         self.records, self.tech, self.scale, self.wear, self.prices, self.fps = records, tech, scale, wear, prices, fps
         self.land = land
         self.nuclear_step = nuclear_step
+        self.dam_wheels = 0  # wheels installed on the valley's dam (0: no dam)
         self.t = 0.0
         self.money, self.research, self.level = 20000.0, 0.0, 0
         self.upgrades = {k: 0 for k in TYPES}  # levels bought
@@ -172,6 +181,8 @@ class Game:
             return p * WIND_MEAN / 50.0
         if t == "Nuclear":
             return p * self.nuclear_step
+        if rec["name"] == DAM:
+            return p * max(self.dam_wheels, 1) * (DAM_FILL_MEAN + 0.1)
         return p
 
     def fuel_per_tick(self, rec):
@@ -187,6 +198,8 @@ class Game:
 
     def port_peak(self, rec):
         p = self.production(rec) * (self.nuclear_step if rec["EnergyType"] == "Nuclear" else 1)
+        if rec["name"] == DAM:
+            p *= max(self.dam_wheels, 1) * (DAM_FILL_TOP + 0.1)
         return p * (WIND_TOP / 50.0 if rec["EnergyType"] == "Eolic" else 1.0) / rec["ports"]
 
     def unlocked(self, kind=None):
@@ -281,7 +294,9 @@ class Game:
             if not r.get("BuildTemplate") or r["price"] <= 0:
                 continue
             t = r["EnergyType"]
-            if t in PRODUCERS and r["name"] != "Barragem":
+            if r["name"] == DAM and self.dam_wheels > 0:
+                continue  # one dam on the river
+            if t in PRODUCERS:
                 for m in self.maps():
                     if not self.on_map(r, m):
                         continue
@@ -295,6 +310,9 @@ class Game:
                     out.append(("build", [(r["name"], m)], r["price"]))
             elif r["name"] == "Heliporto" and not self.heliport:
                 out.append(("heliport", [], r["price"]))
+        dam = self.records.get(DAM)
+        if dam and 0 < self.dam_wheels < dam.get("wheels", 1):
+            out.append(("wheel", [DAM], dam["price"] / 2))  # a further wheel costs half the dam
         for r in self.unlocked("SO_Upgrade"):
             t = r["Upgrade"]
             if t == "None" or t == "Transformator":
@@ -307,6 +325,8 @@ class Game:
         return "producer" if t in PRODUCERS else t
 
     def value(self, rec):
+        if rec["name"] == DAM:  # what it comes to with every wheel
+            return self.production(rec) * rec.get("wheels", 1) * (DAM_FILL_MEAN + 0.1)
         return self.production(rec) if rec["EnergyType"] != "Solar" else self.production(rec) / 2
 
     def make_room(self, owned, m, name):
@@ -333,6 +353,15 @@ class Game:
                 if not self.make_room(owned, m, name):
                     return None
                 owned[(name, m)] = owned.get((name, m), 0) + 1
+                if name == DAM:
+                    self.dam_wheels = 1  # a new dam comes with one wheel
+        elif kind == "wheel":
+            self.dam_wheels += 1
+            for m in self.maps():
+                for g in self.grid_for(m, None, owned) or []:
+                    if not self.make_room(owned, m, g):
+                        return None
+                    owned[(g, m)] = owned.get((g, m), 0) + 1
         elif kind == "upgrade":
             r = self.records[items[0]]
             t = r["Upgrade"]
@@ -352,19 +381,19 @@ class Game:
 
     def evaluate(self, cand):
         kind, items, price = cand
-        saved = (dict(self.upgrades), dict(self.percent), self.heliport)
+        saved = (dict(self.upgrades), dict(self.percent), self.heliport, self.dam_wheels)
         owned = self.apply(cand)
         if owned is None:
-            self.upgrades, self.percent, self.heliport = saved
+            self.upgrades, self.percent, self.heliport, self.dam_wheels = saved
             return math.inf
         if kind == "heliport":
             self.heliport = True
         extra_grid = sum(self.records[n]["price"] for (n, m), c in owned.items() for _ in
                          range(c - self.owned.get((n, m), 0)) if self.records[n]["EnergyType"] == "Transformator") \
-            if kind == "upgrade" else 0
+            if kind in ("upgrade", "wheel") else 0
         m1, r1 = self.rates(owned)
         best_e = self.research_efficiency(owned)
-        self.upgrades, self.percent, self.heliport = saved
+        self.upgrades, self.percent, self.heliport, self.dam_wheels = saved
         m0, r0 = self.rates()
         total = price + extra_grid
         wait = max(0.0, (total - self.money) / m0) if m0 > 0 else (0.0 if total <= self.money else math.inf)
@@ -395,7 +424,7 @@ class Game:
     # Playing ---------------------------------------------------------------------------------------
     def buy(self, cand):
         kind, items, price = cand
-        if kind == "upgrade":
+        if kind in ("upgrade", "wheel"):
             before = dict(self.owned)
             self.owned = self.apply(cand)
             added = sum(self.records[n]["price"] * max(0, c - before.get((n, m), 0)) for (n, m), c in self.owned.items())
@@ -455,10 +484,10 @@ class Game:
                 break
             kind, items, price = best
             extra = 0
-            if kind == "upgrade":
-                saved = (dict(self.upgrades), dict(self.percent))
+            if kind in ("upgrade", "wheel"):
+                saved = (dict(self.upgrades), dict(self.percent), self.dam_wheels)
                 after = self.apply(best)
-                self.upgrades, self.percent = saved
+                self.upgrades, self.percent, self.dam_wheels = saved
                 if after is None:
                     break
                 extra = sum(self.records[n]["price"] * max(0, c - self.owned.get((n, m), 0)) for (n, m), c in after.items())
