@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "harbor/NuclearTechnology.h"
 #include "harbor/Porto.h"
 #include "persistence/SaveBytes.h"
+#include "platform/Resources.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveGameManager.h"
 #include "support/LogCapture.h"
@@ -357,6 +359,48 @@ TEST_F(FuelBurningTest, TheDialsNoteWarnsWhenACableOverloadsTheLargestTransforme
         EXPECT_EQ(window->cableNoteText.Get()->color == Palette::Color(PaletteState::Overload), c.warned);
         Press(c.presses < 0 ? "NuclearWindow/Add" : "NuclearWindow/Subtract", std::abs(c.presses));  // back to one unit
     }
+}
+
+// The balance model (tools/balance.py) reads the burners' loads, ticks and the harbor's prices from the
+// game's headers: what it prints a tick for each burner is what the game's own numbers make of them, so a
+// changed number or a header the model no longer reads shows here.
+TEST_F(FuelBurningTest, TheBalanceModelPaysTheGamesFuelPrices) {
+    const fs::path model = fs::path(engine::Resources::Root()).parent_path() / "tools" / "balance.py";
+    if (!fs::exists(model)) GTEST_SKIP() << "no source tree beside the content: " << model;
+    std::string out;
+    if (FILE* pipe = popen(("python3 '" + model.string() + "' --fuel 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        ASSERT_EQ(pclose(pipe), 0) << out;
+    }
+    const auto price = [](int kind) { return static_cast<double>(Porto::kUnitPrice[static_cast<size_t>(kind)]); };
+    const auto steam = [&](int load) {  // the cheapest of the three fuels a tick
+        double least = std::numeric_limits<double>::max();
+        for (int k = 0; k < FurnaceTechnology::kFuelChoices; ++k)
+            least = std::min(least, load * price(k) / FurnaceTechnology::tickCountPerFuelUnit[static_cast<size_t>(k)]);
+        return least;
+    };
+    const auto nuclear = [&](int units) {
+        return units * price(3) / (NuclearTechnology::kTickCountPerFuelUnit + units / 4);
+    };
+    const auto grouped = [](double v) {  // 22857 as "22,857"
+        std::string digits = std::to_string(std::lround(v));
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+        return digits;
+    };
+    const auto row = [&](const char* name, const std::string& setting, float makes, double burns) {
+        return fmt::format("| {} | {} | {} | {} |", name, setting, grouped(makes), grouped(burns));
+    };
+    using ET = GameManager::EnergyType;
+    using BL = GameManager::BuildLevel;
+    const std::vector<std::string> rows = {
+        row("Steam Turbine", "5 units a load", GameManager::GetProductionPerSecond(ET::Steam, BL::Medium), steam(FurnaceTechnology::kLoad)),
+        row("Large Steam Turbine", "20 units a load", GameManager::GetProductionPerSecond(ET::Steam, BL::Big),
+            steam(FurnaceTechnology::kBigLoad)),
+        row("Nuclear Plant", "1 unit a step", GameManager::GetProductionPerSecond(ET::Nuclear, BL::Big), nuclear(1)),
+        row("Nuclear Plant", "16 units a step", 16 * GameManager::GetProductionPerSecond(ET::Nuclear, BL::Big), nuclear(16)),
+    };
+    for (const std::string& r : rows) EXPECT_NE(out.find(r), std::string::npos) << r << "\n" << out;
 }
 
 // Fuel burnt empties the partly filled containers first; the Warehouse tab shows the stock and the
