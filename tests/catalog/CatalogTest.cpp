@@ -310,6 +310,10 @@ TEST_F(CatalogTest, BuildingDescriptionsCarryTheLiveProduction) {
         {ET::ElectricCentral, BL::Big, false, 10,
          "D.Automatically sells <color=red><b>550.00</b></color> units of energy per second.Current level: <color=red><b>0</b></color>."},
         {ET::Nuclear, BL::Big, false, 10, "D."},  // no template: plain
+        // The plant's output follows its dial: the table value is per unit of fuel a step.
+        {ET::Nuclear, BL::Big, true, 10,
+         "D. Produces <color=red><b>50.00K</b></color> units of energy per second for each unit of fuel a step. Current "
+         "level: <color=red><b>0</b></color>."},
         {ET::None, BL::Big, true, 10, "D."},
     };
     for (const Row& row : rows) {
