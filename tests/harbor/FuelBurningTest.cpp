@@ -226,24 +226,25 @@ TEST_P(PlantHeatTest, ThePlantsTemperatureFollowsItsFuelPerStep) {
     Press("NuclearWindow/OnOff");
     EXPECT_EQ(State()["panel"]["nuclear"]["status"], "Working");
     EXPECT_TRUE(Building(n)["steam"]);
-    NuclearTechnology& plant = Of<NuclearTechnology>(n);
-    const float perUnit = plant.RecordProduction();
+    // A weak handle: an exploded plant is taken out of the game a moment later, maybe within the same tick.
+    const engine::Ref<NuclearTechnology> plant(&Of<NuclearTechnology>(n));
+    const float perUnit = plant->RecordProduction();
     int warned = 0, exploded = 0;
     double low = 10, high = -10;
     for (int t = 1; t <= c.ticks; ++t) {
         Ticks(1);
         if (!warned && Sent(" is overheating")) warned = t;
-        if (!exploded && !(plant.Health > 0.0f && plant.Health <= 100.0f)) exploded = t;
+        if (!exploded && (!plant || !(plant->Health > 0.0f && plant->Health <= 100.0f))) exploded = t;
         if (exploded) break;
         if (t > c.ticks - 50) {
-            low = std::min(low, static_cast<double>(plant.temperature));
-            high = std::max(high, static_cast<double>(plant.temperature));
+            low = std::min(low, static_cast<double>(plant->temperature));
+            high = std::max(high, static_cast<double>(plant->temperature));
         }
         // The first tick carries no energy; a step of s units lasts 3 + s / 4 ticks and gives s times the
         // table value a tick.
-        if (t == 1) EXPECT_EQ(plant.capacity, 0.0f);
-        if (t == 2) EXPECT_FLOAT_EQ(plant.capacity, perUnit * static_cast<float>(c.perStep));
-        if (t == 2) EXPECT_EQ(plant.fuelTick, 3 + c.perStep / 4 - 2);
+        if (t == 1) EXPECT_EQ(plant->capacity, 0.0f);
+        if (t == 2) EXPECT_FLOAT_EQ(plant->capacity, perUnit * static_cast<float>(c.perStep));
+        if (t == 2) EXPECT_EQ(plant->fuelTick, 3 + c.perStep / 4 - 2);
     }
     EXPECT_EQ(warned, c.warnsOn);
     EXPECT_EQ(exploded, c.explodesOn);
@@ -251,7 +252,7 @@ TEST_P(PlantHeatTest, ThePlantsTemperatureFollowsItsFuelPerStep) {
         EXPECT_GE(low, c.low);
         EXPECT_LE(high, c.high);
         EXPECT_FALSE(Building(n)["overheatWarned"]);
-        EXPECT_NEAR(State()["panel"]["nuclear"]["gauge"].get<double>(), plant.temperature, 1e-6);
+        EXPECT_NEAR(State()["panel"]["nuclear"]["gauge"].get<double>(), plant->temperature, 1e-6);
     }
 }
 
