@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "catalog/PlaceableObject.h"
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
 #include "energy/RodaAroda.h"
+#include "input/CameraTouchControl.h"
 #include "input/TapOnObject.h"
 #include "platform/Audio.h"
 #include "platform/Particles.h"
@@ -70,6 +72,13 @@ void BarragemTechnology::Start() {
         water.lvlBarragem = barragemLevel;
         RiverController::Apply(water);
     }
+    // A dam just bought stands at its site, which may lie outside the view it was bought from: the view
+    // goes there, so that the player sees it.
+    if (GetComponent<PlaceableObject>() && !loadSaveGame)
+        if (CameraTouchControl* view = engine::SceneService<CameraTouchControl>::Get()) {
+            const glm::vec3 site = transform().position();
+            view->JumpTo({site.x, site.z});
+        }
     // A new level-0 dam comes with one wheel; a loaded dam keeps the wheels it had.
     if (barragemLevel == 0 && waterWheelAmount == 0) BuyWaterWheel();
     SetWaterFlowRate(water.vazaoBarragem);

@@ -210,6 +210,7 @@ TEST_F(RiverTest, TheDamStandsAtItsSiteWithAFreeWheelAndItsWheelsAndReservoirMak
     EXPECT_NEAR(b["position"][2].get<double>(), kDamSite[2], 0.01);
     EXPECT_EQ(b["wheels"], 1) << "a new dam comes with one wheel";
     EXPECT_EQ(b["maxWheels"], 4);
+    EXPECT_TRUE(b["screen"].is_array()) << "the view went to the dam's site when it was bought";
     EXPECT_EQ(State()["money"], 2.5 * kWheelPrice);
     EXPECT_EQ(River()["damLevel"], 0);
 
