@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "catalog/SO_UI_Item.h"
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
@@ -110,6 +111,8 @@ void TutorialBalloon::Start() {
             engine::Button* b = real.Get();
             if (!b) return;
             b->Click();
+            // A build-menu entry buys on its own tap, not through its button's clicks.
+            if (auto* entry = b->gameObject()->GetComponent<SO_UI_Item>()) entry->Press();
             if (checkPlacement)
                 for (const SO_UI_Root* list : engine::FindObjectsOfType<SO_UI_Root>())
                     if (list->ThisWindowIndex == 0 && list->IsPurchasing()) return;  // the spot was refused

@@ -29,13 +29,23 @@ protected:
         Run("seconds 0.6");
         Run("press " + GotIt(sequence, balloon));
     }
-    // The main-screen sequence read through: three balloons, then the build button pressed through its copy.
+    // The main-screen sequence read through: three balloons, then the build button and the small
+    // transformer pressed through their copies: the first placement's sequence follows.
     void MainScreen() {
         Run("frames 1");
         for (int b = 0; b < 3; ++b) Dismiss(0, b);
         EXPECT_EQ(Tutorial()["balloon"], 3);
         Run(fmt::format("press {}", kCopy));
         Run("seconds 1.1");
+        EXPECT_EQ(State()["window"], 0) << "the build button pressed through the copy opened the build menu";
+        EXPECT_EQ(Tutorial()["balloon"], 4);
+        EXPECT_NE(Error(fmt::format("press {}Item_Solar_Small", kBuildList)).find("covered"), std::string::npos)
+            << "the first pick is the transformer";
+        Run(fmt::format("press {}", kCopy));
+        Run("seconds 1.1");
+        EXPECT_TRUE(Tutorial()["done"][0].get<bool>());
+        EXPECT_EQ(Tutorial()["sequence"], 1);
+        EXPECT_EQ(State()["placement"]["record"], "Transformator_Small");
     }
     glm::vec2 Placement() {
         const json p = State()["placement"];
@@ -49,11 +59,8 @@ protected:
         const glm::vec2 from = Placement();
         Run(fmt::format("drag {:.0f} {:.0f} {:.0f} {:.0f} 0.5", from.x, from.y, to.x, to.y));
     }
-    // Picks a solar panel, reads the first balloon, and confirms it at a free spot through the copy.
-    void PlaceSolarPanel(glm::vec2 by) {
-        Run(fmt::format("press {}Item_Solar_Small", kBuildList));
-        Run("seconds 1.1");
-        EXPECT_EQ(Tutorial()["sequence"], 1);
+    // Reads the first placement balloon and confirms the building at a free spot through the copy.
+    void PlaceFirstBuilding(glm::vec2 by) {
         const glm::vec2 from = Placement();
         DragPlacementTo(from + by);
         Dismiss(1, 0);
@@ -121,11 +128,6 @@ TEST_F(TutorialTest, TheForcedConfirmAdvancesOnlyAtAValidSpot) {
     NewPlayer();
     ASSERT_TRUE(Boot());
     MainScreen();
-    EXPECT_TRUE(Tutorial()["done"][0].get<bool>());
-    EXPECT_EQ(State()["window"], 0) << "the build button pressed through the copy opened the build menu";
-    Run(fmt::format("press {}Item_Solar_Small", kBuildList));
-    Run("seconds 1.1");
-    EXPECT_EQ(Tutorial()["sequence"], 1);
     EXPECT_FALSE(Tutorial()["blocking"].get<bool>()) << "the player drags behind this balloon";
     DragPlacementTo(OnScreen(0) + glm::vec2(4, -4));
     EXPECT_FALSE(State()["placement"]["valid"].get<bool>());
@@ -141,7 +143,46 @@ TEST_F(TutorialTest, TheForcedConfirmAdvancesOnlyAtAValidSpot) {
     Run(fmt::format("press {}", kCopy));
     Run("frames 2");
     EXPECT_EQ(Tutorial()["balloon"], 2);
-    EXPECT_EQ(State()["money"], 18500.0);
+    EXPECT_EQ(State()["money"], 19000.0);
+}
+
+// The player who does what the balloons say: a small transformer first, cabled to the central from its
+// panel, then a solar panel cabled to it. No moment of the way overloads the transformer.
+TEST_F(TutorialTest, TheFirstTransformerIsCabledToTheCentralBeforeAnyProducerFeedsIt) {
+    NewPlayer();
+    ASSERT_TRUE(Boot());
+    MainScreen();
+    PlaceFirstBuilding({-320, -160});
+    const std::string cable = Tutorial()["text"];
+    EXPECT_LT(cable.find("central first"), cable.find("producers")) << cable;
+    Dismiss(1, 2);
+    const int transformer = static_cast<int>(State()["buildings"].size()) - 1;
+    TapBuilding(transformer);
+    EXPECT_EQ(Tutorial()["sequence"], 2);
+    for (int b = 0; b < 3; ++b) Dismiss(2, b);
+    LinkThroughPanel(transformer, 0);
+    EXPECT_EQ(State()["buildings"][static_cast<size_t>(transformer)]["outputs"][0], 0);
+
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/BuildButton");
+    Run("seconds 1.1");
+    Run(fmt::format("press {}Item_Solar_Small", kBuildList));
+    Run("seconds 1.1");
+    DragPlacementTo(Placement() + glm::vec2(-200, 140));
+    Run("press WindowManager/BuildWindow/Panel/Ok_");
+    Run("seconds 1");
+    const int panel = static_cast<int>(State()["buildings"].size()) - 1;
+    ASSERT_EQ(State()["buildings"][static_cast<size_t>(panel)]["class"], "SolarTechnology");
+    LinkThroughPanel(panel, transformer);
+    EXPECT_EQ(State()["buildings"][static_cast<size_t>(panel)]["outputs"][0], transformer);
+    const double money = State()["money"].get<double>();
+    for (int second = 0; second < 20; ++second) {
+        Run("seconds 1");
+        const json s = State();
+        ASSERT_FALSE(s["buildings"][static_cast<size_t>(transformer)]["overloaded"].get<bool>()) << "at " << second << " s";
+        for (const json& text : s["notifications"]) EXPECT_EQ(text.get<std::string>().find("overloaded"), std::string::npos) << text;
+    }
+    EXPECT_GT(State()["buildings"][static_cast<size_t>(transformer)]["health"].get<double>(), 95.0);
+    EXPECT_GE(State()["money"].get<double>(), money + 15 * 50.0) << "the panel's energy sold";
 }
 
 // Two sequences seen, then a quit: the next start applies the save and offers the main screen again;
@@ -150,7 +191,7 @@ TEST_F(TutorialTest, OnlyAllThreeSequencesEndTheTutorialForGood) {
     NewPlayer();
     ASSERT_TRUE(Boot());
     MainScreen();
-    PlaceSolarPanel({-320, -160});
+    PlaceFirstBuilding({-320, -160});
     Dismiss(1, 2);
     EXPECT_EQ(Tutorial()["done"], json::parse("[true, true, false]"));
     EXPECT_NE(Run("pref BasicTutorial").find("not set"), std::string::npos);
@@ -164,7 +205,7 @@ TEST_F(TutorialTest, OnlyAllThreeSequencesEndTheTutorialForGood) {
     Run("frames 1");
     EXPECT_EQ(Tutorial()["sequence"], 0) << "the main screen again";
     MainScreen();
-    PlaceSolarPanel({320, -160});
+    PlaceFirstBuilding({320, -160});
     Dismiss(1, 2);
     TapBuilding(static_cast<int>(buildings) - 1);
     EXPECT_EQ(Tutorial()["sequence"], 2);
