@@ -146,7 +146,9 @@ def balloon(index, b):
             component[key] = b[key]
     if b.get("screen"):
         component["isInScreenSpace"] = True
-    children = [node("Text", rect([0, 0], [1, 1], [0.5, 0.5], [0, 0 if forced else 22], [-36, -36 if forced else -80]),
+    # The text keeps 20 units from the balloon's edges and 14 from the top of the button row; the balloon
+    # grows or shrinks to the message (TutorialBalloon).
+    children = [node("Text", rect([0, 0], [1, 1], [0.5, 0.5], [0, 0 if forced else 26], [-40, -40 if forced else -92]),
                      text(b["en"], 18, INK, "MiddleLeft"))]
     if not forced:
         children.append(button("Button", [-16, 14], [150, 44], "Got it"))

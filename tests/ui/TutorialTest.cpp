@@ -7,7 +7,12 @@
 
 #include <string>
 
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/Settings.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "support/Scenario.h"
 
 namespace {
@@ -105,6 +110,40 @@ TEST_F(TutorialTest, TheFirstBalloonWaitsHalfASecondInThePlayersLanguage) {
         t = Tutorial();
         EXPECT_EQ(t["balloon"], 1);
         EXPECT_FALSE(t["buttonReady"].get<bool>()) << "the next balloon waits its own half second";
+        engine::Engine::Reset();
+    }
+}
+
+// A balloon is as tall as its message: the text keeps the same room above it as beside it, with no empty
+// band over it, and the balloon stays wholly on the screen, in each language and window shape.
+TEST_F(TutorialTest, ABalloonFitsItsMessageInEveryLanguageAndWindow) {
+    struct Case {
+        int language, w, h;
+    };
+    const Case cases[] = {{10, 1280, 720}, {28, 1280, 720}, {34, 1280, 720}, {10, 360, 640}, {34, 360, 640}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("language {} at {}x{}", c.language, c.w, c.h));
+        NewPlayer();
+        engine::Settings::SetInt("Language", c.language);
+        engine::Settings::Flush();
+        ASSERT_TRUE(Boot());
+        engine::Screen::SetSize(c.w, c.h);
+        Run("frames 3");
+        const engine::GameObject* balloon = engine::FindGameObject("Tutorial/MainScreen/Balloon0");
+        const engine::GameObject* message = engine::FindGameObject("Tutorial/MainScreen/Balloon0/Text");
+        ASSERT_TRUE(balloon && message);
+        const engine::Rect b = engine::RectTransform::Of(balloon)->GetWorldRect();
+        const engine::RectTransform* area = engine::RectTransform::Of(message);
+        const engine::Rect t = area->GetWorldRect();
+        EXPECT_GE(b.x, 0.0f);
+        EXPECT_GE(b.y, 0.0f);
+        EXPECT_LE(b.x + b.width, static_cast<float>(c.w) + 0.5f);
+        EXPECT_LE(b.y + b.height, static_cast<float>(c.h) + 0.5f);
+        const float above = (b.y + b.height) - (t.y + t.height), beside = t.x - b.x;
+        EXPECT_NEAR(above, beside, 1.0f);
+        const float scale = area->lossyScale().y;
+        EXPECT_NEAR(t.height, message->GetComponent<engine::Text>()->preferredHeight() * scale, 1.5f * scale)
+            << "the text fills its room";
         engine::Engine::Reset();
     }
 }
