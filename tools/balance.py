@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The balance model: a greedy player over the game's own numbers, printing how long each level takes.
 
-    python3 tools/balance.py [--hours 60] [--fps 60] [--log] [--calibrate]
+    python3 tools/balance.py [--hours 60] [--fps 60] [--log] [--calibrate] [--nuclear-step 1] [--fuel]
 
 It reads what the game reads: the catalog records (assets/Catalog), the cable ports of each building
 (assets/Templates), the technology table and the build levels' factors (src/core/GameManager.*), and the
@@ -21,13 +21,21 @@ The world it plays in:
     cables goes into a transformer's input port, and the cables into one transformer carry at most its
     capacity at their peak (solar by day, wind at its usual top): the wind is drawn anew many times a
     day, and a transformer over its capacity for hours is destroyed;
+  - the valley's dam (one on the river) makes its table value times its wheels times (the reservoir's fill
+    + 0.1): it comes with one wheel, each further one of its template's places costs half the dam's price;
+    the player holds the reservoir about half full for output and never over the top (a dam bursts) for
+    what a cable carries;
   - wear: 0.2 health a tick times the level's wear factor, repaired by hand (1 % of the price a point)
     until the record's automatic repair is bought (1 money a point);
   - land: room for --land buildings a map (the plots' room, roughly); on a full map a new building
     takes the place of the weakest one of its kind (a producer, a transformer, a research center),
     which is pulled down for nothing;
-  - steam and nuclear burn fuel: a fifth of what they make goes back to the harbor (an assumption until
-    the harbor's prices are set); the nuclear plant takes one unit a step (its coolest setting).
+  - steam and nuclear burn the harbor's fuel, bought at its price a unit (Porto::kUnitPrice): a steam
+    turbine takes a load (5 units, 20 for the large one) for the load's ticks (2 coal, 10 oil, 8 natural
+    gas; it burns the fuel that costs least a tick); the nuclear plant takes --nuclear-step units a step
+    (1 by default, its coolest setting), lasting 3 + units / 4 ticks, and makes its table value times the
+    units a tick. Fuel is paid for whatever the central can sell; the time an order takes to load and sail
+    is not counted (the player orders ahead);
 
 The player: buys the next level as soon as the research points are there; buys a record's automatic
 repair when its hand repairs cost more than a twentieth of the income; otherwise buys whatever brings the
@@ -54,7 +62,9 @@ LEVELS = ["Small", "Medium", "Big", "Substation", "HighVoltage"]
 PRODUCERS = {"Solar", "Eolic", "WaterWheel", "Steam", "Nuclear"}
 DAY = 288.0
 WIND_MEAN, WIND_TOP = 52.5, 100.0
-FUEL_SHARE = 0.2
+NUCLEAR_STEP = 1
+DAM = "Barragem"
+DAM_FILL_MEAN, DAM_FILL_TOP = 0.5, 1.0  # the reservoir held about half full, never over the top (it bursts)
 TARGETS_MIN = {1: 5, 8: 240, 14: 34 * 60}
 
 
@@ -77,6 +87,8 @@ def load_game():
         if r.get("BuildTemplate") and os.path.exists(template):
             t = read_json(template)
             for c in t.get("components", []):
+                if "waterWheel" in c:
+                    r["wheels"] = len(c["waterWheel"])
                 if "OutputCableConnector" in c:
                     r["ports"] = max(1, len(c["OutputCableConnector"]))
                 if "InputCableConnector" in c:
@@ -109,13 +121,36 @@ def load_game():
                 find(v)
 
     find(read_json(os.path.join(ROOT, "assets", "Templates", "UI", "WindowManager.json")))
+    tech["fuel"] = load_fuel()
     return records, tech, scale, wear, shop["unlockPrices"]
 
 
+def load_fuel():
+    """The harbor's price a unit, the steam furnace's loads and ticks, and the nuclear plant's step."""
+    def source(name):
+        with open(os.path.join(ROOT, "src", "harbor", name), encoding="utf-8") as f:
+            return f.read()
+
+    def numbers(text, field):
+        m = re.search(field + r"\{([^}]*)\}", text)
+        return [int(x) for x in m.group(1).split(",")]
+
+    porto, furnace, nuclear = source("Porto.h"), source("FurnaceTechnology.h"), source("NuclearTechnology.h")
+    loads = re.search(r"kLoad = (\d+), kBigLoad = (\d+)", furnace)
+    return {
+        "price": numbers(porto, r"kUnitPrice"),
+        "ticks": numbers(furnace, r"tickCountPerFuelUnit"),
+        "load": int(loads.group(1)), "big_load": int(loads.group(2)),
+        "nuclear_ticks": int(re.search(r"kTickCountPerFuelUnit = (\d+)", nuclear).group(1)),
+    }
+
+
 class Game:
-    def __init__(self, records, tech, scale, wear, prices, fps, land=60):
+    def __init__(self, records, tech, scale, wear, prices, fps, land=60, nuclear_step=NUCLEAR_STEP):
         self.records, self.tech, self.scale, self.wear, self.prices, self.fps = records, tech, scale, wear, prices, fps
         self.land = land
+        self.nuclear_step = nuclear_step
+        self.dam_wheels = 0  # wheels installed on the valley's dam (0: no dam)
         self.t = 0.0
         self.money, self.research, self.level = 20000.0, 0.0, 0
         self.upgrades = {k: 0 for k in TYPES}  # levels bought
@@ -144,12 +179,27 @@ class Game:
             return p * (0.5 if day_now is None else (1.0 if day_now else 0.0))
         if t == "Eolic":
             return p * WIND_MEAN / 50.0
-        if t in ("Steam", "Nuclear"):
-            return p * (1 - FUEL_SHARE)
+        if t == "Nuclear":
+            return p * self.nuclear_step
+        if rec["name"] == DAM:
+            return p * max(self.dam_wheels, 1) * (DAM_FILL_MEAN + 0.1)
         return p
 
+    def fuel_per_tick(self, rec):
+        """Money a tick the building's fuel costs while it runs (nothing for a building that burns none)."""
+        fuel, t = self.tech["fuel"], rec["EnergyType"]
+        if t == "Steam":
+            load = fuel["big_load"] if rec["Level"] == "Big" else fuel["load"]
+            return min(load / ticks * price for ticks, price in zip(fuel["ticks"][:3], fuel["price"][:3]))
+        if t == "Nuclear":
+            f = self.nuclear_step
+            return f / (fuel["nuclear_ticks"] + f // 4) * fuel["price"][3] if f > 0 else 0.0
+        return 0.0
+
     def port_peak(self, rec):
-        p = self.production(rec)
+        p = self.production(rec) * (self.nuclear_step if rec["EnergyType"] == "Nuclear" else 1)
+        if rec["name"] == DAM:
+            p *= max(self.dam_wheels, 1) * (DAM_FILL_TOP + 0.1)
         return p * (WIND_TOP / 50.0 if rec["EnergyType"] == "Eolic" else 1.0) / rec["ports"]
 
     def unlocked(self, kind=None):
@@ -184,6 +234,7 @@ class Game:
                 r = self.records[name]
                 if r["EnergyType"] in PRODUCERS:
                     out += n * self.mean_output(r, day_now)
+                    money -= n * self.fuel_per_tick(r)
             money += min(out, self.central_cap())
         for (name, mm), n in owned.items():
             r = self.records[name]
@@ -243,7 +294,9 @@ class Game:
             if not r.get("BuildTemplate") or r["price"] <= 0:
                 continue
             t = r["EnergyType"]
-            if t in PRODUCERS and r["name"] != "Barragem":
+            if r["name"] == DAM and self.dam_wheels > 0:
+                continue  # one dam on the river
+            if t in PRODUCERS:
                 for m in self.maps():
                     if not self.on_map(r, m):
                         continue
@@ -257,6 +310,9 @@ class Game:
                     out.append(("build", [(r["name"], m)], r["price"]))
             elif r["name"] == "Heliporto" and not self.heliport:
                 out.append(("heliport", [], r["price"]))
+        dam = self.records.get(DAM)
+        if dam and 0 < self.dam_wheels < dam.get("wheels", 1):
+            out.append(("wheel", [DAM], dam["price"] / 2))  # a further wheel costs half the dam
         for r in self.unlocked("SO_Upgrade"):
             t = r["Upgrade"]
             if t == "None" or t == "Transformator":
@@ -269,6 +325,8 @@ class Game:
         return "producer" if t in PRODUCERS else t
 
     def value(self, rec):
+        if rec["name"] == DAM:  # what it comes to with every wheel
+            return self.production(rec) * rec.get("wheels", 1) * (DAM_FILL_MEAN + 0.1)
         return self.production(rec) if rec["EnergyType"] != "Solar" else self.production(rec) / 2
 
     def make_room(self, owned, m, name):
@@ -295,6 +353,15 @@ class Game:
                 if not self.make_room(owned, m, name):
                     return None
                 owned[(name, m)] = owned.get((name, m), 0) + 1
+                if name == DAM:
+                    self.dam_wheels = 1  # a new dam comes with one wheel
+        elif kind == "wheel":
+            self.dam_wheels += 1
+            for m in self.maps():
+                for g in self.grid_for(m, None, owned) or []:
+                    if not self.make_room(owned, m, g):
+                        return None
+                    owned[(g, m)] = owned.get((g, m), 0) + 1
         elif kind == "upgrade":
             r = self.records[items[0]]
             t = r["Upgrade"]
@@ -314,19 +381,19 @@ class Game:
 
     def evaluate(self, cand):
         kind, items, price = cand
-        saved = (dict(self.upgrades), dict(self.percent), self.heliport)
+        saved = (dict(self.upgrades), dict(self.percent), self.heliport, self.dam_wheels)
         owned = self.apply(cand)
         if owned is None:
-            self.upgrades, self.percent, self.heliport = saved
+            self.upgrades, self.percent, self.heliport, self.dam_wheels = saved
             return math.inf
         if kind == "heliport":
             self.heliport = True
         extra_grid = sum(self.records[n]["price"] for (n, m), c in owned.items() for _ in
                          range(c - self.owned.get((n, m), 0)) if self.records[n]["EnergyType"] == "Transformator") \
-            if kind == "upgrade" else 0
+            if kind in ("upgrade", "wheel") else 0
         m1, r1 = self.rates(owned)
         best_e = self.research_efficiency(owned)
-        self.upgrades, self.percent, self.heliport = saved
+        self.upgrades, self.percent, self.heliport, self.dam_wheels = saved
         m0, r0 = self.rates()
         total = price + extra_grid
         wait = max(0.0, (total - self.money) / m0) if m0 > 0 else (0.0 if total <= self.money else math.inf)
@@ -357,7 +424,7 @@ class Game:
     # Playing ---------------------------------------------------------------------------------------
     def buy(self, cand):
         kind, items, price = cand
-        if kind == "upgrade":
+        if kind in ("upgrade", "wheel"):
             before = dict(self.owned)
             self.owned = self.apply(cand)
             added = sum(self.records[n]["price"] * max(0, c - before.get((n, m), 0)) for (n, m), c in self.owned.items())
@@ -417,10 +484,10 @@ class Game:
                 break
             kind, items, price = best
             extra = 0
-            if kind == "upgrade":
-                saved = (dict(self.upgrades), dict(self.percent))
+            if kind in ("upgrade", "wheel"):
+                saved = (dict(self.upgrades), dict(self.percent), self.dam_wheels)
                 after = self.apply(best)
-                self.upgrades, self.percent = saved
+                self.upgrades, self.percent, self.dam_wheels = saved
                 if after is None:
                     break
                 extra = sum(self.records[n]["price"] * max(0, c - self.owned.get((n, m), 0)) for (n, m), c in after.items())
@@ -466,6 +533,34 @@ def report(game, out):
             fmt_time(sum(gaps) / len(gaps)) if gaps else "-"))
 
 
+def fuel_report(game, out):
+    """What the fuel burners make and burn a tick at the table's values (no upgrades), and what one cable
+    carries against the largest transformer."""
+    fuel = game.tech["fuel"]
+    grid = max(game.production(r) for r in game.records.values()
+               if r["type"] == "SO_Build" and r["EnergyType"] == "Transformator" and r.get("BuildTemplate"))
+    out.write("| Building | Setting | Makes a tick | Fuel a tick | Fuel share | A cable carries | Fits a %s grid |\n"
+              % "{:,.0f}".format(grid))
+    out.write("|---|---|---|---|---|---|---|\n")
+    rows = []
+    for r in sorted(game.records.values(), key=lambda r: r["price"]):
+        if r["type"] != "SO_Build" or not r.get("BuildTemplate"):
+            continue
+        if r["EnergyType"] == "Steam":
+            load = fuel["big_load"] if r["Level"] == "Big" else fuel["load"]
+            rows.append((r, "%d units a load" % load, game.nuclear_step))
+        elif r["EnergyType"] == "Nuclear":
+            rows += [(r, "%d unit%s a step" % (f, "" if f == 1 else "s"), f) for f in (1, 2, 4, 8, 16)]
+    saved = game.nuclear_step
+    for r, setting, f in rows:
+        game.nuclear_step = f
+        makes, burns, cable = game.mean_output(r), game.fuel_per_tick(r), game.port_peak(r)
+        out.write("| %s | %s | %s | %s | %.0f %% | %s | %s |\n" % (
+            r["EN_Name"], setting, "{:,.0f}".format(makes), "{:,.0f}".format(burns), 100 * burns / makes,
+            "{:,.0f}".format(cable), "yes" if cable <= grid + 1e-9 else "no"))
+    game.nuclear_step = saved
+
+
 def calibrate(records, tech, scale, wear, prices, fps, land, first=1):
     """Prices from level `first` on (the earlier ones kept); each at least 15 % above the one before."""
     prices = list(prices)
@@ -495,12 +590,17 @@ def main():
     ap.add_argument("--log", action="store_true", help="print every purchase")
     ap.add_argument("--calibrate", action="store_true", help="print research prices on the paced curve")
     ap.add_argument("--from", dest="first", type=int, default=1, help="calibrate from this level on")
+    ap.add_argument("--nuclear-step", type=int, default=NUCLEAR_STEP, help="fuel units the nuclear plant takes a step")
+    ap.add_argument("--fuel", action="store_true", help="print what the fuel burners make and burn a tick, and exit")
     args = ap.parse_args()
     records, tech, scale, wear, prices = load_game()
     if args.calibrate:
         print(json.dumps([int(p) for p in calibrate(records, tech, scale, wear, prices, args.fps, args.land, args.first)]))
         return 0
-    game = Game(records, tech, scale, wear, prices, args.fps, args.land).play(args.hours)
+    if args.fuel:
+        fuel_report(Game(records, tech, scale, wear, prices, args.fps, args.land, args.nuclear_step), sys.stdout)
+        return 0
+    game = Game(records, tech, scale, wear, prices, args.fps, args.land, args.nuclear_step).play(args.hours)
     if args.log:
         for t, level, kind, items in game.log:
             print("%10s L%-2d %-8s %s" % (fmt_time(t), level, kind, ", ".join(i if isinstance(i, str) else "%s@%d" % i

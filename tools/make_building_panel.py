@@ -278,10 +278,13 @@ def info_column(titles):
 
 
 def fuel_row(name, y, height, buttons):
+    # A dialled row names the fuel with its price a unit under it.
+    title_y = 8 if buttons else 0
     children = [node("Icon", rect((8, 0), (34, 34), (0, 0.5), pivot=(0, 0.5)), image("UI/Skin/Circle")),
-                label("Title", (50, 0), (130, 30), "", 16, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=11),
+                label("Title", (50, title_y), (130, 26), "", 16, amin=(0, 0.5), pivot=(0, 0.5), bold=True, fit=11),
                 node("Value", rect((180, 0), (82, 30), (0, 0.5), pivot=(0, 0.5)), text("0", 18, WHITE, 5, True, fit=11))]
     if buttons:
+        children.append(label("Price", (50, -13), (130, 20), "", 13, amin=(0, 0.5), pivot=(0, 0.5), color=MUTED, fit=9))
         for j, step in enumerate(STEPS):
             colour = OUTPUT if step.startswith("-") else INPUT
             children.append(text_button(f"Dial{j}", (268 + j * 58, 0), (55, 40), colour, step, 14, (0, 0.5), (0, 0.5)))
@@ -314,6 +317,7 @@ def orders_tab():
     kinds = range(len(FUELS))
     window = {"type": "ShipOrdersWindow", "buyWindow": "./BuyView", "progressWindow": "./ProgressView",
               "rowTitles": [f"./BuyView/Row{k}/Title" for k in kinds],
+              "rowPrices": [f"./BuyView/Row{k}/Price" for k in kinds],
               "rowValues": [f"./BuyView/Row{k}/Value" for k in kinds],
               "rowIcons": [f"./BuyView/Row{k}/Icon" for k in kinds],
               "dialButtons": [f"./BuyView/Row{k}/Dial{j}" for k in kinds for j in range(len(STEPS))],
@@ -384,6 +388,8 @@ def nuclear_tab():
         node("StepValue", rect((110, -136), (170, 52), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", CARD),
              children=[node("Value", stretch(), text("1", 26, WHITE, 4, True))]),
         text_button("Add", (290, -136), (90, 52), INPUT, "+1", 20),
+        # What a cable carries at the dial's step against the largest transformer (the window writes it).
+        label("CableNote", (10, -200), (370, 120), "", 14, color=MUTED, align=0, fit=10),
         label("TemperatureLabel", (400, -180), (370, 24), NUCLEAR_TEXTS[1][1][1], 15, color=MUTED),
         node("Gauge", rect((400, -206), (370, 28), (0, 1), pivot=(0, 1)), image("UI/Skin/Panel", [0.2, 0.25, 0.32, 1]),
              children=[node("Fill", stretch(), image("UI/Skin/Panel", RESEARCH, sliced=False, imageType=3, fillMethod=0,
@@ -395,7 +401,7 @@ def nuclear_tab():
     words += [{"text": "./" + path, "pt": pt, "en": en, "es": es} for path, (pt, en, es) in NUCLEAR_TEXTS]
     return tab_frame("NuclearWindow", children,
                      [dict({"type": "NuclearTechWindow", "sliderFill": "./Gauge/Fill", "stepFuelValueText": "./StepValue/Value",
-                            "addButton": "./Add", "subtractButton": "./Subtract"}, **fields),
+                            "cableNoteText": "./CableNote", "addButton": "./Add", "subtractButton": "./Subtract"}, **fields),
                       {"type": "Translations", "data": words}])
 
 
@@ -412,7 +418,7 @@ def warehouse_tab():
 # ---------------------------------------------------------------------------------------------------
 # Tab row
 
-TAB_ICONS = ["UI/Skin/Build", "UI/Skin/In", "UI/Skin/Out", "UI/Skin/Overview", "UI/Skin/Options", "UI/Skin/Options",
+TAB_ICONS = ["UI/Skin/Build", "UI/Skin/In", "UI/Skin/Out", "Icons/Tab_Orders", "UI/Skin/Options", "UI/Skin/Options",
              "UI/Skin/Options", "UI/Skin/Container", "UI/Skin/Hint"]
 TAB_COLOURS = [[0.45, 0.82, 1, 1], INPUT, OUTPUT, [0.85, 0.65, 0.35, 1], [0.55, 0.75, 0.95, 1], [0.95, 0.55, 0.30, 1],
                [0.75, 0.95, 0.35, 1], [0.85, 0.65, 0.35, 1], ELECTRIC]

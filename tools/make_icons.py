@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the catalog icons and their outline sprites: assets/Icons/<Name>.png and
-assets/Outline/outline_<Name>.png for every icon a catalog record names ("Icon": "Icons/Solar").
+assets/Outline/outline_<Name>.png for every icon a catalog record names ("Icon": "Icons/Solar"); and
+the building panel's tab glyphs that the interface skin does not draw (assets/Icons/Tab_<Name>.png:
+white on clear, the tab's colour tints them).
 
     python3 tools/make_icons.py [--out assets] [--check]
 
@@ -468,6 +470,31 @@ ICONS = {
 }
 
 
+# ---------------------------------------------------------------------------------------------------
+# Tab glyphs: white shapes on a clear ground, 64 pixels square
+
+GLYPH = 64
+
+
+def orders_tab(c):
+    """The harbor's Orders tab: a cargo ship under way with containers on deck, on a line of waves."""
+    c.poly([(4, 38), (60, 38), (53, 50), (10, 50)], WHITE)  # the hull
+    c.rect(44, 20, 54, 36, WHITE)  # the bridge
+    c.rect(46, 14, 49, 20, WHITE)  # its mast
+    for x in (8, 20, 32):
+        c.rect(x, 28, x + 10, 36, WHITE)  # the deck's row of containers
+    for x in (14, 26):
+        c.rect(x, 19, x + 10, 26, WHITE)  # a second row on top
+    for i in range(4):
+        x = 4 + i * 14
+        c.poly([(x, 56), (x + 7, 53), (x + 14, 56), (x + 14, 59), (x + 7, 56), (x, 59)], WHITE)
+
+
+GLYPHS = {
+    "Tab_Orders": orders_tab,
+}
+
+
 def named_icons(assets):
     """Every icon name the catalog records name (the part after "Icons/")."""
     found = set()
@@ -487,6 +514,10 @@ def files(out):
         pixels = c.pixels()
         made[os.path.join("Icons", name + ".png")] = png(pixels)
         made[os.path.join("Outline", "outline_" + name + ".png")] = png(outline(pixels))
+    for name, draw in sorted(GLYPHS.items()):
+        c = Canvas(GLYPH)
+        draw(c)
+        made[os.path.join("Icons", name + ".png")] = png(c.pixels(), GLYPH)
     return made
 
 

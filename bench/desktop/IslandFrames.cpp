@@ -10,8 +10,9 @@
 // neighbours: cables of a few metres), then draws a fixed number of
 // frames (1280×720 unless --size says otherwise) at the quality level asked (default: the game's default level). It prints, per
 // group of drawing, the GPU milliseconds from GL timer queries and the triangles sent, the CPU laps of
-// the renderer's passes, and per frame the wall time and the process's CPU time; every figure is the
-// median over the frames.
+// the renderer's passes, and per frame the wall time, the process's CPU time and the main thread's (a
+// busy machine stretches the wall time; the CPU times say what the frame itself costs); every figure is
+// the median over the frames.
 #include <stb_image_write.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Settings.h"
 #include "platform/ui/RectTransform.h"
@@ -50,6 +52,7 @@ using namespace engine::desktop;
 namespace {
 
 using timedrun::CpuMs;
+using timedrun::ThreadCpuMs;
 using timedrun::Median;
 
 // A mix of the small and medium buildings a grown island has, in the order they are placed.
@@ -111,6 +114,42 @@ std::string CameraLine(const std::string& view) {
     std::string args = view;
     std::replace(args.begin(), args.end(), ',', ' ');
     return "camera " + args;
+}
+
+// Whether a building set down at (x, z) stands on the land: the terrain is there, above any water.
+bool OnLand(float x, float z) {
+    float land = -std::numeric_limits<float>::max(), water = land;
+    for (const RaycastHit& hit : Physics::RaycastAll(Ray({x, 500.0f, z}, {0.0f, -1.0f, 0.0f}))) {
+        const GameObject* go = hit.gameObject();
+        if (!go) continue;
+        if (go->CompareTag("Terrain")) land = std::max(land, hit.point.y);
+        else if (go->CompareTag("Ocean") || go->CompareTag("River")) water = std::max(water, hit.point.y);
+    }
+    return land > water && land > -std::numeric_limits<float>::max();
+}
+
+// Spots for `count` more buildings, forced: on the land nearest `centre`, in rings of a grid 9 m apart,
+// each at least 9 m from the buildings standing and from the spots chosen before it.
+std::vector<glm::vec2> ForcedSpots(glm::vec2 centre, size_t count) {
+    constexpr float kSpacing = 9.0f;
+    std::vector<glm::vec2> taken, spots;
+    for (const auto& b : GameManager::GameBuildings)
+        if (b) taken.emplace_back(b->transform().position().x, b->transform().position().z);
+    auto clear = [&](glm::vec2 p) {
+        for (const glm::vec2& t : taken)
+            if (glm::distance(t, p) < kSpacing) return false;
+        return true;
+    };
+    for (int ring = 0; ring <= 80 && spots.size() < count; ++ring)
+        for (int i = -ring; i <= ring && spots.size() < count; ++i)
+            for (int j = -ring; j <= ring && spots.size() < count; ++j) {
+                if (std::max(std::abs(i), std::abs(j)) != ring) continue;
+                const glm::vec2 p = centre + glm::vec2(static_cast<float>(i), static_cast<float>(j)) * kSpacing;
+                if (!clear(p) || !OnLand(p.x, p.y)) continue;
+                spots.push_back(p);
+                taken.push_back(p);
+            }
+    return spots;
 }
 
 }  // namespace
@@ -200,6 +239,21 @@ int main(int argc, char** argv) {
         app.QueueConsoleLine(std::string("spawn ") + kRecords[i % (sizeof(kRecords) / sizeof(kRecords[0]))]);
     quietStep();
     const auto& placed = GameManager::GameBuildings;
+    // The island's open ground holds about 900 of them: the rest stand, forced, on the land around the
+    // middle of those placed (as the headless run places its buildings), so that N means N.
+    if (const size_t have = placed.size() - first; have < static_cast<size_t>(opt.buildings)) {
+        glm::vec2 middle(0.0f);
+        for (size_t i = first; i < placed.size(); ++i)
+            middle += glm::vec2(placed[i]->transform().position().x, placed[i]->transform().position().z);
+        if (have > 0) middle /= static_cast<float>(have);
+        const std::vector<glm::vec2> spots = ForcedSpots(middle, static_cast<size_t>(opt.buildings) - have);
+        for (size_t k = 0; k < spots.size(); ++k)
+            app.QueueConsoleLine(fmt::format("spawn {} {} {} force", kRecords[(have + k) % (sizeof(kRecords) / sizeof(kRecords[0]))],
+                                             spots[k].x, spots[k].y));
+        quietStep();
+        if (placed.size() - first < static_cast<size_t>(opt.buildings))
+            std::fprintf(stderr, "only %zu of the %d buildings asked for found a spot\n", placed.size() - first, opt.buildings);
+    }
     for (size_t i = first + 1; i < placed.size(); ++i) {
         size_t nearest = first;
         float best = std::numeric_limits<float>::max();
@@ -226,12 +280,13 @@ int main(int argc, char** argv) {
 
     // Plain frames first (the frame rate a player sees), then the same number profiled pass by pass.
     for (int i = 0; i < 5; ++i) app.Step(1.0 / 60.0);  // uploads, caches
-    std::vector<double> frame, cpu;
+    std::vector<double> frame, cpu, mainCpu;
     for (int i = 0; i < opt.frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        const double c0 = CpuMs();
+        const double c0 = CpuMs(), m0 = ThreadCpuMs();
         app.Step(1.0 / 60.0);
         cpu.push_back(CpuMs() - c0);
+        mainCpu.push_back(ThreadCpuMs() - m0);
         frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     app.renderer().SetProfiling(true);
@@ -286,8 +341,8 @@ int main(int argc, char** argv) {
     std::printf("draw calls %d (+%d shadow)\n", draws, shadowDraws);
     std::printf("profiled: scene %.2f ms, interface %.2f ms (widgets collected %.2f, drawn %.2f, submitted %.2f)\n",
                 Median(scene), Median(ui), Median(uiCollect), Median(uiBuild), Median(uiSubmit));
-    std::printf("frame %.2f ms (%.1f fps), process CPU %.2f ms a frame; undrawn frame %.2f ms\n", Median(frame),
-                1000.0 / Median(frame), Median(cpu), Median(undrawn));
+    std::printf("frame %.2f ms (%.1f fps), process CPU %.2f ms a frame (main thread %.2f); undrawn frame %.2f ms\n",
+                Median(frame), 1000.0 / Median(frame), Median(cpu), Median(mainCpu), Median(undrawn));
 
     if (opt.screenshot) {
         app.CaptureNextFrame();

@@ -38,6 +38,11 @@ std::string ProductionSentence(GameManager::EnergyType type, const std::string& 
                 " Produz " + value + " unidade" + p + " de energia por segundo com ventos a 50 KM/H. ",
                 " Produces " + value + " unit" + p + " of energy per second with wind speed at 50 KM/H. ",
                 " Produce " + value + " unidade" + p + " de energía por segundo con vientos a 50 KM/H. ");
+        case ET::Nuclear:  // its dial takes 0 to 64 units a step
+            return Localisation::Choose(
+                " Produz " + value + " unidade" + p + " de energia por segundo por unidade de combustível por etapa. ",
+                " Produces " + value + " unit" + p + " of energy per second for each unit of fuel a step. ",
+                " Produce " + value + " unidade" + p + " de energía por segundo por unidad de combustible por paso. ");
         default:
             return Localisation::Choose(" Produz " + value + " unidade" + p + " de energia por segundo. ",
                                         " Produces " + value + " unit" + p + " of energy per second. ",

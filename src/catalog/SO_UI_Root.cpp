@@ -221,17 +221,15 @@ void SO_UI_Root::UpdateItem(int index) {
             return;
         }
         locked = locked || harbor->currentLevel >= 3 || !harbor->CanUpgradeNow();
-        const std::string text =
-            harbor->currentLevel >= 3
-                ? harbor->PanelDescription()  // the last level: nothing further to offer
-                : record->GetDescription() + std::to_string(std::clamp(harbor->currentLevel + 1, 2, 3)) + ".";
-        entry->UpdateUi(record->GetName(), text, record->GetPrice(), nullptr, locked);
+        entry->UpdateUi(record->GetName(), harbor->UpgradeDescription(record->GetDescription()), record->GetPrice(), nullptr,
+                        locked);
     } else if (NameHas(record, "OfflineBonus")) {
         const int level = OfflineBonus::GetCurrentUpgradeLevel();
         float price = record->price;
         for (int i = 0; i < level; ++i) price += price;
-        entry->UpdateUi(record->GetName(), record->GetDescription() + OfflineBonus::GetMaxTimeFormatedString() + ".", price,
-                        nullptr, locked);
+        const std::string cap = Localisation::Choose(" Tempo máximo atual: ", " Maximum time now: ", " Tiempo máximo actual: ");
+        entry->UpdateUi(record->GetName(), record->GetDescription() + cap + OfflineBonus::GetMaxTimeFormatedString() + ".",
+                        price, nullptr, locked);
         if (engine::Image* icon = entry->Image.Get()) icon->color = glm::vec4(0, 0, 0, 1);
     } else {
         entry->UpdateUi(record->GetName(), record->GetDescription(), record->GetPrice(), nullptr, locked);

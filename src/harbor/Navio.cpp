@@ -191,6 +191,8 @@ void Navio::LoadContainerArea(int32_t count) {
     // The ship's areas are three of 3 × 3: a row of three into each area in turn.
     constexpr int kRow = 3, kRoom = 9;
     const int32_t looks = static_cast<int32_t>(ContainerLooks().size());
+    // One seed for the whole load, then the generator's draws in turn: a delivery's containers vary.
+    WorldRandom::Reseed();
     int32_t i = 0;
     while (i < count) {
         bool placed = false;
@@ -198,7 +200,7 @@ void Navio::LoadContainerArea(int32_t count) {
             for (int k = 0; k < kRow && i < count; ++k, ++i) {
                 if (!area.containers) area.containers = Stack{};
                 if (static_cast<int>(area.containers->textures.size()) >= kRoom) continue;  // counts against the load
-                area.containers->textures.push_back(WorldRandom::Range(0, looks));
+                area.containers->textures.push_back(engine::Random::Range(0, looks));
                 placed = true;
             }
         if (!placed) break;

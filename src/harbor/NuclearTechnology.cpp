@@ -2,6 +2,9 @@
 
 #include <glm/glm.hpp>
 
+#include <fmt/format.h>
+
+#include "catalog/Catalog.h"
 #include "catalog/SO_Base.h"
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
@@ -42,6 +45,55 @@ bool NuclearTechnology::Refill() {
     currentFuelAmount = taken;
     fuelTick = tickCountPerFuelUnit + taken / 4;
     return true;
+}
+
+float NuclearTechnology::CablePerTick(int32_t units) const {
+    return RecordProduction() * static_cast<float>(units) / static_cast<float>(std::max(GetMaxOutputConnections(), 1));
+}
+
+const SO_Build* NuclearTechnology::LargestGrid(float* takes) {
+    const SO_Build* largest = nullptr;
+    float most = 0.0f;
+    for (const SO_Base* base : Catalog::All()) {
+        const auto* b = dynamic_cast<const SO_Build*>(base);
+        if (!b || b->EnergyType != GameManager::EnergyType::Transformator || !b->HasBuildTemplate()) continue;
+        if (b->UnlockLevel > GameManager::Level || !(GameManager::CurrentMapIndex == 2 ? b->map2 : b->map1)) continue;
+        const float capacity = GameManager::GetProductionPerSecond(GameManager::EnergyType::Transformator, b->Level);
+        if (capacity > most) {
+            most = capacity;
+            largest = b;
+        }
+    }
+    if (takes) *takes = most;
+    return largest;
+}
+
+std::string NuclearTechnology::CableNote(bool* over) const {
+    float takes = 0.0f;
+    const SO_Build* grid = LargestGrid(&takes);
+    const float cable = CablePerTick(targetFuelAmount);
+    const bool overloads = !grid || cable > takes;
+    if (over) *over = overloads;
+    const std::string carries = GameManagerClasses::FormatCurrency(cable);
+    if (!grid)
+        return fmt::format(fmt::runtime(Localisation::Choose("Cada cabo leva {} por segundo.", "Each cable carries {} per second.",
+                                                             "Cada cable lleva {} por segundo.")),
+                           carries);
+    const std::string name = grid->GetName(), room = GameManagerClasses::FormatCurrency(takes);
+    if (!overloads)
+        return fmt::format(fmt::runtime(Localisation::Choose("Cada cabo leva {} por segundo; um(a) {} recebe {}.",
+                                                             "Each cable carries {} per second; a {} takes {}.",
+                                                             "Cada cable lleva {} por segundo; un(a) {} recibe {}.")),
+                           carries, name, room);
+    return fmt::format(
+        fmt::runtime(Localisation::Choose(
+            "Cada cabo leva {} por segundo, mais do que um(a) {} recebe ({}): os transformadores ficam sobrecarregados e "
+            "queimam, e o excesso não é vendido.",
+            "Each cable carries {} per second, more than a {} takes ({}): its transformers overload and burn, and the "
+            "excess is not sold.",
+            "Cada cable lleva {} por segundo, más de lo que un(a) {} recibe ({}): los transformadores se sobrecargan y "
+            "se queman, y el exceso no se vende.")),
+        carries, name, room);
 }
 
 void NuclearTechnology::ProduceEnergy() {

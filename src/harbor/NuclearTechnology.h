@@ -10,6 +10,8 @@
 #include "energy/GenericEnergyProducer.h"
 #include "persistence/SaveChecks.h"
 
+class SO_Build;
+
 class NuclearTechnology : public GenericEnergyProducer {
     VI_COMPONENT(NuclearTechnology)
 public:
@@ -60,6 +62,14 @@ public:
     // end of the step.
     void SetOnOff(bool on);
     void InternSetOnOff(bool on);
+
+    // What one of the plant's cables carries a tick at a step of `units`.
+    float CablePerTick(int32_t units) const;
+    // The largest transformer the player has unlocked for this map (null when none): what it takes a tick.
+    static const SO_Build* LargestGrid(float* takes);
+    // The window's note under the dial: what a cable carries at the dial's step against the largest
+    // transformer unlocked; `over` is set when that transformer cannot take it (its cables would overload).
+    std::string CableNote(bool* over) const;
 
     void ProduceEnergy() override;
     // At health 0: every other energy node of the plant's map within 200 units explodes with it (not the

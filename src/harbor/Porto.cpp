@@ -220,12 +220,14 @@ namespace {
 // Appends the containers of delivered amounts: full ones, then at most one partial one a kind.
 void AppendContainers(Porto::Fuel amounts, const std::vector<int32_t>& looks) {
     size_t next = 0;
+    const int kinds = static_cast<int>(Navio::ContainerLooks().size());
+    WorldRandom::Reseed();  // one seed a delivery, then the draws in turn: its containers vary
     for (int k = 0; k < Porto::kFuelKinds; ++k)
         while (amounts[k] > 0) {
             const int32_t value = std::min(amounts[k], Porto::containerCapacity[k]);
             amounts[k] -= value;
             Porto::containerInsideValue.push_back({value, k});
-            Porto::standingLooks.push_back(next < looks.size() ? looks[next] : WorldRandom::Range(0, static_cast<int>(Navio::ContainerLooks().size())));
+            Porto::standingLooks.push_back(next < looks.size() ? looks[next] : engine::Random::Range(0, kinds));
             ++next;
         }
 }
@@ -376,6 +378,12 @@ std::string Porto::PanelDescription() const {
                            "Level {} of 3: room for {} containers. The next level is in the Upgrades list.",
                            "Nivel {} de 3: espacio para {} contenedores. El siguiente nivel está en la lista de Mejoras.")),
                        currentLevel, room);
+}
+
+std::string Porto::UpgradeDescription(const std::string& upgrade) const {
+    if (currentLevel >= 3) return PanelDescription();  // the last level: nothing further to offer
+    return upgrade + fmt::format(fmt::runtime(Localisation::Choose(" Próximo nível: {}.", " Next level: {}.", " Siguiente nivel: {}.")),
+                                 std::clamp(currentLevel + 1, 2, 3));
 }
 
 glm::vec3 Porto::ScreenPoint() const {

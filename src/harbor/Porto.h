@@ -235,6 +235,9 @@ public:
     void LoadIcon(int level);
     // What the harbor's panel says of it: its level and room, and where the next level is bought.
     std::string PanelDescription() const;
+    // The Upgrades list's entry: the upgrade record's description and the level it buys; at the last
+    // level, the panel's words.
+    std::string UpgradeDescription(const std::string& upgrade) const;
     // The screen point of the harbor (where a tap opens its panel).
     glm::vec3 ScreenPoint() const;
 

@@ -8,11 +8,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "settings/Palette.h"
 
 void NuclearTechWindow::Reflect(engine::FieldVisitor& v) {
     FuelBurnerWindow::Reflect(v);
     v("sliderFill", sliderFill);
     v("stepFuelValueText", stepFuelValueText);
+    v("cableNoteText", cableNoteText);
     v("addButton", addButton);
     v("subtractButton", subtractButton);
 }
@@ -53,6 +55,11 @@ float NuclearTechWindow::GaugeShown() const {
     return fill ? fill->fillAmount : 0.0f;
 }
 
+std::string NuclearTechWindow::CableNoteShown() const {
+    const engine::Text* t = cableNoteText.Get();
+    return t ? t->text : std::string();
+}
+
 std::string NuclearTechWindow::StepShown() const {
     const engine::Text* t = stepFuelValueText.Get();
     return t ? t->text : std::string();
@@ -70,4 +77,10 @@ void NuclearTechWindow::Update() {
     }
     ShowStatus(StatusOf(plant->IsOn(), plant->IsStopping()));
     ShowFuel(kFuel);
+    if (engine::Text* note = cableNoteText.Get()) {
+        bool over = false;
+        std::string text = plant->CableNote(&over);
+        if (note->text != text) note->SetText(std::move(text));
+        note->color = over ? Palette::Color(PaletteState::Overload) : glm::vec4(0.70f, 0.75f, 0.82f, 1.0f);
+    }
 }

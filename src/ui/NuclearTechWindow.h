@@ -1,6 +1,7 @@
 // The nuclear plant's Settings tab: the on/off switch (a stop waits for the end of the step), the status
 // with its gear, the fuel per step (0 to 64, by -1 and +1), the harbor's stock of nuclear fuel, and the
-// temperature gauge from Low to High, its fill turning from blue to red by 0.8.
+// temperature gauge from Low to High, its fill turning from blue to red by 0.8; under the dial, what each
+// cable carries at that step against the largest transformer unlocked, in the alert colour when it overloads.
 #pragma once
 
 #include "ui/FuelBurnerWindow.h"
@@ -14,6 +15,7 @@ public:
     static constexpr int kFuel = 3;  // nuclear fuel
     engine::Ref<engine::Image> sliderFill;  // the gauge's fill
     engine::Ref<engine::Text> stepFuelValueText;
+    engine::Ref<engine::Text> cableNoteText;  // what a cable carries at the step against the largest transformer
     engine::Ref<engine::Button> addButton, subtractButton;
     engine::Ref<NuclearTechnology> build;
 
@@ -27,6 +29,7 @@ public:
     // The gauge as drawn: its fill (the temperature within 0 and 1) and its colour.
     float GaugeShown() const;
     std::string StepShown() const;
+    std::string CableNoteShown() const;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;

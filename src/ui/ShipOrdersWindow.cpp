@@ -43,6 +43,7 @@ void ShipOrdersWindow::Reflect(engine::FieldVisitor& v) {
     v("buyWindow", buyWindow);
     v("progressWindow", progressWindow);
     v("rowTitles", rowTitles);
+    v("rowPrices", rowPrices);
     v("rowValues", rowValues);
     v("rowIcons", rowIcons);
     v("dialButtons", dialButtons);
@@ -80,6 +81,7 @@ void ShipOrdersWindow::Initialize(Porto* harbor) {
         const ShipItem* item = k < static_cast<int>(shipItems.size()) ? &shipItems[k] : nullptr;
         for (const auto* titles : {&rowTitles, &prgRowTitles})
             if (engine::Text* t = At(*titles, k)) t->SetText(item ? item->GetName() : std::string());
+        if (engine::Text* t = At(rowPrices, k)) t->SetText(PriceOfAUnit(k));
         for (const auto* icons : {&rowIcons, &prgRowIcons})
             if (engine::Image* i = At(*icons, k); i && item) {
                 i->SetSprite(item->icon);
@@ -93,6 +95,12 @@ void ShipOrdersWindow::Initialize(Porto* harbor) {
     if (engine::GameObject* progress = progressWindow.Get()) progress->SetActive(false);
     CalculateShipPrices();
     Update();
+}
+
+std::string ShipOrdersWindow::PriceOfAUnit(int kind) {
+    if (kind < 0 || kind >= Porto::kFuelKinds) return {};
+    return fmt::format(fmt::runtime(Localisation::Choose("{} por unidade", "{} a unit", "{} por unidad")),
+                       Money(Porto::kUnitPrice[static_cast<size_t>(kind)]));
 }
 
 int32_t ShipOrdersWindow::MostOf(int kind) const {

@@ -44,6 +44,7 @@ public:
     // Scene fields.
     engine::Ref<engine::GameObject> buyWindow, progressWindow;
     std::vector<engine::Ref<engine::Text>> rowTitles, rowValues;      // one per fuel kind
+    std::vector<engine::Ref<engine::Text>> rowPrices;                 // the price a unit, under each title
     std::vector<engine::Ref<engine::Image>> rowIcons;                 // one per fuel kind
     std::vector<engine::Ref<engine::Button>> dialButtons;             // per kind, the four steps of kSteps
     std::vector<engine::Ref<engine::Text>> infoValues;                // warehouse, limit, total
@@ -66,6 +67,8 @@ public:
     void Dial(int kind, int32_t step);
     // The most of `kind` that still fits the room and the limit beside the other kinds dialled.
     int32_t MostOf(int kind) const;
+    // What a unit of a fuel kind costs, as its row says it ("780.00 a unit").
+    static std::string PriceOfAUnit(int kind);
     void ConfirmOrder();
     void Reset();
     void RefundButton();

@@ -38,6 +38,10 @@ std::string TopWindowMenu::TitleOf(int tab) const {
     return windowTitles[static_cast<size_t>(row)][static_cast<size_t>(tab)];
 }
 
+void TopWindowMenu::RefreshTitle() {
+    if (engine::Text* title = currentWindowTitle.Get()) title->SetText(TitleOf(currentTab));
+}
+
 std::vector<engine::GameObject*> TopWindowMenu::TabButtons() const {
     std::vector<engine::GameObject*> out;
     const engine::GameObject* bar = titleBar.Get();

@@ -59,6 +59,8 @@ public:
     std::vector<engine::GameObject*> TabButtons() const;
     // The tab title in the current language.
     std::string TitleOf(int tab) const;
+    // Writes the shown tab's title again (after a change of language).
+    void RefreshTitle();
 
     void Reflect(engine::FieldVisitor& v) override;
 };

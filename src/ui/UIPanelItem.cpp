@@ -166,8 +166,39 @@ void UIPanelItem::Fill() {
     if (!building) return;
     travelStarted = false;
     updateTime = 0.0f;
+    FillHeader();
 
-    // Basic display.
+    // Tabs.
+    ActiveWindows = TabsFor(building);
+    if (!topMenu) topMenu = GetComponentInChildren<TopWindowMenu>(true);
+    if (TopWindowMenu* menu = topMenu.Get()) menu->ActivateWindows(ActiveWindows);
+
+    // The information and connection windows.
+    if (InformationPanel* info = Information()) info->Initialize(building);
+    inputref.clear();
+    if (const engine::GameObject* strip = windowContainer.Get())
+        for (InputOutputWindow* w : strip->GetComponentsInChildren<InputOutputWindow>(true)) inputref.emplace_back(w);
+
+    if (Is<Porto>(building)) {
+        if (ShipOrdersWindow* orders = Orders()) orders->Initialize(static_cast<Porto*>(building));
+        if (auto* storage = Window<HarborStorageWindow>()) storage->Initialize(static_cast<Porto*>(building));
+    }
+    if (auto* steam = Window<SteamTechWindow>()) steam->Initialize(building);
+    if (auto* nuclear = Window<NuclearTechWindow>()) nuclear->Initialize(building);
+    if (auto* dam = dynamic_cast<BarragemTechnology*>(building); dam && Is<BarragemTechnology>(building))
+        if (const engine::GameObject* strip = windowContainer.Get())
+            for (UIBarragem* window : strip->GetComponentsInChildren<UIBarragem>(true)) window->Initialize(dam);
+
+    HomeItems();
+    for (const engine::Ref<InputOutputWindow>& w : inputref)
+        if (InputOutputWindow* window = w.Get())
+            if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building)) window->StartUp(node);
+}
+
+void UIPanelItem::FillHeader() {
+    PObject_Base* building = instance.Get();
+    if (!building) return;
+    shownLanguage_ = GameManager::language;
     const SO_Base* record = building->build;
     const std::shared_ptr<const engine::Sprite> catalogIcon = record && !record->Icon.empty() ? record->GetIcon() : nullptr;
     const std::shared_ptr<const engine::Sprite> icon = IconOf(building);
@@ -195,32 +226,6 @@ void UIPanelItem::Fill() {
         if (engine::Text* text = t.Get()) text->SetText(name);
     for (const engine::Ref<engine::Text>& t : itemDescription)
         if (engine::Text* text = t.Get()) text->SetText(description);
-
-    // Tabs.
-    ActiveWindows = TabsFor(building);
-    if (!topMenu) topMenu = GetComponentInChildren<TopWindowMenu>(true);
-    if (TopWindowMenu* menu = topMenu.Get()) menu->ActivateWindows(ActiveWindows);
-
-    // The information and connection windows.
-    if (InformationPanel* info = Information()) info->Initialize(building);
-    inputref.clear();
-    if (const engine::GameObject* strip = windowContainer.Get())
-        for (InputOutputWindow* w : strip->GetComponentsInChildren<InputOutputWindow>(true)) inputref.emplace_back(w);
-
-    if (Is<Porto>(building)) {
-        if (ShipOrdersWindow* orders = Orders()) orders->Initialize(static_cast<Porto*>(building));
-        if (auto* storage = Window<HarborStorageWindow>()) storage->Initialize(static_cast<Porto*>(building));
-    }
-    if (auto* steam = Window<SteamTechWindow>()) steam->Initialize(building);
-    if (auto* nuclear = Window<NuclearTechWindow>()) nuclear->Initialize(building);
-    if (auto* dam = dynamic_cast<BarragemTechnology*>(building); dam && Is<BarragemTechnology>(building))
-        if (const engine::GameObject* strip = windowContainer.Get())
-            for (UIBarragem* window : strip->GetComponentsInChildren<UIBarragem>(true)) window->Initialize(dam);
-
-    HomeItems();
-    for (const engine::Ref<InputOutputWindow>& w : inputref)
-        if (InputOutputWindow* window = w.Get())
-            if (auto* node = dynamic_cast<GenericEnergyTechnology*>(building)) window->StartUp(node);
 }
 
 void UIPanelItem::HomeItems() {
@@ -290,6 +295,12 @@ void UIPanelItem::RefreshHomeWindowButtons() {
 
 void UIPanelItem::Update() {
     const PObject_Base* building = instance.Get();
+    if (building && GameManager::language != shownLanguage_) {
+        // A change of language while the panel is open: its header, tab title and home buttons follow.
+        FillHeader();
+        if (TopWindowMenu* menu = topMenu.Get()) menu->RefreshTitle();
+        HomeItems();
+    }
     if (!Is<ElectricCentral>(building) && !Is<EolicTechnology>(building)) return;
     updateTime += engine::Time::deltaTime();
     if (updateTime < 1.0f) return;

@@ -58,6 +58,8 @@ public:
     void RefreshHomeWindowButtons();
     // Fills the panel for `instance` (done each time the panel becomes active).
     void Fill();
+    // The header: the building's icons, name and description in the game's language.
+    void FillHeader();
     // The tab flags for a building.
     static std::vector<bool> TabsFor(const PObject_Base* building);
     // The home items for a building (one flag per UIHomeWindow::Items).
@@ -91,4 +93,5 @@ public:
 private:
     TapOnObject* Tap();
     void HomeItems();
+    int shownLanguage_ = -1;  // the language the header was written in
 };

@@ -276,6 +276,18 @@ TEST_F(CatalogTest, NamesAndDescriptionsFollowTheLanguage) {
     }
 }
 
+// A record's own words are whole sentences in every language: a description left to end in a colon
+// reads as a sentence cut off wherever a list or a panel shows it as it is.
+TEST_F(CatalogTest, EveryShippedDescriptionEndsAsASentence) {
+    ASSERT_TRUE(Catalog::Load());
+    for (const SO_Base* record : Catalog::All())
+        for (const std::string* text : {&record->PT_Description, &record->EN_Description, &record->ES_Description}) {
+            std::string t = *text;
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            EXPECT_TRUE(t.empty() || (t.back() != ':' && t.back() != ',')) << record->name() << ": \"" << *text << "\"";
+        }
+}
+
 TEST_F(CatalogTest, BuildingDescriptionsCarryTheLiveProduction) {
     struct Row {
         ET type;
@@ -298,6 +310,10 @@ TEST_F(CatalogTest, BuildingDescriptionsCarryTheLiveProduction) {
         {ET::ElectricCentral, BL::Big, false, 10,
          "D.Automatically sells <color=red><b>550.00</b></color> units of energy per second.Current level: <color=red><b>0</b></color>."},
         {ET::Nuclear, BL::Big, false, 10, "D."},  // no template: plain
+        // The plant's output follows its dial: the table value is per unit of fuel a step.
+        {ET::Nuclear, BL::Big, true, 10,
+         "D. Produces <color=red><b>50.00K</b></color> units of energy per second for each unit of fuel a step. Current "
+         "level: <color=red><b>0</b></color>."},
         {ET::None, BL::Big, true, 10, "D."},
     };
     for (const Row& row : rows) {

@@ -195,8 +195,9 @@ TEST_F(RenderModel, DeepSeabedTakesFewerFacetsWithoutCracks) {
             area += 0.5 * up.y;
             const glm::vec3 corners[3] = {a, b, d};
             for (int i = 0; i < 3; ++i) {
-                auto e = std::minmax(key(corners[i]), key(corners[(i + 1) % 3]));
-                ++edges[{e.first, e.second}];
+                // std::minmax hands back references: keep the two ends alive while it compares them.
+                const std::array<float, 3> p = key(corners[i]), q = key(corners[(i + 1) % 3]);
+                ++edges[p < q ? std::pair{p, q} : std::pair{q, p}];
             }
         }
         const double whole = static_cast<double>(c.width - 1) * (c.depth - 1) * hm.cellSize * hm.cellSize;

@@ -502,6 +502,29 @@ TEST_F(Screen, InterfaceChangesShowInTheNextFrameAndNothingElseMoves) {
     EXPECT_TRUE(Near(Ui(50, 50), {51, 102, 153})) << Str(Ui(50, 50));
 }
 
+TEST_F(Screen, ChangesFarApartAreRedrawnEachInItsOwnPlaceAndBlendOnce) {
+    // Two panels at either end of a translucent bar change in the same frame: each is drawn anew with the
+    // part of the bar around it (clipped there), the rest of the bar is kept, and no pixel of the bar is
+    // blended over the clear colour twice.
+    Transform* canvas = PixelCanvas();
+    Panel(canvas, {10, 100}, {300, 40}, {1, 1, 1, 0.5f});
+    Image* left = Panel(canvas, {20, 90}, {30, 60}, {1, 0, 0, 1});
+    Image* right = Panel(canvas, {270, 90}, {30, 60}, {0, 1, 0, 1});
+    Shoot();
+    const Rgb barOverClear{153, 178, 204};
+    ASSERT_TRUE(Near(Ui(160, 120), barOverClear)) << Str(Ui(160, 120));
+    left->color = {0, 0, 1, 1};
+    right->color = {1, 0, 1, 1};
+    Shoot();
+    EXPECT_TRUE(Near(Ui(35, 120), {0, 0, 255})) << Str(Ui(35, 120));
+    EXPECT_TRUE(Near(Ui(285, 120), {255, 0, 255})) << Str(Ui(285, 120));
+    // Beside each panel (inside what was drawn anew, and outside it), between them, and past the ends.
+    for (const int x : {15, 51, 54, 160, 266, 269, 301, 305})
+        EXPECT_TRUE(Near(Ui(x, 120), barOverClear)) << x << ": " << Str(Ui(x, 120));
+    EXPECT_TRUE(Near(Ui(35, 95), {0, 0, 255})) << "the panel below the bar: " << Str(Ui(35, 95));
+    EXPECT_TRUE(Near(Ui(160, 95), {51, 102, 153})) << Str(Ui(160, 95));
+}
+
 TEST_F(Screen, TextsDrawTheirGlyphsInsideTheirRectangle) {
     Transform* canvas = PixelCanvas();
     Panel(canvas, {20, 100}, {280, 60}, {1, 1, 1, 1});

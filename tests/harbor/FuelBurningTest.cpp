@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +21,14 @@
 #include "harbor/NuclearTechnology.h"
 #include "harbor/Porto.h"
 #include "persistence/SaveBytes.h"
+#include "platform/Resources.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveGameManager.h"
 #include "support/LogCapture.h"
 #include "support/Scenario.h"
+#include "settings/Palette.h"
 #include "ui/Notification.h"
+#include "ui/NuclearTechWindow.h"
 
 namespace {
 
@@ -222,24 +226,25 @@ TEST_P(PlantHeatTest, ThePlantsTemperatureFollowsItsFuelPerStep) {
     Press("NuclearWindow/OnOff");
     EXPECT_EQ(State()["panel"]["nuclear"]["status"], "Working");
     EXPECT_TRUE(Building(n)["steam"]);
-    NuclearTechnology& plant = Of<NuclearTechnology>(n);
-    const float perUnit = plant.RecordProduction();
+    // A weak handle: an exploded plant is taken out of the game a moment later, maybe within the same tick.
+    const engine::Ref<NuclearTechnology> plant(&Of<NuclearTechnology>(n));
+    const float perUnit = plant->RecordProduction();
     int warned = 0, exploded = 0;
     double low = 10, high = -10;
     for (int t = 1; t <= c.ticks; ++t) {
         Ticks(1);
         if (!warned && Sent(" is overheating")) warned = t;
-        if (!exploded && !(plant.Health > 0.0f && plant.Health <= 100.0f)) exploded = t;
+        if (!exploded && (!plant || !(plant->Health > 0.0f && plant->Health <= 100.0f))) exploded = t;
         if (exploded) break;
         if (t > c.ticks - 50) {
-            low = std::min(low, static_cast<double>(plant.temperature));
-            high = std::max(high, static_cast<double>(plant.temperature));
+            low = std::min(low, static_cast<double>(plant->temperature));
+            high = std::max(high, static_cast<double>(plant->temperature));
         }
         // The first tick carries no energy; a step of s units lasts 3 + s / 4 ticks and gives s times the
         // table value a tick.
-        if (t == 1) EXPECT_EQ(plant.capacity, 0.0f);
-        if (t == 2) EXPECT_FLOAT_EQ(plant.capacity, perUnit * static_cast<float>(c.perStep));
-        if (t == 2) EXPECT_EQ(plant.fuelTick, 3 + c.perStep / 4 - 2);
+        if (t == 1) EXPECT_EQ(plant->capacity, 0.0f);
+        if (t == 2) EXPECT_FLOAT_EQ(plant->capacity, perUnit * static_cast<float>(c.perStep));
+        if (t == 2) EXPECT_EQ(plant->fuelTick, 3 + c.perStep / 4 - 2);
     }
     EXPECT_EQ(warned, c.warnsOn);
     EXPECT_EQ(exploded, c.explodesOn);
@@ -247,7 +252,7 @@ TEST_P(PlantHeatTest, ThePlantsTemperatureFollowsItsFuelPerStep) {
         EXPECT_GE(low, c.low);
         EXPECT_LE(high, c.high);
         EXPECT_FALSE(Building(n)["overheatWarned"]);
-        EXPECT_NEAR(State()["panel"]["nuclear"]["gauge"].get<double>(), plant.temperature, 1e-6);
+        EXPECT_NEAR(State()["panel"]["nuclear"]["gauge"].get<double>(), plant->temperature, 1e-6);
     }
 }
 
@@ -322,6 +327,81 @@ TEST_F(FuelBurningTest, TheDialKeepsWithin0And64) {
     Press("NuclearWindow/Add", 70);
     EXPECT_EQ(Building(n)["fuelPerStep"], 64);
     EXPECT_EQ(State()["panel"]["nuclear"]["step"], "64");
+}
+
+// The note under the dial tells what one of the plant's four cables carries at the dial's step against the
+// largest transformer unlocked, and warns, in the overload colour, when that transformer cannot take it.
+TEST_F(FuelBurningTest, TheDialsNoteWarnsWhenACableOverloadsTheLargestTransformer) {
+    ASSERT_TRUE(Boot());
+    const int n = Spawn("Nuclear_Big", 250, 230);
+    const struct Case {
+        int level;
+        int presses;  // of +1 from the default step of one unit (-1 when negative)
+        const char* note;
+        bool warned;
+    } cases[] = {
+        {14, 0, "Each cable carries 12.50K per second; a High-Voltage Station takes 16.00K.", false},
+        {14, -1, "Each cable carries 0.00 per second; a High-Voltage Station takes 16.00K.", false},
+        {14, 1, "Each cable carries 25.00K per second, more than a High-Voltage Station takes (16.00K): its transformers "
+                "overload and burn, and the excess is not sold.", true},
+        {9, 0, "Each cable carries 12.50K per second, more than a Substation takes (4.00K): its transformers overload and "
+               "burn, and the excess is not sold.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        Run(fmt::format("set level {}", c.level));
+        OpenSettings(n, kNuclearTab);
+        Press(c.presses < 0 ? "NuclearWindow/Subtract" : "NuclearWindow/Add", std::abs(c.presses));
+        Run("frames 2");
+        const auto* window = engine::FindObjectOfType<NuclearTechWindow>();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->CableNoteShown(), c.note);
+        ASSERT_TRUE(window->cableNoteText.Get());
+        EXPECT_EQ(window->cableNoteText.Get()->color == Palette::Color(PaletteState::Overload), c.warned);
+        Press(c.presses < 0 ? "NuclearWindow/Add" : "NuclearWindow/Subtract", std::abs(c.presses));  // back to one unit
+    }
+}
+
+// The balance model (tools/balance.py) reads the burners' loads, ticks and the harbor's prices from the
+// game's headers: what it prints a tick for each burner is what the game's own numbers make of them, so a
+// changed number or a header the model no longer reads shows here.
+TEST_F(FuelBurningTest, TheBalanceModelPaysTheGamesFuelPrices) {
+    const fs::path model = fs::path(engine::Resources::Root()).parent_path() / "tools" / "balance.py";
+    if (!fs::exists(model)) GTEST_SKIP() << "no source tree beside the content: " << model;
+    std::string out;
+    if (FILE* pipe = popen(("python3 '" + model.string() + "' --fuel 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        ASSERT_EQ(pclose(pipe), 0) << out;
+    }
+    const auto price = [](int kind) { return static_cast<double>(Porto::kUnitPrice[static_cast<size_t>(kind)]); };
+    const auto steam = [&](int load) {  // the cheapest of the three fuels a tick
+        double least = std::numeric_limits<double>::max();
+        for (int k = 0; k < FurnaceTechnology::kFuelChoices; ++k)
+            least = std::min(least, load * price(k) / FurnaceTechnology::tickCountPerFuelUnit[static_cast<size_t>(k)]);
+        return least;
+    };
+    const auto nuclear = [&](int units) {
+        return units * price(3) / (NuclearTechnology::kTickCountPerFuelUnit + units / 4);
+    };
+    const auto grouped = [](double v) {  // 22857 as "22,857"
+        std::string digits = std::to_string(std::lround(v));
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+        return digits;
+    };
+    const auto row = [&](const char* name, const std::string& setting, float makes, double burns) {
+        return fmt::format("| {} | {} | {} | {} |", name, setting, grouped(makes), grouped(burns));
+    };
+    using ET = GameManager::EnergyType;
+    using BL = GameManager::BuildLevel;
+    const std::vector<std::string> rows = {
+        row("Steam Turbine", "5 units a load", GameManager::GetProductionPerSecond(ET::Steam, BL::Medium), steam(FurnaceTechnology::kLoad)),
+        row("Large Steam Turbine", "20 units a load", GameManager::GetProductionPerSecond(ET::Steam, BL::Big),
+            steam(FurnaceTechnology::kBigLoad)),
+        row("Nuclear Plant", "1 unit a step", GameManager::GetProductionPerSecond(ET::Nuclear, BL::Big), nuclear(1)),
+        row("Nuclear Plant", "16 units a step", 16 * GameManager::GetProductionPerSecond(ET::Nuclear, BL::Big), nuclear(16)),
+    };
+    for (const std::string& r : rows) EXPECT_NE(out.find(r), std::string::npos) << r << "\n" << out;
 }
 
 // Fuel burnt empties the partly filled containers first; the Warehouse tab shows the stock and the

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "core/GameManager.h"
 #include "core/GameManagerClasses.h"
@@ -21,6 +22,7 @@
 #include "harbor/Navio.h"
 #include "harbor/Porto.h"
 #include "support/Scenario.h"
+#include "ui/TopWindowMenu.h"
 #include "ui/UIPanelItem.h"
 #include "ui/Notification.h"
 
@@ -218,6 +220,14 @@ TEST_F(HarborTest, AnOrderPlayedThroughTheOrdersTab) {
     ASSERT_TRUE(Boot());
     Run("set money 100000000");
     OpenOrders();
+    // Each dialled row says what a unit of its fuel costs.
+    const std::vector<std::string> unitPrices = {"780.00 a unit", "3.90K a unit", "3.12K a unit", "10.00K a unit"};
+    for (int k = 0; k < Porto::kFuelKinds; ++k) {
+        const engine::GameObject* price =
+            engine::FindGameObject(fmt::format("BuildingPanel/Panel/Windows/Strip/OrdersWindow/BuyView/Row{}/Price", k));
+        ASSERT_NE(price, nullptr);
+        EXPECT_EQ(price->GetComponent<engine::Text>()->text, unitPrices[static_cast<size_t>(k)]);
+    }
     DialOilAndCoal();
     const int64_t price = 5000 * Porto::kUnitPrice[0] + 2500 * Porto::kUnitPrice[1];
     const int room = State()["harbor"]["room"];
@@ -416,6 +426,13 @@ TEST_F(HarborTest, TheUpgradesListRaisesTheHarborTwice) {
         EXPECT_EQ(StackedOn(l.level), 14) << "every container moved to the new level's areas";
         EXPECT_EQ(StackedOn(l.level - 1), 0);
         EXPECT_EQ(Porto::storage, (Fuel{0, 13500, 0, 0}));
+        if (l.level < 3) {
+            Run("frames 20");  // the list's refresh
+            bool next = false;
+            for (const engine::Text* t : entry->GetComponentsInChildren<engine::Text>(true))
+                next = next || t->text == "Enlarges the harbor: more containers per ship and shorter trips. Next level: 3.";
+            EXPECT_TRUE(next) << "the entry names the level it buys";
+        }
     }
     // The big quay sails its own paths, each shorter than any of the jetty's, and their times follow.
     ASSERT_FALSE(Porto::toPath.empty());
@@ -556,6 +573,63 @@ TEST_F(HarborTest, StandingContainersKeepTheirLooksThroughASave) {
     std::vector<int32_t> shown;
     for (const Navio::ContainerArea& a : Harbor().AreasOf(1)) shown.insert(shown.end(), a.looks.begin(), a.looks.end());
     EXPECT_EQ(shown, looks);
+}
+
+// A change of language while the harbor's panel is open on its Orders tab (a script's `set language`:
+// the Options window closes the panel as it opens): the panel's name, description and tab title follow
+// at once, without reopening the panel.
+TEST_F(HarborTest, AnOpenPanelFollowsAChangeOfLanguage) {
+    ASSERT_TRUE(Boot());
+    OpenOrders();
+    const auto header = [] {
+        const UIPanelItem* panel = engine::FindObjectOfType<UIPanelItem>();
+        return panel && !panel->itemTitle.empty() && panel->itemTitle[0].Get() ? panel->itemTitle[0].Get()->text : std::string();
+    };
+    ASSERT_EQ(header(), "Harbor");
+    const struct Case {
+        int language;
+        const char* name;
+        const char* tab;
+        const char* description;
+    } cases[] = {
+        {28, "Porto", "Encomendas", "Nível 1 de 3: espaço para 14 contêineres. O próximo nível está na lista de Melhorias."},
+        {34, "Puerto", "Pedidos", "Nivel 1 de 3: espacio para 14 contenedores. El siguiente nivel está en la lista de Mejoras."},
+        {10, "Harbor", "Orders", "Level 1 of 3: room for 14 containers. The next level is in the Upgrades list."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(fmt::format("set language {}", c.language));
+        Run("frames 2");
+        ASSERT_EQ(State()["panel"]["building"], "Harbor");
+        EXPECT_EQ(header(), c.name);
+        EXPECT_EQ(PanelDescription(), c.description);
+        const TopWindowMenu* menu = engine::FindObjectOfType<TopWindowMenu>();
+        ASSERT_TRUE(menu && menu->currentWindowTitle.Get());
+        EXPECT_EQ(menu->currentWindowTitle.Get()->text, c.tab) << "the title bar shown";
+    }
+}
+
+// A delivery's containers are drawn from one seeded generator, not each from a fresh seed of the same
+// millisecond: both the ship's load and the containers stacked on the quay come in several colours.
+TEST_F(HarborTest, ADeliverysContainersComeInSeveralColours) {
+    ASSERT_TRUE(Boot());
+    const auto colours = [](const std::vector<int32_t>& looks) {
+        return std::set<int32_t>(looks.begin(), looks.end()).size();
+    };
+    Run("set fuel coal 45000");  // nine full containers at once
+    Run("frames 2");
+    ASSERT_EQ(Porto::standingLooks.size(), 9u);
+    EXPECT_GE(colours(Porto::standingLooks), 2u) << "the quay's delivery";
+
+    ASSERT_FALSE(Porto::toPath.empty());
+    Navio::MoveToHarbor(Porto::toPath[0], 9, 0);
+    Run("frames 2");
+    ASSERT_TRUE(Navio::containerData.has_value());
+    std::vector<int32_t> cargo;
+    for (const Navio::AreaRecord& a : Navio::containerData->areas)
+        if (a.containers) cargo.insert(cargo.end(), a.containers->textures.begin(), a.containers->textures.end());
+    ASSERT_EQ(cargo.size(), 9u);
+    EXPECT_GE(colours(cargo), 2u) << "the ship's load";
 }
 
 // A trip to the valley in the middle of an unloading: the harbor object goes with the island, and when

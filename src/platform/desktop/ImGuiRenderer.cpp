@@ -179,12 +179,14 @@ void ImGuiRenderer::Render(ImDrawData* data, int fbWidth, int fbHeight, const Im
             layer_.BindDraw();
             glClearColor(0, 0, 0, 0);
             if (partial) {
-                const ImVec4 d = update->dirty;
-                const int x0 = std::max(0, static_cast<int>(d.x * scale.x)), x1 = std::min(fbWidth, static_cast<int>(d.z * scale.x));
-                const int y0 = std::max(0, static_cast<int>(d.y * scale.y)), y1 = std::min(fbHeight, static_cast<int>(d.w * scale.y));
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(x0, fbHeight - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
-                glClear(GL_COLOR_BUFFER_BIT);
+                for (const ImVec4& d : update->dirty) {
+                    const int x0 = std::max(0, static_cast<int>(d.x * scale.x)), x1 = std::min(fbWidth, static_cast<int>(d.z * scale.x));
+                    const int y0 = std::max(0, static_cast<int>(d.y * scale.y)), y1 = std::min(fbHeight, static_cast<int>(d.w * scale.y));
+                    if (x1 <= x0 || y1 <= y0) continue;
+                    glScissor(x0, fbHeight - y1, x1 - x0, y1 - y0);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                }
             } else {
                 glDisable(GL_SCISSOR_TEST);
                 glClear(GL_COLOR_BUFFER_BIT);

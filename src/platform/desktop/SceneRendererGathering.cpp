@@ -266,18 +266,27 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
                 DrawItem item{gpu,     mat,     hash, start, count, model, dist,
                               nearest, mr->receiveShadows, water, GroupOf(*mr, water), mat->renderQueue};
                 (isTransparent ? transparent : opaque).push_back(item);
+            };
+            // What is seen reaches this far and this low (the shadow box's fit), box by box.
+            auto seenBox = [&](const Bounds& box) {
                 reach = std::max(reach, f.Reach(box));
                 f.seenFloor = std::min(f.seenFloor, box.min.y);
             };
             const auto& cells = gpu->cells[static_cast<size_t>(s)];
             if (cells.empty()) {
                 add(sm.indexStart, sm.indexCount, wb);
+                seenBox(wb);
                 continue;
             }
-            for (const MeshCell& cell : cells) {
-                const Bounds box = cell.bounds.Transformed(*model);
-                if (f.frustum.Visible(box)) add(cell.indexStart, cell.indexCount, box);
-            }
+            VisibleCellRuns(
+                cells, *model,
+                [&](const Bounds& box) {
+                    if (!f.frustum.Visible(box)) return false;
+                    seenBox(box);
+                    return true;
+                },
+                runs);
+            for (const MeshCell& run : runs) add(run.indexStart, run.indexCount, run.bounds);
         }
     }
     FitShadows(f, reach);
@@ -295,10 +304,10 @@ void SceneRenderer::Impl::GatherRenderers(Frame& f) {
                 casters.push_back(item);
                 continue;
             }
-            for (const MeshCell& cell : cells) {
-                if (!f.CastsIntoView(cell.bounds.Transformed(*c.model))) continue;
-                item.indexStart = cell.indexStart;
-                item.indexCount = cell.indexCount;
+            VisibleCellRuns(cells, *c.model, [&](const Bounds& box) { return f.CastsIntoView(box); }, runs);
+            for (const MeshCell& run : runs) {
+                item.indexStart = run.indexStart;
+                item.indexCount = run.indexCount;
                 casters.push_back(item);
             }
         }

@@ -176,6 +176,25 @@ struct Batch {
     float nearest = 0.0f;     // the distance of its nearest instance's box from the camera
 };
 
+// Cells in view whose triangles follow one another in the index buffer, joined into one run each: a
+// software renderer pays for every draw call, and a far view of the island sees most of its squares.
+// `visible(box)` says whether a cell's world box is in view; the runs and their world boxes go to `out`.
+template <class Visible>
+void VisibleCellRuns(const std::vector<MeshCell>& cells, const glm::mat4& model, const Visible& visible,
+                     std::vector<MeshCell>& out) {
+    out.clear();
+    for (const MeshCell& cell : cells) {
+        const Bounds box = cell.bounds.Transformed(model);
+        if (!visible(box)) continue;
+        if (!out.empty() && out.back().indexStart + out.back().indexCount == cell.indexStart) {
+            out.back().indexCount += cell.indexCount;
+            out.back().bounds.Encapsulate(box);
+        } else {
+            out.push_back({cell.indexStart, cell.indexCount, box});
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // What the passes of one frame share
 
@@ -402,6 +421,8 @@ struct SceneRenderer::Impl {
     std::unordered_map<GLuint, SkyState> skies;
     bool skySkipped = false;  // this frame's sky is left out (its pixels are cleared to the horizon)
     std::vector<std::pair<const Transform*, float>> lodGroups;  // (parent, fraction) of parts with levels of detail
+
+    std::vector<MeshCell> runs;  // one sub-mesh's cells in view, joined (VisibleCellRuns)
 
     std::vector<Batch> casterBatches;
     uint32_t transparentBase = 0;  // the first transparent item's instance

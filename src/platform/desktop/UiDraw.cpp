@@ -215,29 +215,27 @@ UiFrame UiDrawer::Draw(ImDrawList* list, int width, int height, float pointScale
 
     // ---- Compare with the last frame.
     bool sameList = layerValid && key == frameKey_ && current_.size() == previous_.size();
-    ImVec4 dirty(1e30f, 1e30f, -1e30f, -1e30f);
-    bool anyChange = false;
+    std::vector<ImVec4> dirty;  // where changed items were and are, as a cover of a few rectangles
     if (sameList) {
         for (size_t i = 0; i < current_.size(); ++i) {
             if (current_[i].graphic != previous_[i].graphic) {
                 sameList = false;
                 break;
             }
-            if (current_[i].hash != previous_[i].hash) {
-                anyChange = true;
-                grow(dirty, ImVec2(current_[i].box.x, current_[i].box.y));
-                grow(dirty, ImVec2(current_[i].box.z, current_[i].box.w));
-                grow(dirty, ImVec2(previous_[i].box.x, previous_[i].box.y));
-                grow(dirty, ImVec2(previous_[i].box.z, previous_[i].box.w));
-            }
+            if (current_[i].hash == previous_[i].hash) continue;
+            // Whole units: rectangles of the cover that touch do not overlap once rounded.
+            for (const ImVec4& b : {current_[i].box, previous_[i].box})
+                if (b.z > b.x && b.w > b.y)
+                    AddToCover(dirty, ImVec4(std::floor(b.x), std::floor(b.y), std::ceil(b.z), std::ceil(b.w)));
         }
     }
     const float screenArea = static_cast<float>(width) * s * H * s;
-    if (sameList && !anyChange) {
+    float dirtyArea = 0.0f;
+    for (const ImVec4& d : dirty) dirtyArea += (d.z - d.x) * (d.w - d.y);
+    if (sameList && dirty.empty()) {
         frame.update = LayerUpdate::Reuse;
-    } else if (sameList && (dirty.z - dirty.x) * (dirty.w - dirty.y) < screenArea * 0.4f) {
+    } else if (sameList && dirtyArea < screenArea * 0.4f) {
         frame.update = LayerUpdate::Partial;
-        dirty = ImVec4(std::floor(dirty.x), std::floor(dirty.y), std::ceil(dirty.z), std::ceil(dirty.w));
         frame.dirty = dirty;
     } else {
         frame.update = LayerUpdate::Full;
@@ -247,37 +245,44 @@ UiFrame UiDrawer::Draw(ImDrawList* list, int width, int height, float pointScale
 
     // ---- Draw what the picture needs.
     if (frame.update == LayerUpdate::Reuse) return frame;
-    const bool partial = frame.update == LayerUpdate::Partial;
-    if (partial) list->PushClipRect(ImVec2(dirty.x, dirty.y), ImVec2(dirty.z, dirty.w), true);
-    bool clipping = false;
-    Rect clip;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const UiDrawItem& item = items_[i];
-        if (partial) {
-            const ImVec4& b = previous_[i].box;  // this frame's boxes (swapped above)
-            if (b.z <= dirty.x || b.x >= dirty.z || b.w <= dirty.y || b.y >= dirty.w) continue;
-        }
-        // Clipping by masks and scroll views.
-        if (item.clipped != clipping || (item.clipped && !(item.clipRect == clip))) {
-            if (clipping) list->PopClipRect();
-            clipping = item.clipped;
-            clip = item.clipRect;
-            if (clipping) {
-                ImVec2 a = P({clip.xMin(), clip.yMax()}), b = P({clip.xMax(), clip.yMin()});
-                list->PushClipRect(a, b, true);
+    // Every item, or (within one dirty rectangle) those that touch it, clipped to it.
+    auto drawItems = [&](const ImVec4* only) {
+        if (only) list->PushClipRect(ImVec2(only->x, only->y), ImVec2(only->z, only->w), true);
+        bool clipping = false;
+        Rect clip;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const UiDrawItem& item = items_[i];
+            if (only) {
+                const ImVec4& b = previous_[i].box;  // this frame's boxes (swapped above)
+                if (b.z <= only->x || b.x >= only->z || b.w <= only->y || b.y >= only->w) continue;
+            }
+            // Clipping by masks and scroll views.
+            if (item.clipped != clipping || (item.clipped && !(item.clipRect == clip))) {
+                if (clipping) list->PopClipRect();
+                clipping = item.clipped;
+                clip = item.clipRect;
+                if (clipping) {
+                    ImVec2 a = P({clip.xMin(), clip.yMax()}), b = P({clip.xMax(), clip.yMin()});
+                    list->PushClipRect(a, b, true);
+                }
+            }
+            if (item.color.w <= 0.0f) continue;
+            if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
+                DrawImage(list, item, *image, P, white, fontTex);
+            } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
+                DrawText(list, item, *text, P);
+            } else if (const auto* graph = dynamic_cast<const LineGraph*>(item.graphic)) {
+                DrawLineGraph(list, item, *graph, P);
             }
         }
-        if (item.color.w <= 0.0f) continue;
-        if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
-            DrawImage(list, item, *image, P, white, fontTex);
-        } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
-            DrawText(list, item, *text, P);
-        } else if (const auto* graph = dynamic_cast<const LineGraph*>(item.graphic)) {
-            DrawLineGraph(list, item, *graph, P);
-        }
+        if (clipping) list->PopClipRect();
+        if (only) list->PopClipRect();
+    };
+    if (frame.update == LayerUpdate::Partial) {
+        for (const ImVec4& d : frame.dirty) drawItems(&d);
+    } else {
+        drawItems(nullptr);
     }
-    if (clipping) list->PopClipRect();
-    if (partial) list->PopClipRect();
     return frame;
 }
 

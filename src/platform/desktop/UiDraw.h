@@ -25,7 +25,9 @@ struct FontSet;
 enum class LayerUpdate { Reuse, Full, Partial };
 struct UiFrame {
     LayerUpdate update = LayerUpdate::Full;
-    ImVec4 dirty{0, 0, 0, 0};    // Partial: the display rectangle drawn anew (x0, y0, x1, y1)
+    // Partial: the display rectangles drawn anew (x0, y0, x1, y1), a few that never overlap around the
+    // items that changed (icons pulsing all over the screen do not redraw what lies between them).
+    std::vector<ImVec4> dirty;
     // Where the interface draws anything, as a few rectangles (x0, y0, x1, y1) around its groups of
     // widgets: what the composite covers (the picture between the menus and panels is left alone).
     std::vector<ImVec4> content;
