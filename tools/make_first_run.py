@@ -23,6 +23,7 @@ GOLD = [0.98, 0.8, 0.25, 1]
 
 BUILD_BUTTON = "MenuFrame/SafeArea/LeftMenu/Mask/BuildButton"
 CONFIRM = "WindowManager/BuildWindow/Panel/Ok_"
+FIRST_PICK = "WindowManager/BuildMenuWindow/Panel/Scroll/Viewport/Content/Item_Transformator_Small"
 
 # One entry a balloon: the texts (en, pt, es), and what it points at or makes the player press.
 SEQUENCES = [
@@ -46,10 +47,14 @@ SEQUENCES = [
                 "um de pé, ou o dinheiro para comprar um, ou o jogo acaba.",
              es="La regla que hace perder el juego: la energía solo llega a la central a través de un "
                 "transformador. Mantén uno en pie, o el dinero para comprar uno, o el juego termina."),
-        dict(en="Open the build menu here and pick your first building.",
-             pt="Abra aqui o menu de construção e escolha sua primeira construção.",
-             es="Abre aquí el menú de construcción y elige tu primera construcción.",
+        dict(en="Open the build menu here.",
+             pt="Abra aqui o menu de construção.",
+             es="Abre aquí el menú de construcción.",
              trackPath=BUILD_BUTTON, screen=True, forcePath=BUILD_BUTTON),
+        dict(en="Start with a Small Transformer: the central takes energy only through one.",
+             pt="Comece com um Transformador Pequeno: a central só recebe energia por um.",
+             es="Empieza con un Transformador Pequeño: la central solo recibe energía a través de uno.",
+             trackPath=FIRST_PICK, screen=True, forcePath=FIRST_PICK),
     ]),
     ("BuildingPanel", [
         dict(en="Drag the building to a free spot: it shows green where it may stand, red where it may not.",
@@ -61,12 +66,15 @@ SEQUENCES = [
              pt="Confirme aqui. Você só paga quando a construção está num lugar verde.",
              es="Confirma aquí. Solo pagas cuando la construcción está en un lugar verde.",
              trackPath=CONFIRM, screen=True, forcePath=CONFIRM, checkSucessPlace=True, lockBackgroundTap=False),
-        dict(en="Now link it with cables: producers to a transformer, the transformer to the central. Tap a "
-                "building to open its panel.",
-             pt="Agora ligue-a com cabos: produtores a um transformador, o transformador à central. Toque numa "
-                "construção para abrir o painel dela.",
-             es="Ahora conéctala con cables: productores a un transformador, el transformador a la central. "
-                "Toca una construcción para abrir su panel."),
+        dict(en="Now cable it to the central first: tap it, open Output, press the link button and tap the "
+                "central. Cable producers to it after that: a transformer with nowhere to send fills up and "
+                "overloads.",
+             pt="Agora ligue-o primeiro à central: toque nele, abra Saída, aperte o botão de ligar e toque na "
+                "central. Ligue os produtores a ele depois: um transformador sem para onde mandar enche e "
+                "sobrecarrega.",
+             es="Ahora conéctalo primero a la central: tócalo, abre Salida, pulsa el botón de conectar y toca la "
+                "central. Conecta los productores después: un transformador sin adónde enviar se llena y se "
+                "sobrecarga."),
     ]),
     ("ObjectPanel", [
         dict(en="The building's panel: move, repair, destroy or sell it on the first tab.",
@@ -138,7 +146,9 @@ def balloon(index, b):
             component[key] = b[key]
     if b.get("screen"):
         component["isInScreenSpace"] = True
-    children = [node("Text", rect([0, 0], [1, 1], [0.5, 0.5], [0, 0 if forced else 22], [-36, -36 if forced else -80]),
+    # The text keeps 20 units from the balloon's edges and 14 from the top of the button row; the balloon
+    # grows or shrinks to the message (TutorialBalloon).
+    children = [node("Text", rect([0, 0], [1, 1], [0.5, 0.5], [0, 0 if forced else 26], [-40, -40 if forced else -92]),
                      text(b["en"], 18, INK, "MiddleLeft"))]
     if not forced:
         children.append(button("Button", [-16, 14], [150, 44], "Got it"))

@@ -62,6 +62,10 @@ void SO_UI_Item::OnPointerUp(engine::PointerEventData& e) {
     if (e.dragging) return;
     const engine::GameObject* over = e.pointerCurrentRaycast.gameObject.Get();
     if (!over || (over != gameObject() && !over->transform().IsChildOf(&transform()))) return;
+    Press();
+}
+
+void SO_UI_Item::Press() {
     if (onTap) {
         onTap();
         return;

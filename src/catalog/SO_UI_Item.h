@@ -37,6 +37,8 @@ public:
     void UpdateUi(const std::string& name, const std::string& description, bool locked);
     bool IsLocked() const;
 
+    // What a tap on the entry does (buys it through its list, or runs onTap).
+    void Press();
     void OnPointerUp(engine::PointerEventData& e) override;
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;

@@ -210,6 +210,14 @@ void CameraTouchControl::SetZoom(float distance) {
     zoomTarget = d;
 }
 
+void CameraTouchControl::EaseZoomTo(float distance) {
+    zoomTarget = std::clamp(distance, minCameraDistance, std::max(minCameraDistance, maxCameraDistance));
+    if (zooming_) return;  // toward the ground point chosen when the ease began
+    zoomPointer = glm::vec2(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())) * 0.5f;
+    zoomAnchor = GroundPoint(zoomPointer);
+    zooming_ = true;
+}
+
 glm::vec3 CameraTouchControl::GroundPoint(glm::vec2 screenPoint) const {
     const engine::Camera* camera = CameraComponent();
     if (!camera) return transform().position();

@@ -106,6 +106,10 @@ public:
     float Zoom() const;
     float CameraDistance() const;
     void SetZoom(float distance);
+    // Eases the zoom distance toward `distance` about the middle of the screen, as the wheel eases (the
+    // player's own zoom or a held building takes over); Zooming() while it is on its way.
+    void EaseZoomTo(float distance);
+    bool Zooming() const { return zooming_; }
     glm::vec3 RigPosition() const { return transform().position(); }
     // Where the ray through a screen point meets the ground plane under the pivot (capped far away for rays
     // at or above the horizon).

@@ -7,12 +7,15 @@
 #include "core/GameManagerClasses.h"
 #include "maps/FieldsData.h"
 #include "maps/RockTreeData.h"
+#include "input/CameraTouchControl.h"
 #include "persistence/SaveContext.h"
 #include "platform/Camera.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Resources.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "settings/Localisation.h"
@@ -21,6 +24,8 @@
 namespace {
 
 constexpr float kButtonHeight = 10.0f;  // a plot's button floats this far above its point of the plot
+constexpr float kViewMargin = 0.08f;    // a button in view keeps this share of the screen from each edge
+constexpr float kFrameStep = 1.15f;     // while no button shows, the view eases toward this much farther out
 
 engine::Text* TextOf(engine::GameObject* button, const char* child) {
     engine::Transform* t = button ? button->transform().Find(child) : nullptr;
@@ -35,6 +40,7 @@ void PurchaseField::Reflect(engine::FieldVisitor& v) {
     v("plots2", plots2);
     v("toggleButton", toggleButton);
     v("buttonTemplate", buttonTemplate);
+    v("keepClearOf", keepClearOf);
 }
 
 void PurchaseField::Awake() {
@@ -75,6 +81,33 @@ engine::GameObject* PurchaseField::Button(int i) const {
 bool PurchaseField::ButtonShown(int i) const {
     const engine::GameObject* b = Button(i);
     return b && b->activeSelf();
+}
+
+bool PurchaseField::ButtonInView(int i) const {
+    const engine::GameObject* button = Button(i);
+    const engine::RectTransform* rect = engine::RectTransform::Of(button);
+    if (!rect || !ButtonShown(i)) return false;
+    const glm::vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+    const glm::vec2 margin = screen * kViewMargin;
+    const engine::Rect r = rect->GetWorldRect();
+    if (r.x < margin.x || r.y < margin.y || r.x + r.width > screen.x - margin.x || r.y + r.height > screen.y - margin.y)
+        return false;
+    // Clear of the menus and counters (drawn over the world, some of them letting taps through), and its
+    // middle and corners under no other element that takes taps (a window, another plot's button).
+    for (const std::string& path : keepClearOf) {
+        const engine::GameObject* frame = engine::FindGameObject(path);
+        for (int c = 0; frame && c < frame->transform().childCount(); ++c) {
+            const engine::GameObject* part = frame->transform().GetChild(c)->gameObject();
+            const engine::RectTransform* partRect = engine::RectTransform::Of(part);
+            if (part->activeInHierarchy() && partRect && partRect->GetWorldRect().Overlaps(r)) return false;
+        }
+    }
+    const glm::vec2 lo(r.x + 2.0f, r.y + 2.0f), hi(r.x + r.width - 2.0f, r.y + r.height - 2.0f);
+    for (const glm::vec2 p : {r.center(), lo, hi, glm::vec2(lo.x, hi.y), glm::vec2(hi.x, lo.y)}) {
+        const engine::GameObject* top = engine::EventSystem::Raycast(p).gameObject.Get();
+        if (!top || (top != button && !top->transform().IsChildOf(&button->transform()))) return false;
+    }
+    return true;
 }
 
 glm::vec2 PurchaseField::ButtonScreen(int i) const {
@@ -136,13 +169,51 @@ void PurchaseField::FillButtonTexts() {
 
 void PurchaseField::SetMode(bool on) {
     mode_ = on;
+    framing_ = on;
     KeepAwake(on);
     if (on) {
         FillButtonTexts();
         PlaceButtons();
+        FrameNearestPlot();
     } else {
         HideButtons();
     }
+}
+
+void PurchaseField::Hint(std::string text) {
+    Notification::Send(engine::SceneService<Notification>::Get(), std::move(text), Notification::Type::Hint, nullptr);
+}
+
+// One frame of easing the view out until a plot's button is wholly on screen.
+void PurchaseField::FrameNearestPlot() {
+    if (!framing_) return;
+    for (const engine::Touch& t : engine::Input::touches())
+        if (t.phase == engine::TouchPhase::Began) framing_ = false;  // the player moves the view
+    if (engine::Input::mouseScrollDelta().y != 0.0f) framing_ = false;
+    CameraTouchControl* rig = engine::SceneService<CameraTouchControl>::Get();
+    if (!framing_ || !rig) return void(framing_ = false);
+    int unbought = 0;
+    for (int i = 0; i < PlotCount(); ++i) {
+        unbought += !Bought(i);
+        if (!ButtonInView(i)) continue;
+        rig->EaseZoomTo(rig->Zoom());  // stops here
+        framing_ = false;
+        return;
+    }
+    if (unbought == 0) {
+        framing_ = false;
+        Hint(Localisation::Choose("Toda a terra deste mapa já é sua", "All the land of this map is yours",
+                                  "Toda la tierra de este mapa ya es tuya"));
+        return;
+    }
+    if (rig->Zoom() >= rig->maxCameraDistance - 0.01f) {
+        if (rig->Zooming()) return;  // the camera still on its way out
+        framing_ = false;
+        Hint(Localisation::Choose("Mova a vista para achar a terra à venda", "Move the view to find the land for sale",
+                                  "Mueve la vista para encontrar la tierra en venta"));
+        return;
+    }
+    rig->EaseZoomTo(rig->Zoom() * kFrameStep);
 }
 
 void PurchaseField::HideButtons() {
@@ -151,7 +222,9 @@ void PurchaseField::HideButtons() {
 }
 
 void PurchaseField::Update() {
-    if (mode_) PlaceButtons();
+    if (!mode_) return;
+    PlaceButtons();
+    FrameNearestPlot();
 }
 
 namespace {

@@ -7,6 +7,11 @@
 // there: its blocker and every fence that no longer borders an unbought plot are hidden, and the mode
 // ends. Without the money an error says so and nothing changes. Map travel ends the mode.
 //
+// The land a player can buy lies around the start land, off the close start view: when the mode starts
+// with no button wholly on screen, the view eases out until the nearest one is (the player's own touch or
+// wheel stops it). A hint tells a player whose view shows none even from the farthest zoom to move the
+// view, or that every plot of the map is bought.
+//
 // The component stays enabled (the save finds it through its scene service): the mode is a flag, and
 // while it is off the component sleeps.
 #pragma once
@@ -32,6 +37,8 @@ public:
     int plots2 = 0;                                // flags kept for map 2's plots
     engine::Ref<engine::GameObject> toggleButton;  // the left menu's land button
     std::string buttonTemplate = "Templates/UI/PlotButton";
+    // A plot's button is in view only clear of these elements' parts (the menus and counters over the world).
+    std::vector<std::string> keepClearOf{"MenuFrame/SafeArea", "DayClock/SafeArea"};
 
     std::vector<bool> purchasedTerrains;   // map 1's plots
     std::vector<bool> purchasedTerrains1;  // map 2's plots
@@ -73,8 +80,11 @@ public:
     int PlotCount() const;
     int Price(int i) const;
     bool Bought(int i) const;
-    // Plot i's button: shown, and where a tap lands on it (pixels, bottom-left origin).
+    // Plot i's button: shown, wholly in view (clear of the screen's edges and of the interface), and where a tap lands on it (pixels, bottom-left origin).
     bool ButtonShown(int i) const;
+    bool ButtonInView(int i) const;
+    // The view is easing out toward the nearest plot's button.
+    bool Framing() const { return framing_; }
     glm::vec2 ButtonScreen(int i) const;
     // A point (x, z of a world point) on a plot of the current map not bought yet.
     bool UnboughtAt(glm::vec3 point) const;
@@ -97,9 +107,12 @@ private:
     void PlaceButtons();
     void HideButtons();
     void FillButtonTexts();
+    void FrameNearestPlot();
+    void Hint(std::string text);
     engine::GameObject* Button(int i) const;
 
     bool mode_ = false;
+    bool framing_ = false;
     engine::Ref<FieldsData> fields_;
     std::vector<engine::Ref<engine::GameObject>> buttons_;
 };

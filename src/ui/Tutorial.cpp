@@ -1,5 +1,7 @@
 #include "ui/Tutorial.h"
 
+#include <utility>
+
 #include "maps/LoadGame.h"
 #include "platform/SceneServices.h"
 #include "platform/Settings.h"
@@ -45,7 +47,11 @@ void Tutorial::StartTutorial(Tutoriais tutorial, engine::GameObject* trackObject
 
 void Tutorial::Begin(int tutorial, engine::GameObject* trackObject) {
     if (tutorial < 0 || tutorial >= Lenght || done[static_cast<size_t>(tutorial)]) return;
-    if (tutorial >= transform().childCount() || CurrentSequence() >= 0) return;  // one sequence at a time
+    if (tutorial >= transform().childCount()) return;
+    if (CurrentSequence() >= 0) {  // one sequence at a time
+        if (tutorial != CurrentSequence()) waiting_ = tutorial, waitingTrack_ = engine::Ref<engine::GameObject>(trackObject);
+        return;
+    }
     engine::Transform* sequence = transform().GetChild(tutorial);
     for (int i = 0; i < sequence->childCount(); ++i) {
         engine::GameObject* balloonObject = sequence->GetChild(i)->gameObject();
@@ -63,6 +69,7 @@ void Tutorial::EndCurrentTutorial(int tutorial) {
     SetBlocking(false);
     blockBuildingTaps = false;
     done[static_cast<size_t>(tutorial)] = true;
+    if (const int next = std::exchange(waiting_, -1); next >= 0) Begin(next, std::exchange(waitingTrack_, {}).Get());
     for (const bool seen : done)
         if (!seen) return;
     engine::Settings::SetInt("BasicTutorial", 1);

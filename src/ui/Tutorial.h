@@ -32,7 +32,8 @@ public:
     static std::array<bool, Lenght> done;
 
     // Starts a sequence not yet seen (through the scene's tutorial; nothing without one). With a tracked
-    // object, every balloon of the sequence that takes one from its starter follows it.
+    // object, every balloon of the sequence that takes one from its starter follows it. Asked while another
+    // sequence runs (its balloon made the player pick a building), it starts when that one ends.
     static void StartTutorial(Tutoriais tutorial, engine::GameObject* trackObject = nullptr);
     void EndCurrentTutorial(int tutorial);
     static void BlockBuildingTaps(bool block) { blockBuildingTaps = block; }
@@ -54,4 +55,6 @@ public:
 private:
     void Begin(int tutorial, engine::GameObject* trackObject);
     bool mainScreenWaits_ = false;  // the first sequence starts once the loading screen is gone
+    int waiting_ = -1;              // the sequence asked for while another ran, and what it follows
+    engine::Ref<engine::GameObject> waitingTrack_;
 };

@@ -1,8 +1,11 @@
 #include "ui/TutorialBalloon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
+#include <vector>
 
+#include "catalog/SO_UI_Item.h"
 #include "catalog/SO_UI_Root.h"
 #include "core/GameManager.h"
 #include "energy/ElectricCentral.h"
@@ -95,6 +98,7 @@ void TutorialBalloon::Start() {
     if (blockBuildingTaps) Tutorial::BlockBuildingTaps(true);
     if (engine::Text* t = buttonText.Get()) t->SetText(Localisation::Choose("Entendi", "Got it", "Comprendido"));
     if (engine::Text* t = text.Get()) t->SetText(Message());
+    FitToText();
     if (engine::Button* b = button.Get()) b->onClick.push_back([this] { NextBalloon(); });
 
     if (engine::Button* forced = forceButton.Get()) {
@@ -110,6 +114,8 @@ void TutorialBalloon::Start() {
             engine::Button* b = real.Get();
             if (!b) return;
             b->Click();
+            // A build-menu entry buys on its own tap, not through its button's clicks.
+            if (auto* entry = b->gameObject()->GetComponent<SO_UI_Item>()) entry->Press();
             if (checkPlacement)
                 for (const SO_UI_Root* list : engine::FindObjectsOfType<SO_UI_Root>())
                     if (list->ThisWindowIndex == 0 && list->IsPurchasing()) return;  // the spot was refused
@@ -138,6 +144,22 @@ void TutorialBalloon::NextBalloon() {
     else if (overlay && sequence) overlay->EndCurrentTutorial(sequence->GetSiblingIndex());
 }
 
+// The balloon as tall as its message needs, the same room around the text (and the button row below it)
+// whatever the length of the message in the player's language; no wider than the screen leaves room for.
+void TutorialBalloon::FitToText() {
+    const engine::Text* t = text.Get();
+    engine::RectTransform* self = engine::RectTransform::Of(gameObject());
+    const engine::RectTransform* area = t ? engine::RectTransform::Of(t->gameObject()) : nullptr;
+    if (!self || !area || t->text.empty()) return;
+    if (designWidth_ <= 0.0f) designWidth_ = self->sizeDelta().x;
+    float width = designWidth_;
+    if (const engine::RectTransform* screen = self->parentRect()) width = std::min(width, screen->rect().width - 2.0f * kGap);
+    if (width != self->sizeDelta().x) self->SetSizeDelta({width, self->sizeDelta().y});
+    const float around = self->rect().height - area->rect().height;
+    const float height = std::ceil(t->preferredHeight()) + around;
+    if (height != self->sizeDelta().y) self->SetSizeDelta({width, height});
+}
+
 // The balloon beside what it points at: an element's side towards the middle of the screen, or above a
 // scene object's screen point.
 void TutorialBalloon::Follow() {
@@ -145,24 +167,40 @@ void TutorialBalloon::Follow() {
     engine::RectTransform* self = engine::RectTransform::Of(gameObject());
     if (!target || !self) return;
     const glm::vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+    const engine::Rect own = self->GetWorldRect();
+    // Kept on the screen whole.
+    const auto onScreen = [&](glm::vec2 pivot, glm::vec2 point) {
+        point.x = std::clamp(point.x, own.width * pivot.x, std::max(own.width * pivot.x, screen.x - own.width * (1.0f - pivot.x)));
+        point.y = std::clamp(point.y, own.height * pivot.y, std::max(own.height * pivot.y, screen.y - own.height * (1.0f - pivot.y)));
+        return point;
+    };
     glm::vec2 pivot, point;
     if (isInScreenSpace) {
         const engine::RectTransform* element = engine::RectTransform::Of(target);
         if (!element) return;
         const engine::Rect r = element->GetWorldRect();
         const glm::vec2 c = r.center();
-        if (c.x < screen.x * 0.35f) {
-            pivot = {0.0f, 0.5f};
-            point = {r.x + r.width + kGap, c.y};
-        } else if (c.x > screen.x * 0.65f) {
-            pivot = {1.0f, 0.5f};
-            point = {r.x - kGap, c.y};
-        } else if (c.y < screen.y * 0.5f) {
-            pivot = {0.5f, 0.0f};
-            point = {c.x, r.y + r.height + kGap};
-        } else {
-            pivot = {0.5f, 1.0f};
-            point = {c.x, r.y - kGap};
+        struct Spot {
+            glm::vec2 pivot, point;
+        };
+        const Spot right{{0.0f, 0.5f}, {r.x + r.width + kGap, c.y}}, left{{1.0f, 0.5f}, {r.x - kGap, c.y}};
+        const Spot above{{0.5f, 0.0f}, {c.x, r.y + r.height + kGap}}, below{{0.5f, 1.0f}, {c.x, r.y - kGap}};
+        const Spot& upOrDown = c.y < screen.y * 0.5f ? above : below;
+        // The side towards the middle of the screen; above or below when the balloon would cover the element
+        // there (a narrow screen).
+        std::vector<Spot> spots;
+        if (c.x < screen.x * 0.35f) spots.push_back(right);
+        else if (c.x > screen.x * 0.65f) spots.push_back(left);
+        spots.push_back(upOrDown);
+        pivot = spots.front().pivot;
+        point = spots.front().point;
+        for (const Spot& spot : spots) {
+            const glm::vec2 at = onScreen(spot.pivot, spot.point);
+            const engine::Rect placed(at.x - own.width * spot.pivot.x, at.y - own.height * spot.pivot.y, own.width, own.height);
+            if (placed.Overlaps(r)) continue;
+            pivot = spot.pivot;
+            point = spot.point;
+            break;
         }
     } else {
         const engine::Camera* camera = engine::Camera::main();
@@ -174,11 +212,7 @@ void TutorialBalloon::Follow() {
     }
     self->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     self->SetPivot(pivot);
-    // Kept on the screen whole.
-    const engine::Rect own = self->GetWorldRect();
-    point.x = std::clamp(point.x, own.width * pivot.x, std::max(own.width * pivot.x, screen.x - own.width * (1.0f - pivot.x)));
-    point.y = std::clamp(point.y, own.height * pivot.y, std::max(own.height * pivot.y, screen.y - own.height * (1.0f - pivot.y)));
-    self->SetPosition(point);
+    self->SetPosition(onScreen(pivot, point));
 }
 
 void TutorialBalloon::PlaceCopy() {
@@ -200,6 +234,7 @@ void TutorialBalloon::PlaceCopy() {
 }
 
 void TutorialBalloon::Update() {
+    FitToText();
     Follow();
     PlaceCopy();
     engine::Button* b = button.Get();

@@ -51,9 +51,11 @@ public:
 
 private:
     void Follow();
+    void FitToText();
     void PlaceCopy();
     // Points the balloon's button at the tracked building: a tap (or connection tap) on it. No building
     // of that kind yet: no pointing and no tap, the button only goes on.
     void TrackPlayersBuilding();
     bool started_ = false;
+    float designWidth_ = 0.0f;  // the width the balloon was made with
 };

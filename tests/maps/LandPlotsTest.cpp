@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "support/Scenario.h"
 
 namespace {
@@ -30,6 +33,20 @@ protected:
         for (const json& p : land["list"])
             if (p["shown"].get<bool>() && p["index"].get<int>() != skip && (best.is_null() || p["price"] < best["price"])) best = p;
         return best;
+    }
+    // A plot whose Unlock button is among the widgets a player can operate, wholly on a screen of that
+    // size; null when none is.
+    json PlotInView(glm::ivec2 size) {
+        for (const json& w : json::parse(Run("widgets"))) {
+            const std::string path = w["path"];
+            const size_t at = path.find("LandPlots/Plot");
+            const json& r = w["rect"];
+            if (at == std::string::npos || w["text"] != "Unlock") continue;
+            if (r[0] >= 0.0 && r[1] >= 0.0 && r[0].get<double>() + r[2].get<double>() <= size.x &&
+                r[1].get<double>() + r[3].get<double>() <= size.y)
+                return Land()["list"][std::stoul(path.substr(at + 14))];
+        }
+        return nullptr;
     }
     void TapPlot(const json& plot) {
         Run(fmt::format("tap {:.1f} {:.1f}", plot["screen"][0].get<double>(), plot["screen"][1].get<double>()));
@@ -104,6 +121,48 @@ TEST_F(LandPlotsTest, AnUnboughtPlotRefusesBuildingUntilItIsBoughtWithExactlyIts
     const std::vector<std::string> errors = SpawnOver(plot);
     EXPECT_TRUE(SomePlaced(errors));
     for (const std::string& e : errors) EXPECT_EQ(e.find("Land not bought yet"), std::string::npos) << e;
+}
+
+// From the close start view the land for sale lies off screen: the land button eases the view out until an
+// Unlock button stands wholly on screen, clear of the edges, where a tap buys that plot.
+TEST_F(LandPlotsTest, TheLandButtonFramesAPlotForSaleFromTheStartView) {
+    for (const glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(360, 640)}) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.x, size.y));
+        ASSERT_TRUE(Boot());
+        engine::Screen::SetSize(size.x, size.y);
+        Run("frames 2");
+        const double startZoom = State()["camera"]["zoom"].get<double>();
+        Run(fmt::format("press {}", kLandButton));
+        Run("seconds 1.5");
+        EXPECT_GT(State()["camera"]["zoom"].get<double>(), startZoom) << "the view went out";
+        const json plot = PlotInView(size);
+        ASSERT_FALSE(plot.is_null()) << Run("widgets");
+        Run("set money 100000");
+        TapPlot(plot);
+        EXPECT_TRUE(Land()["list"][plot["index"].get<size_t>()]["bought"].get<bool>());
+        engine::Engine::Reset();
+    }
+}
+
+// Every plot bought through the land button, each time framed from where the last purchase left the view;
+// then the button says that all the land is the player's.
+TEST_F(LandPlotsTest, OnceEveryPlotIsBoughtTheLandButtonSaysSo) {
+    ASSERT_TRUE(Boot());
+    Run("set money 10000000");
+    const size_t plots = Land()["list"].size();
+    for (size_t bought = 0; bought < plots; ++bought) {
+        Run(fmt::format("press {}", kLandButton));
+        Run("seconds 1.5");
+        const json plot = PlotInView({1920, 1080});
+        ASSERT_FALSE(plot.is_null()) << "after " << bought << " plots: " << Land().dump();
+        TapPlot(plot);
+        ASSERT_TRUE(Land()["list"][plot["index"].get<size_t>()]["bought"].get<bool>());
+    }
+    Run("set language 28");
+    Run(fmt::format("press {}", kLandButton));
+    Run("frames 2");
+    const json shown = State()["notifications"];
+    EXPECT_NE(std::find(shown.begin(), shown.end(), json("Toda a terra deste mapa já é sua")), shown.end()) << shown.dump();
 }
 
 TEST_F(LandPlotsTest, OneUnitShortShowsTheErrorInTheLanguageAndChangesNothing) {

@@ -89,6 +89,14 @@ void Scenario::PressTab(int tab, Where where) {
     Run("seconds 0.6", where);
 }
 
+void Scenario::LinkThroughPanel(int from, int to, Where where) {
+    TapBuilding(from, 0.6, where);
+    PressTab(2, where);
+    Run("press BuildingPanel/Panel/Windows/Strip/OutputWindow/AddConnection", where);
+    Run("seconds 1.1", where);
+    TapBuilding(to, 0.6, where);
+}
+
 int Scenario::IndexOf(const nlohmann::json& state, std::string_view className, int map) {
     if (!state.contains("buildings")) return -1;
     for (const nlohmann::json& b : state["buildings"])

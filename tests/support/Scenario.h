@@ -53,6 +53,9 @@ protected:
     void TapBuilding(int i, double after = 0.6, Where where = Where::current());
     bool OpenPanel(int i, Where where = Where::current());
     void PressTab(int tab, Where where = Where::current());
+    // A cable from building `from`'s output to building `to`, laid as a player lays it: from's panel, its
+    // Output tab's add button, then a tap on `to`.
+    void LinkThroughPanel(int from, int to, Where where = Where::current());
 
     // The index in the state's building list of the first building of a class on a map; -1 when none.
     static int IndexOf(const nlohmann::json& state, std::string_view className, int map);

@@ -7,7 +7,12 @@
 
 #include <string>
 
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/Settings.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "support/Scenario.h"
 
 namespace {
@@ -29,13 +34,23 @@ protected:
         Run("seconds 0.6");
         Run("press " + GotIt(sequence, balloon));
     }
-    // The main-screen sequence read through: three balloons, then the build button pressed through its copy.
+    // The main-screen sequence read through: three balloons, then the build button and the small
+    // transformer pressed through their copies: the first placement's sequence follows.
     void MainScreen() {
         Run("frames 1");
         for (int b = 0; b < 3; ++b) Dismiss(0, b);
         EXPECT_EQ(Tutorial()["balloon"], 3);
         Run(fmt::format("press {}", kCopy));
         Run("seconds 1.1");
+        EXPECT_EQ(State()["window"], 0) << "the build button pressed through the copy opened the build menu";
+        EXPECT_EQ(Tutorial()["balloon"], 4);
+        EXPECT_NE(Error(fmt::format("press {}Item_Solar_Small", kBuildList)).find("covered"), std::string::npos)
+            << "the first pick is the transformer";
+        Run(fmt::format("press {}", kCopy));
+        Run("seconds 1.1");
+        EXPECT_TRUE(Tutorial()["done"][0].get<bool>());
+        EXPECT_EQ(Tutorial()["sequence"], 1);
+        EXPECT_EQ(State()["placement"]["record"], "Transformator_Small");
     }
     glm::vec2 Placement() {
         const json p = State()["placement"];
@@ -49,11 +64,8 @@ protected:
         const glm::vec2 from = Placement();
         Run(fmt::format("drag {:.0f} {:.0f} {:.0f} {:.0f} 0.5", from.x, from.y, to.x, to.y));
     }
-    // Picks a solar panel, reads the first balloon, and confirms it at a free spot through the copy.
-    void PlaceSolarPanel(glm::vec2 by) {
-        Run(fmt::format("press {}Item_Solar_Small", kBuildList));
-        Run("seconds 1.1");
-        EXPECT_EQ(Tutorial()["sequence"], 1);
+    // Reads the first placement balloon and confirms the building at a free spot through the copy.
+    void PlaceFirstBuilding(glm::vec2 by) {
         const glm::vec2 from = Placement();
         DragPlacementTo(from + by);
         Dismiss(1, 0);
@@ -102,6 +114,40 @@ TEST_F(TutorialTest, TheFirstBalloonWaitsHalfASecondInThePlayersLanguage) {
     }
 }
 
+// A balloon is as tall as its message: the text keeps the same room above it as beside it, with no empty
+// band over it, and the balloon stays wholly on the screen, in each language and window shape.
+TEST_F(TutorialTest, ABalloonFitsItsMessageInEveryLanguageAndWindow) {
+    struct Case {
+        int language, w, h;
+    };
+    const Case cases[] = {{10, 1280, 720}, {28, 1280, 720}, {34, 1280, 720}, {10, 360, 640}, {34, 360, 640}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("language {} at {}x{}", c.language, c.w, c.h));
+        NewPlayer();
+        engine::Settings::SetInt("Language", c.language);
+        engine::Settings::Flush();
+        ASSERT_TRUE(Boot());
+        engine::Screen::SetSize(c.w, c.h);
+        Run("frames 3");
+        const engine::GameObject* balloon = engine::FindGameObject("Tutorial/MainScreen/Balloon0");
+        const engine::GameObject* message = engine::FindGameObject("Tutorial/MainScreen/Balloon0/Text");
+        ASSERT_TRUE(balloon && message);
+        const engine::Rect b = engine::RectTransform::Of(balloon)->GetWorldRect();
+        const engine::RectTransform* area = engine::RectTransform::Of(message);
+        const engine::Rect t = area->GetWorldRect();
+        EXPECT_GE(b.x, 0.0f);
+        EXPECT_GE(b.y, 0.0f);
+        EXPECT_LE(b.x + b.width, static_cast<float>(c.w) + 0.5f);
+        EXPECT_LE(b.y + b.height, static_cast<float>(c.h) + 0.5f);
+        const float above = (b.y + b.height) - (t.y + t.height), beside = t.x - b.x;
+        EXPECT_NEAR(above, beside, 1.0f);
+        const float scale = area->lossyScale().y;
+        EXPECT_NEAR(t.height, message->GetComponent<engine::Text>()->preferredHeight() * scale, 1.5f * scale)
+            << "the text fills its room";
+        engine::Engine::Reset();
+    }
+}
+
 // A player who finished the tutorial meets no balloon: not at the start, not at a placement, not at a panel.
 TEST_F(TutorialTest, WithTheTutorialStoredNoBalloonShows) {
     ASSERT_TRUE(Boot());
@@ -121,11 +167,6 @@ TEST_F(TutorialTest, TheForcedConfirmAdvancesOnlyAtAValidSpot) {
     NewPlayer();
     ASSERT_TRUE(Boot());
     MainScreen();
-    EXPECT_TRUE(Tutorial()["done"][0].get<bool>());
-    EXPECT_EQ(State()["window"], 0) << "the build button pressed through the copy opened the build menu";
-    Run(fmt::format("press {}Item_Solar_Small", kBuildList));
-    Run("seconds 1.1");
-    EXPECT_EQ(Tutorial()["sequence"], 1);
     EXPECT_FALSE(Tutorial()["blocking"].get<bool>()) << "the player drags behind this balloon";
     DragPlacementTo(OnScreen(0) + glm::vec2(4, -4));
     EXPECT_FALSE(State()["placement"]["valid"].get<bool>());
@@ -141,7 +182,46 @@ TEST_F(TutorialTest, TheForcedConfirmAdvancesOnlyAtAValidSpot) {
     Run(fmt::format("press {}", kCopy));
     Run("frames 2");
     EXPECT_EQ(Tutorial()["balloon"], 2);
-    EXPECT_EQ(State()["money"], 18500.0);
+    EXPECT_EQ(State()["money"], 19000.0);
+}
+
+// The player who does what the balloons say: a small transformer first, cabled to the central from its
+// panel, then a solar panel cabled to it. No moment of the way overloads the transformer.
+TEST_F(TutorialTest, TheFirstTransformerIsCabledToTheCentralBeforeAnyProducerFeedsIt) {
+    NewPlayer();
+    ASSERT_TRUE(Boot());
+    MainScreen();
+    PlaceFirstBuilding({-320, -160});
+    const std::string cable = Tutorial()["text"];
+    EXPECT_LT(cable.find("central first"), cable.find("producers")) << cable;
+    Dismiss(1, 2);
+    const int transformer = static_cast<int>(State()["buildings"].size()) - 1;
+    TapBuilding(transformer);
+    EXPECT_EQ(Tutorial()["sequence"], 2);
+    for (int b = 0; b < 3; ++b) Dismiss(2, b);
+    LinkThroughPanel(transformer, 0);
+    EXPECT_EQ(State()["buildings"][static_cast<size_t>(transformer)]["outputs"][0], 0);
+
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/BuildButton");
+    Run("seconds 1.1");
+    Run(fmt::format("press {}Item_Solar_Small", kBuildList));
+    Run("seconds 1.1");
+    DragPlacementTo(Placement() + glm::vec2(-200, 140));
+    Run("press WindowManager/BuildWindow/Panel/Ok_");
+    Run("seconds 1");
+    const int panel = static_cast<int>(State()["buildings"].size()) - 1;
+    ASSERT_EQ(State()["buildings"][static_cast<size_t>(panel)]["class"], "SolarTechnology");
+    LinkThroughPanel(panel, transformer);
+    EXPECT_EQ(State()["buildings"][static_cast<size_t>(panel)]["outputs"][0], transformer);
+    const double money = State()["money"].get<double>();
+    for (int second = 0; second < 20; ++second) {
+        Run("seconds 1");
+        const json s = State();
+        ASSERT_FALSE(s["buildings"][static_cast<size_t>(transformer)]["overloaded"].get<bool>()) << "at " << second << " s";
+        for (const json& text : s["notifications"]) EXPECT_EQ(text.get<std::string>().find("overloaded"), std::string::npos) << text;
+    }
+    EXPECT_GT(State()["buildings"][static_cast<size_t>(transformer)]["health"].get<double>(), 95.0);
+    EXPECT_GE(State()["money"].get<double>(), money + 15 * 50.0) << "the panel's energy sold";
 }
 
 // Two sequences seen, then a quit: the next start applies the save and offers the main screen again;
@@ -150,7 +230,7 @@ TEST_F(TutorialTest, OnlyAllThreeSequencesEndTheTutorialForGood) {
     NewPlayer();
     ASSERT_TRUE(Boot());
     MainScreen();
-    PlaceSolarPanel({-320, -160});
+    PlaceFirstBuilding({-320, -160});
     Dismiss(1, 2);
     EXPECT_EQ(Tutorial()["done"], json::parse("[true, true, false]"));
     EXPECT_NE(Run("pref BasicTutorial").find("not set"), std::string::npos);
@@ -164,7 +244,7 @@ TEST_F(TutorialTest, OnlyAllThreeSequencesEndTheTutorialForGood) {
     Run("frames 1");
     EXPECT_EQ(Tutorial()["sequence"], 0) << "the main screen again";
     MainScreen();
-    PlaceSolarPanel({320, -160});
+    PlaceFirstBuilding({320, -160});
     Dismiss(1, 2);
     TapBuilding(static_cast<int>(buildings) - 1);
     EXPECT_EQ(Tutorial()["sequence"], 2);
