@@ -230,7 +230,6 @@ void SO_UI_Root::UpdateItem(int index) {
         const std::string cap = Localisation::Choose(" Tempo máximo atual: ", " Maximum time now: ", " Tiempo máximo actual: ");
         entry->UpdateUi(record->GetName(), record->GetDescription() + cap + OfflineBonus::GetMaxTimeFormatedString() + ".",
                         price, nullptr, locked);
-        if (engine::Image* icon = entry->Image.Get()) icon->color = glm::vec4(0, 0, 0, 1);
     } else {
         entry->UpdateUi(record->GetName(), record->GetDescription(), record->GetPrice(), nullptr, locked);
     }

@@ -15,6 +15,7 @@
 #include "core/GameManager.h"
 #include "energy/PObject_Base.h"
 #include "catalog/SO_UI_Research.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "support/Scenario.h"
 
@@ -376,3 +377,16 @@ TEST_F(BuildMenuTest, AMoveBorrowsTheBuildWindowWithACopyInPlacement) {
 }
 
 }  // namespace
+
+TEST_F(BuildMenuTest, EveryUpgradeIconIsDrawnUntinted) {
+    ASSERT_TRUE(Boot());
+    Open(kUpgradesButton);
+    Run("frames 20");  // past the entries' refresh
+    for (const char* item : {"Item_Upgrade_Solar", "Item_Upgrade_ElectricCentral", "Item_OfflineBonus"}) {
+        const engine::GameObject* shown = engine::FindGameObject(std::string(kUpgradeList) + item);
+        ASSERT_NE(shown, nullptr) << item;
+        const engine::Image* icon = shown->GetComponent<SO_UI_Item>()->Image.Get();
+        ASSERT_NE(icon, nullptr) << item;
+        EXPECT_EQ(icon->color, glm::vec4(1.0f)) << item << " has its icon tinted";
+    }
+}
