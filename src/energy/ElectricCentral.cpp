@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "catalog/SO_Base.h"
 #include "core/GameManagerClasses.h"
 #include "persistence/SaveBytes.h"
+#include "settings/Localisation.h"
+#include "ui/Notification.h"
 
 float ElectricCentral::SaleCapacity() {
     return GameManager::GetProductionPerSecond(GameManager::EnergyType::ElectricCentral, GameManager::BuildLevel::Big);
@@ -30,7 +33,23 @@ void ElectricCentral::SellEnergy() {
         capacity = sold;
     }
     Credit(sold);
+    TellWhenFull();
     Wake();
+}
+
+void ElectricCentral::TellWhenFull() {
+    // More waits than a tick sells: the grid brings more than the central takes and the stock only grows.
+    // Told once until the stock is sold down again.
+    const bool full = EnergyReceived > SaleCapacity();
+    if (full && !toldFull_) {
+        const std::string name = build ? build->GetName() : gameObject()->name();
+        Notification::Send(notification.Get(),
+                           Localisation::Choose(name + " recebe mais do que vende: Contratos de Rede (Melhorias) aumentam a venda",
+                                                name + " receives more than it sells: Grid Contracts (Upgrades) raise its sales",
+                                                name + " recibe más de lo que vende: Contratos de Red (Mejoras) aumentan la venta"),
+                           Notification::Type::Alert, build ? build->GetIcon() : nullptr);
+    }
+    toldFull_ = full;
 }
 
 bool ElectricCentral::SellAllEnergy() {

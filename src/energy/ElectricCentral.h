@@ -42,6 +42,10 @@ public:
     bool NeedsFrameWork() const override { return GenericEnergyTechnology::NeedsFrameWork() || capacity == 0.0f; }
 
 private:
+    // A notice, once while it lasts, that more waits than a tick sells.
+    void TellWhenFull();
     // Pays a sale of `sold` units (truncated to whole money) and counts what it paid.
     void Credit(float sold);
+
+    bool toldFull_ = false;
 };

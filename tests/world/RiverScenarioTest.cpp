@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Text.h"
@@ -87,8 +88,8 @@ protected:
     }
     json Building(int i) { return State()["buildings"][static_cast<size_t>(i)]; }
     // Buys a water wheel through the build menu where the view looks (on the river) and returns its index.
-    int BuyWheel() {
-        Run("set level 12");
+    int BuyWheel(int level = 12) {
+        Run(fmt::format("set level {}", level));
         Run("set money 500000");
         Run(fmt::format("press {}", kBuildButton));
         Run("seconds 1.1");
@@ -481,3 +482,53 @@ TEST_F(RiverTest, AWaterWheelFloatsTiedToBothBanksAndReloadsWithTheSameRopesWith
 }
 
 }  // namespace
+
+// A water wheel cabled through a substation to the valley's central at level 9, where both open, after a
+// number of Grid Contracts levels bought in the Upgrades list (one technology for both centrals).
+struct ValleySale {
+    int gridContracts;
+    double soldIn10Ticks;
+    bool toldFull;
+};
+
+class ValleySaleTest : public RiverTest, public ::testing::WithParamInterface<ValleySale> {};
+
+TEST_P(ValleySaleTest, AWheelThroughASubstationSellsAtTheValleysCentralOrThePlayerIsTold) {
+    const ValleySale c = GetParam();
+    ASSERT_TRUE(BootInValley());
+    Run("weather dry");
+    Run("camera 266 300 60");  // over the river
+    Run("seconds 0.5");
+    const int wheel = BuyWheel(9);
+    ASSERT_GE(wheel, 0);
+    Run("spawn Transformator_Substation");
+    const json s = State();
+    const int substation = s["buildings"].back()["index"].get<int>(), central = IndexOf(s, "ElectricCentral", 2);
+    ASSERT_GE(central, 0);
+
+    Run("set money 2000000");
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/UpgradesButton");
+    Run("seconds 1.1");
+    for (int i = 0; i < c.gridContracts; ++i)
+        Run("press WindowManager/UpgradesWindow/Panel/Scroll/Viewport/Content/Item_Upgrade_ElectricCentral");
+    Run("press MenuFrame/SafeArea/LeftMenu/Mask/UpgradesButton");
+    Run("seconds 1.1");
+    ASSERT_EQ(State()["technologies"][static_cast<size_t>(GameManager::EnergyType::ElectricCentral)]["upgradeLevel"], c.gridContracts);
+
+    // The second cable first, so that nothing waits in the substation while the player lays them.
+    LinkThroughPanel(substation, central);
+    LinkThroughPanel(wheel, substation);
+    Ticks(3);
+    EXPECT_EQ(HasNotice("receives more than it sells"), c.toldFull);
+    const double before = State()["money"].get<double>();
+    Ticks(10);
+    EXPECT_DOUBLE_EQ(State()["money"].get<double>() - before, c.soldIn10Ticks);
+    EXPECT_FALSE(Building(substation)["overloaded"].get<bool>());
+    EXPECT_FALSE(HasNotice("overloaded"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GridContracts, ValleySaleTest,
+    ::testing::Values(ValleySale{0, 10 * 550.0, true},       // 550 a tick: the rest waits, and the player is told
+                      ValleySale{1, 10 * 825.0, true},       // 550 × 1.5
+                      ValleySale{8, 10 * 1250.0, false}));  // the model's player at level 9: 550 × 1.5⁸ ≈ 14,100
