@@ -256,7 +256,7 @@ FUELS = [  # (PT, EN, ES, colour) in the harbor's fuel-kind order
     ("Combustível nuclear", "Nuclear fuel", "Combustible nuclear", [0.50, 0.95, 0.35, 1]),
 ]
 STEPS = ["-1000", "-100", "+100", "+1000"]  # the window's dial steps, in its order
-ORDER_INFO = [("Depósito", "Warehouse", "Almacén"), ("Limite", "Limit", "Límite"), ("Total", "Total", "Total")]
+ORDER_INFO = [("Depósito", "Warehouse", "Almacén"), ("Contêineres", "Containers", "Contenedores"), ("Total", "Total", "Total")]
 PROGRESS_INFO = [("Tempo restante", "Time left", "Tiempo restante"), ("Containers", "Containers", "Contenedores"),
                  ("Reembolsar", "Refund", "Reembolsar")]
 

@@ -141,6 +141,13 @@ std::string GameManagerClasses::FormatCurrency(float num) {
     return FixedText(num, 2);
 }
 
+std::string GameManagerClasses::FormatCount(int64_t count) {
+    std::string digits = std::to_string(count);
+    const size_t first = count < 0 ? 1 : 0;  // after the sign
+    for (size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
 std::string GameManagerClasses::FormatTime(int days, int hours, int minutes, int seconds) {
     if (days != 0) return fmt::format("{}d {}h {}min", days, hours, minutes);
     if (hours != 0) return fmt::format("{}h {}min", hours, minutes);

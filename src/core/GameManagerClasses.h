@@ -35,6 +35,8 @@ public:
 
     // Compact amount: 1234 -> "1.23K", 250000000 -> "250M", below 1000 and negative -> "12.50".
     static std::string FormatCurrency(float num);
+    // A count of whole things (fuel units, containers), in full with thousands grouped: 20000 -> "20,000".
+    static std::string FormatCount(int64_t count);
     // "2d 0h 5min", "1h 0min", "3min 0s", "42s".
     static std::string FormatTime(int days, int hours, int minutes, int seconds);
     // The same from a number of seconds (components truncated toward zero).

@@ -104,6 +104,6 @@ void FuelBurnerWindow::ShowFuel(int kind) {
         }
     }
     const int32_t stock = Porto::storage[static_cast<size_t>(kind)];
-    SetText(itemStorageText, GameManagerClasses::FormatCurrency(static_cast<float>(stock)));
+    SetText(itemStorageText, GameManagerClasses::FormatCount(stock));
     if (engine::Text* t = itemStorageText.Get()) t->color = stock > 0 ? kWhite : kRed;
 }

@@ -49,7 +49,7 @@ void HarborStorageWindow::Update() {
     const Porto* harbor = p.Get();
     if (!harbor) return;
     for (size_t k = 0; k < Porto::kFuelKinds; ++k)
-        if (k < rowValues.size()) SetText(rowValues[k], GameManagerClasses::FormatCurrency(static_cast<float>(Porto::storage[k])));
+        if (k < rowValues.size()) SetText(rowValues[k], GameManagerClasses::FormatCount(Porto::storage[k]));
     SetText(containerCount, fmt::format("{} / {}", Porto::GetCurrentContainerCount(), harbor->GetHarborMaxCapacity()));
 }
 

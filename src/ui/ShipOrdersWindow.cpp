@@ -28,6 +28,7 @@ std::string TextOf(const engine::Ref<engine::Text>& ref) {
 std::string Red(const std::string& s) { return "<color=#FF0000>" + s + "</color>"; }
 
 std::string Money(int64_t amount) { return GameManagerClasses::FormatCurrency(static_cast<float>(amount)); }
+std::string Units(int64_t count) { return GameManagerClasses::FormatCount(count); }
 
 template <class T>
 T* At(const std::vector<engine::Ref<T>>& refs, size_t i) {
@@ -125,7 +126,7 @@ void ShipOrdersWindow::Dial(int kind, int32_t step) {
 void ShipOrdersWindow::CalculateShipPrices() {
     const Porto* harbor = p.Get();
     for (int k = 0; k < Porto::kFuelKinds; ++k)
-        SetText(k < static_cast<int>(rowValues.size()) ? rowValues[k] : engine::Ref<engine::Text>(), Money(currentValues[k]));
+        SetText(k < static_cast<int>(rowValues.size()) ? rowValues[k] : engine::Ref<engine::Text>(), Units(currentValues[k]));
     const int32_t count = Porto::GetContainersCount(currentValues);
     const int64_t used = static_cast<int64_t>(Porto::GetCurrentContainerCount()) + count;
     const int32_t room = harbor ? harbor->GetHarborMaxCapacity() : 0;
@@ -187,7 +188,7 @@ void ShipOrdersWindow::ShowProgress() {
     const Porto::Fuel& order = *Porto::shippingIncoming;
     for (int k = 0; k < Porto::kFuelKinds; ++k) {
         if (engine::GameObject* row = At(prgRows, k); row && row->activeSelf() != (order[k] > 0)) row->SetActive(order[k] > 0);
-        if (k < static_cast<int>(prgRowValues.size())) SetText(prgRowValues[k], Money(order[k]));
+        if (k < static_cast<int>(prgRowValues.size())) SetText(prgRowValues[k], Units(order[k]));
     }
     const float whole = Porto::initialTime + Porto::GetShipRealTripTime();
     const float ratio = whole > 0.0f ? std::clamp(tmp / whole, 0.0f, 1.0f) : 0.0f;

@@ -64,6 +64,18 @@ TEST_F(GameManagerClassesTest, FormatCurrency) {
     for (const CurrencyCase& c : cases) EXPECT_EQ(GMC::FormatCurrency(c.num), c.text) << "of " << c.num;
 }
 
+TEST_F(GameManagerClassesTest, FormatCount) {
+    const struct {
+        int64_t count;
+        const char* text;
+    } cases[] = {
+        {0, "0"},          {999, "999"},           {1000, "1,000"},         {20000, "20,000"},
+        {123456, "123,456"}, {1234567, "1,234,567"}, {-1000, "-1,000"},     {-999, "-999"},
+        {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GMC::FormatCount(c.count), c.text) << "of " << c.count;
+}
+
 struct TimeCase {
     int d, h, m, s;
     const char* text;

@@ -139,7 +139,7 @@ TEST_F(FuelBurningTest, AFurnaceBurnsItsLoadsThenStopsItselfWhenTheStockRunsDry)
         EXPECT_EQ(State()["harbor"]["storage"][c.fuelPresses], 0);
         const json panel = State()["panel"]["steam"];
         EXPECT_EQ(panel["status"], "Stopped");
-        EXPECT_EQ(panel["stock"], GameManagerClasses::FormatCurrency(0.0f));
+        EXPECT_EQ(panel["stock"], "0");
         EXPECT_TRUE(panel["offersStart"]);
         // Fuel that arrives later does not switch it back on.
         Run(fmt::format("set fuel {} 100", c.fuel));
@@ -159,7 +159,7 @@ TEST_F(FuelBurningTest, ASwitchOffWaitsForTheEndOfTheLoadAndTheFuelButtonCycles)
     OpenSettings(f, kSteamTab);
     Press("SteamWindow/ChangeFuel");
     ASSERT_EQ(Building(f)["fuel"], 1);
-    EXPECT_EQ(State()["panel"]["steam"]["stock"], GameManagerClasses::FormatCurrency(100.0f));
+    EXPECT_EQ(State()["panel"]["steam"]["stock"], "100");
     Ticks(1);
     Press("SteamWindow/OnOff");
     Ticks(3);
@@ -314,7 +314,7 @@ TEST_F(FuelBurningTest, AnEmptyStockGivesEmptyStepsAndThePlantCools) {
     EXPECT_LE(plant.temperature, 0.4f);
     const json panel = State()["panel"]["nuclear"];
     EXPECT_EQ(panel["status"], "Working");
-    EXPECT_EQ(panel["stock"], GameManagerClasses::FormatCurrency(0.0f));
+    EXPECT_EQ(panel["stock"], "0");
 }
 
 // The dial stops at 0 and at 64.
@@ -440,8 +440,8 @@ TEST_F(FuelBurningTest, BurntFuelEmptiesPartlyFilledContainersFirstAndTheWarehou
         EXPECT_EQ(State()["panel"]["tabTitle"], l.title);
     }
     const json w = State()["panel"]["warehouse"];
-    const std::string coal = GameManagerClasses::FormatCurrency(static_cast<float>(Porto::storage[0]));
-    const std::string none = GameManagerClasses::FormatCurrency(0.0f);
+    const std::string coal = GameManagerClasses::FormatCount(Porto::storage[0]);
+    const std::string none = "0";
     EXPECT_EQ(w["stock"], json({coal, none, none, none}));
     EXPECT_EQ(w["containers"], fmt::format("1 / {}", room));
 }

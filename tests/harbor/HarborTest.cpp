@@ -236,6 +236,15 @@ TEST_F(HarborTest, AnOrderPlayedThroughTheOrdersTab) {
     EXPECT_EQ(o["info"][0], fmt::format("4 / {}", room));
     EXPECT_EQ(o["info"][1], "4 / 27");
     EXPECT_EQ(o["info"][2], GameManagerClasses::FormatCurrency(static_cast<float>(price)));
+    // The dialled units in full, and the order's count against the ship's containers.
+    const auto shown = [](const std::string& path) {
+        const engine::GameObject* go = engine::FindGameObject("BuildingPanel/Panel/Windows/Strip/OrdersWindow/" + path);
+        return go && go->GetComponent<engine::Text>() ? go->GetComponent<engine::Text>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(shown("BuyView/Row0/Value"), "5,000");
+    EXPECT_EQ(shown("BuyView/Row1/Value"), "2,500");
+    EXPECT_EQ(shown("BuyView/Row2/Value"), "0");
+    EXPECT_EQ(shown("BuyView/InfoTitle1"), "Containers");
 
     Press("BuyView/Confirm");
     EXPECT_EQ(State()["money"], 100000000.0 - static_cast<double>(price));
@@ -246,6 +255,7 @@ TEST_F(HarborTest, AnOrderPlayedThroughTheOrdersTab) {
     o = Orders();
     EXPECT_EQ(o["view"], "progress");
     EXPECT_EQ(o["progress"][1], "4");
+    EXPECT_EQ(shown("ProgressView/Row0/Value"), "5,000");
 
     Run("seconds " + std::to_string(121 + static_cast<int>(Porto::GetShipRealTripTime()) + 15));
     h = State()["harbor"];
