@@ -171,6 +171,9 @@ public:
     // Explodes the node when Health is 0 or less: notification, panel closed, sign removed, the explosion
     // object with sound and particles, the building destroyed 0.5 s later; Health becomes kExploding.
     virtual void CheckHealth();
+    // The first steps of a destruction, shared by every node that goes: "<name> was destroyed" in the player's
+    // language, its panel closed if open, its overload sign removed.
+    void AnnounceDestroyed(const std::string& name);
     // After a transfer: wear by the overload step, automatic repair, the overload sign and its alert.
     virtual void DealDamage();
     // The transport step of the tick: passes on at most the capacity of what waits, keeps the rest.

@@ -192,16 +192,19 @@ void GenericEnergyTechnology::DealDamage() {
     }
 }
 
-void GenericEnergyTechnology::CheckHealth() {
-    if (Health > 0.0f) return;
-
-    const std::string name = NameOf(*this);
+void GenericEnergyTechnology::AnnounceDestroyed(const std::string& name) {
     Notification::Send(notification.Get(),
                        Localisation::Choose(name + " foi destruido", name + " was destroyed", name + " ha sido destruido"),
                        Notification::Type::Error, build ? build->GetIcon() : nullptr);
     if (TapOnObject* tap = tapOnObject.Get(); tap && tap->currentObj_Open == this) tap->CloseUI();
     if (engine::GameObject* sign = currentSign.Get()) engine::Destroy(sign);
     currentSign.Reset();
+}
+
+void GenericEnergyTechnology::CheckHealth() {
+    if (Health > 0.0f) return;
+
+    AnnounceDestroyed(NameOf(*this));
 
     engine::GameObject* explosion = engine::GameObject::Create("Explosion VFX-SFX");
     if (CurrentActiveObject()) {

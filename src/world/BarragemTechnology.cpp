@@ -236,13 +236,7 @@ engine::Routine BarragemTechnology::iniciaRompimento() {
 
 void BarragemTechnology::CheckHealth() {
     if (Health > 0.0f || Health == kExploding) return;
-    const std::string name = build ? build->GetName() : gameObject()->name();
-    Notification::Send(notification.Get(),
-                       Localisation::Choose(name + " foi destruido", name + " was destroyed", name + " ha sido destruido"),
-                       Notification::Type::Error, build ? build->GetIcon() : nullptr);
-    if (TapOnObject* tap = tapOnObject.Get(); tap && tap->currentObj_Open == this) tap->CloseUI();
-    if (engine::GameObject* sign = currentSign.Get()) engine::Destroy(sign);
-    currentSign.Reset();
+    AnnounceDestroyed(build ? build->GetName() : gameObject()->name());
     removed_ = true;
     StartRoutine(Removal());
     Health = kExploding;
