@@ -22,6 +22,7 @@
 #include "energy/PObject_Base.h"
 #include "harbor/Porto.h"
 #include "maps/LoadGame.h"
+#include "platform/Device.h"
 #include "persistence/CheckGameOver.h"
 #include "platform/ui/Text.h"
 #include "persistence/SaveBytes.h"
@@ -124,6 +125,12 @@ protected:
 };
 
 TEST_F(SaveGameTest, AGameSurvivesSaveAndRestartWithEveryValueEqual) {
+    // The restarted day rolls its forecast from a generator seeded by the device clock: a fixed clock keeps a
+    // rain the first run never rolled from showing in the restarted one.
+    engine::Device::OverrideNow(engine::Device::LocalDateTime{2026, 5, 6, 10, 0, 0});
+    struct PinnedClock {
+        ~PinnedClock() { engine::Device::OverrideNow(std::nullopt); }
+    } pinned;
     ASSERT_TRUE(Boot());
     BuildGame();
     Run("save");
