@@ -29,6 +29,7 @@
 #include "persistence/SaveFile.h"
 #include "persistence/SaveGameManager.h"
 #include "platform/Settings.h"
+#include "support/PinnedClock.h"
 #include "support/LogCapture.h"
 #include "support/Files.h"
 #include "support/Scenario.h"
@@ -127,10 +128,7 @@ protected:
 TEST_F(SaveGameTest, AGameSurvivesSaveAndRestartWithEveryValueEqual) {
     // The restarted day rolls its forecast from a generator seeded by the device clock: a fixed clock keeps a
     // rain the first run never rolled from showing in the restarted one.
-    engine::Device::OverrideNow(engine::Device::LocalDateTime{2026, 5, 6, 10, 0, 0});
-    struct PinnedClock {
-        ~PinnedClock() { engine::Device::OverrideNow(std::nullopt); }
-    } pinned;
+    const PinnedClock pinned(engine::Device::LocalDateTime{2026, 5, 6, 10, 0, 0});
     ASSERT_TRUE(Boot());
     BuildGame();
     Run("save");

@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/Device.h"
+#include "support/PinnedClock.h"
 #include "support/Scenario.h"
 #include "world/Chuva.h"
 
@@ -96,10 +97,7 @@ TEST_F(WorldReloadTest, AStormReloadsAsAStormAndALightRainAsALightRain) {
     };
     // The reloaded day rolls a new forecast from a generator seeded by the device clock: a fixed clock keeps
     // a storm forecast for later today from announcing itself over the reloaded light rain.
-    engine::Device::OverrideNow(engine::Device::LocalDateTime{2026, 5, 6, 10, 0, 0});
-    struct PinnedClock {
-        ~PinnedClock() { engine::Device::OverrideNow(std::nullopt); }
-    } pinned;
+    const PinnedClock pinned(engine::Device::LocalDateTime{2026, 5, 6, 10, 0, 0});
     for (const Case& c : {Case{"storm", true}, Case{"rain", false}}) {
         SCOPED_TRACE(c.weather);
         ASSERT_TRUE(Boot());
